@@ -1,0 +1,53 @@
+// Bounded copies of Shift-JIS text.
+#include "app/bounded_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(CopyText, CopiesWholeOrNothing) {
+  char out[4] = "xyz";
+  EXPECT_TRUE(CopyText(out, sizeof(out), "abc"));
+  EXPECT_STREQ("abc", out);
+  EXPECT_FALSE(CopyText(out, sizeof(out), "abcd"));
+  EXPECT_STREQ("", out);
+}
+
+TEST(AppendText, RefusesWhatDoesNotFit) {
+  char out[8] = "abc";
+  EXPECT_TRUE(AppendText(out, sizeof(out), "defg"));
+  EXPECT_STREQ("abcdefg", out);
+  EXPECT_FALSE(AppendText(out, sizeof(out), "h"));
+  EXPECT_STREQ("abcdefg", out);
+}
+
+TEST(CopyTextCut, NeverSplitsATwoByteCharacter) {
+  char out[4];
+  EXPECT_FALSE(CopyTextCut(out, sizeof(out), "aソb"));  // a 83 5C b: fits 3 bytes exactly
+  EXPECT_STREQ("aソ", out);
+  EXPECT_FALSE(CopyTextCut(out, sizeof(out), "abソ"));  // the lead byte would be the 3rd
+  EXPECT_STREQ("ab", out);
+  EXPECT_TRUE(CopyTextCut(out, sizeof(out), "ab"));
+  EXPECT_STREQ("ab", out);
+
+  std::string longText(300, 'x');
+  char pane[260];
+  EXPECT_FALSE(CopyTextCut(pane, sizeof(pane), longText.c_str()));
+  EXPECT_EQ(259u, std::strlen(pane));
+}
+
+TEST(IsShiftJisLeadByte, MatchesCodePage932) {
+  EXPECT_TRUE(IsShiftJisLeadByte(0x81));
+  EXPECT_TRUE(IsShiftJisLeadByte(0x9F));
+  EXPECT_TRUE(IsShiftJisLeadByte(0xE0));
+  EXPECT_TRUE(IsShiftJisLeadByte(0xFC));
+  EXPECT_FALSE(IsShiftJisLeadByte(0x5C));
+  EXPECT_FALSE(IsShiftJisLeadByte(0xA0));  // half-width katakana are single bytes
+  EXPECT_FALSE(IsShiftJisLeadByte(0xDF));
+  EXPECT_FALSE(IsShiftJisLeadByte(0x80));
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The whole program under Wine: start-up with and without a checker, the window, the exit codes.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_context.h"
+#include "testing/win_test_support.h"
+
+namespace {
+
+struct Program {
+  PROCESS_INFORMATION process = {};
+  ~Program() {
+    if (process.hProcess == nullptr) return;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  DWORD WaitForExit(DWORD timeoutMs = 20000) const {
+    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) return 0xDEAD;
+    DWORD code = 0xDEAD;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+  }
+};
+
+bool Start(Program& program, const std::string& exe, const std::string& arguments) {
+  std::string line = "\"" + exe + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  return CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &program.process) != FALSE;
+}
+
+struct WindowSearch {
+  DWORD processId;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<WindowSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof(className));
+  if (owner == search->processId && lstrcmpA(className, search->className) == 0) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitForWindow(const Program& program, const char* className, DWORD timeoutMs = 20000) {
+  WindowSearch search = {program.process.dwProcessId, className, nullptr};
+  for (DWORD waited = 0; waited < timeoutMs && search.found == nullptr; waited += 20) {
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(20);
+  }
+  return search.found;
+}
+
+std::string WindowText(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof(text));
+  return text;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyFileA(WindowsPathOf(NORVANE_EXE).c_str(), exe.c_str(), FALSE));
+  }
+  void AddChecker() {
+    ASSERT_TRUE(CopyFileA(FakeCheckerPath().c_str(), (folder / "Tarvic.exe").c_str(), FALSE));
+  }
+
+  TempFolder folder;
+  std::string exe = folder / "Norvane.exe";
+};
+
+TEST_F(ProgramTest, WithoutACheckerItSaysSoAndEndsWithMinusOne) {
+  Program program;
+  ASSERT_TRUE(Start(program, exe, ""));
+  HWND box = WaitForWindow(program, "#32770");
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("Norvane", WindowText(box));
+  char message[128] = {};
+  GetDlgItemTextA(box, 0xFFFF, message, sizeof(message));  // the message box's text control
+  EXPECT_STREQ("Tarvic.exeがありません", message);
+  EXPECT_EQ(nullptr, WaitForWindow(program, "Norvane", 0));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(0xFFFFFFFFu, program.WaitForExit());
+}
+
+TEST_F(ProgramTest, WithACheckerItOpensTheWindowAndACloseReturnsZero) {
+  AddChecker();
+  Program program;
+  ASSERT_TRUE(Start(program, exe, "C:\\videos"));
+  HWND window = WaitForWindow(program, "Norvane");
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ("Norvane", WindowText(window));
+  RECT outer;
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(600, outer.right - outer.left);
+  EXPECT_EQ(200, outer.bottom - outer.top);
+  EXPECT_TRUE(IsWindowVisible(window));
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, program.WaitForExit());
+}
+
+TEST_F(ProgramTest, TheVersionResourceReadsBack) {
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::string data(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, &data[0]));
+
+  auto value = [&](const char* name) {
+    std::string key = std::string("\\StringFileInfo\\041104b0\\") + name;
+    char* text = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) return std::string("(none)");
+    return std::string(text);
+  };
+  EXPECT_EQ("2,1,2012,1002", value("FileVersion"));
+  EXPECT_EQ("2,1,2012,1002", value("ProductVersion"));
+  EXPECT_EQ("2,1,2012,1002", value("PrivateBuild"));
+  EXPECT_EQ("Release", value("SpecialBuild"));
+  EXPECT_EQ("ノルヴェイン", value("ProductName"));
+  EXPECT_EQ("ノルヴェイン", value("FileDescription"));
+  EXPECT_EQ("Norvane.exe", value("InternalName"));
+  EXPECT_EQ("Norvane.exe", value("OriginalFilename"));
+  EXPECT_EQ("コメント", value("Comments"));
+  EXPECT_EQ("会社名", value("CompanyName"));
+  EXPECT_EQ("商標", value("LegalTrademarks"));
+  EXPECT_NE("(none)", value("LegalCopyright"));
+
+  WORD* translation = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_GE(length, 4u);
+  EXPECT_EQ(0x0411, translation[0]);
+  EXPECT_EQ(1200, translation[1]);
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(MAKELONG(1, 2), fixed->dwFileVersionMS);
+  EXPECT_EQ(MAKELONG(1002, 2012), fixed->dwFileVersionLS);
+  EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
+  EXPECT_EQ(0u, fixed->dwFileFlags);
+}
+
+TEST(TakeStartFolder, MakesARelativeFolderAbsolute) {
+  TempFolder folder;
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(sizeof(previous), previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.path().c_str()));
+
+  AppContext context;
+  InitAppContext(context, nullptr);
+  char program[] = "Norvane.exe";
+  char relative[] = "videos,0";
+  char* argv[] = {program, relative};
+  TakeStartFolder(context, 2, argv);
+  EXPECT_EQ(folder / "videos", context.folder);
+  EXPECT_EQ(0, context.includeSubfolders);
+
+  char absolute[] = "D:\\videos";
+  char* absoluteArgv[] = {program, absolute};
+  TakeStartFolder(context, 2, absoluteArgv);
+  EXPECT_STREQ("D:\\videos", context.folder);
+
+  // Fits as typed, but not once the current folder is put in front of it.
+  std::string deep(258 - 10, 'd');
+  char* deepArgv[] = {program, &deep[0]};
+  TakeStartFolder(context, 2, deepArgv);
+  EXPECT_STREQ("", context.folder);
+
+  SetCurrentDirectoryA(previous);
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// Running the checker on one file and waiting for its verdict.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_context.h"
+
+// Runs the checker hidden on file and returns its exit code; 0 when it could
+// not be started, its code could not be read, or the command line did not fit.
+uint32_t RunChecker(const char* file, const AppContext& context);

@@ -1,0 +1,91 @@
+// The buffered reader and the memory source the checker reads through.
+#include "byte_source.h"
+
+#include <cstring>
+
+static int64_t ReadMemoryAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
+  const MemorySource* memory = static_cast<const MemorySource*>(context);
+  if (offset >= memory->size) return 0;
+  uint64_t available = memory->size - offset;
+  size_t count = available < size ? static_cast<size_t>(available) : size;
+  std::memcpy(dst, memory->data + offset, count);
+  return static_cast<int64_t>(count);
+}
+
+static bool MemoryCurrentSize(void* context, uint64_t* size) {
+  *size = static_cast<const MemorySource*>(context)->size;
+  return true;
+}
+
+ByteSource MakeMemorySource(MemorySource& memory) {
+  ByteSource source;
+  source.context = &memory;
+  source.readAt = ReadMemoryAt;
+  source.currentSize = MemoryCurrentSize;
+  source.size = memory.size;
+  return source;
+}
+
+void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacity) {
+  reader.source = &source;
+  reader.buffer.assign(capacity, 0);
+  reader.bufferStart = 0;
+  reader.bufferLength = 0;
+  reader.failed = false;
+  reader.refills = 0;
+}
+
+// Fills dst completely from the source, looping over short reads.
+static bool ReadFully(const ByteSource& source, uint64_t offset, uint8_t* dst, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    int64_t count = source.readAt(source.context, offset + *got, dst + *got, size - *got);
+    if (count <= 0) return false;
+    *got += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+static bool Refill(BufferedReader& reader, uint64_t offset) {
+  const ByteSource& source = *reader.source;
+  reader.bufferStart = offset;
+  reader.bufferLength = 0;
+  reader.refills++;
+  if (offset >= source.size) return true;
+  uint64_t left = source.size - offset;
+  size_t want = left < reader.buffer.size() ? static_cast<size_t>(left) : reader.buffer.size();
+  size_t got = 0;
+  bool complete = ReadFully(source, offset, reader.buffer.data(), want, &got);
+  reader.bufferLength = got;
+  return complete;
+}
+
+bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size) {
+  if (reader.failed) return false;
+  uint8_t* out = static_cast<uint8_t*>(dst);
+  uint64_t bufferEnd = reader.bufferStart + reader.bufferLength;
+  if (offset >= reader.bufferStart && offset + size <= bufferEnd) {
+    std::memcpy(out, reader.buffer.data() + (offset - reader.bufferStart), size);
+    return true;
+  }
+  if (size >= reader.buffer.size() / 2) {
+    // Big blocks go straight to the caller; copying them through the buffer gains nothing.
+    size_t got = 0;
+    if (!ReadFully(*reader.source, offset, out, size, &got)) reader.failed = true;
+    return !reader.failed;
+  }
+  bool complete = Refill(reader, offset);
+  if (reader.bufferLength < size) {
+    reader.failed = true;
+    return false;
+  }
+  (void)complete;  // a short fill is fine while what was asked for arrived
+  std::memcpy(out, reader.buffer.data(), size);
+  return true;
+}
+
+uint32_t ReadBigEndian16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+uint32_t ReadBigEndian24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
+uint32_t ReadBigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}

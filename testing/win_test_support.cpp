@@ -1,0 +1,172 @@
+// Helpers for the Windows tests: temporary trees, files, the recycle bin on disk, child processes.
+#include "testing/win_test_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include <shlwapi.h>
+
+namespace {
+
+std::string EnvironmentValue(const char* name) {
+  char value[MAX_PATH * 2];
+  DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+  if (length == 0 || length >= sizeof(value)) return "";
+  return value;
+}
+
+std::string TestRoot() {
+  std::string root = EnvironmentValue("NORVANE_TEST_ROOT");
+  if (root.empty()) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    root = temp;
+  } else if (root[0] == '/') {
+    root = WindowsPathOf(root);
+  }
+  if (!root.empty() && root.back() == '\\') root.pop_back();
+  return root;
+}
+
+}  // namespace
+
+std::string WindowsPathOf(const std::string& unixPath) {
+  std::string path = "Z:" + unixPath;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string FakeCheckerPath() { return WindowsPathOf(FAKE_CHECKER_EXE); }
+std::string FakeToolPath() { return WindowsPathOf(FAKE_TOOL_EXE); }
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  std::string root = TestRoot();
+  MakeFolders(root);
+  for (;;) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "\\t%lu_%d", GetCurrentProcessId(), counter++);
+    path_ = root + name;
+    if (CreateDirectoryA(path_.c_str(), nullptr)) break;
+  }
+}
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
+
+std::string TempFolder::operator/(const std::string& relative) const {
+  return path_ + "\\" + relative;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& content) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == content.size();
+}
+
+std::string ReadTextFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string content;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) content.append(buffer, got);
+  CloseHandle(file);
+  return content;
+}
+
+bool MakeFolders(const std::string& path) {
+  if (PathIsDirectoryA(path.c_str())) return true;
+  char parent[MAX_PATH];
+  if (path.size() >= sizeof(parent)) return false;
+  lstrcpynA(parent, path.c_str(), sizeof(parent));
+  if (PathRemoveFileSpecA(parent) && parent[0] != '\0' && !PathIsRootA(parent)) MakeFolders(parent);
+  return CreateDirectoryA(path.c_str(), nullptr) || PathIsDirectoryA(path.c_str());
+}
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveTree(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      for (const std::string& name : ListFolder(path)) RemoveTree(path + "\\" + name);
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(path.c_str());
+  } else {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+  }
+}
+
+std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string TrashFilesFolder() {
+  std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
+  if (dataHome.empty()) return "";
+  return WindowsPathOf(dataHome) + "\\Trash\\files";
+}
+
+std::vector<std::string> TrashedNames() { return ListFolder(TrashFilesFolder()); }
+
+void EmptyTrash() {
+  std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
+  if (dataHome.empty()) return;
+  std::string trash = WindowsPathOf(dataHome) + "\\Trash";
+  for (const char* part : {"\\files", "\\info"}) {
+    for (const std::string& name : ListFolder(trash + part)) RemoveTree(trash + part + "\\" + name);
+  }
+}
+
+DWORD RunAndWait(const std::string& application, const std::string& commandLine, DWORD timeoutMs) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::string line = commandLine;
+  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), &line[0], nullptr,
+                      nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return 0xFFFFFFFF;
+  }
+  CloseHandle(process.hThread);
+  DWORD exitCode = 0xFFFFFFFF;
+  if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.hProcess, &exitCode);
+  } else {
+    TerminateProcess(process.hProcess, 0xFFFFFFFE);
+  }
+  CloseHandle(process.hProcess);
+  return exitCode;
+}
+
+bool SetWriteTime(const std::string& path, ULONGLONG fileTime) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(fileTime);
+  time.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+  BOOL ok = SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
+  return ok != FALSE;
+}

@@ -1,0 +1,68 @@
+// Helpers for the Windows tests: temporary trees, files, the recycle bin on disk, child processes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// A Linux path as Wine's drive Z: shows it ("/a/b" -> "Z:\a\b").
+std::string WindowsPathOf(const std::string& unixPath);
+
+// The stand-in checker and tool built beside the tests, as Windows paths.
+std::string FakeCheckerPath();
+std::string FakeToolPath();
+
+// A fresh, empty folder for one test, removed again when it goes out of scope.
+// It lies under NORVANE_TEST_ROOT (set by the test run) so that it shares a
+// file system with the recycle bin.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  // path() joined with a relative path written with backslashes.
+  std::string operator/(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+bool WriteTextFile(const std::string& path, const std::string& content);
+std::string ReadTextFile(const std::string& path);
+bool MakeFolders(const std::string& path);  // every missing folder of the path
+bool PathExists(const std::string& path);
+void RemoveTree(const std::string& path);
+
+// Names of the entries in a folder, sorted; "." and ".." left out.
+std::vector<std::string> ListFolder(const std::string& path);
+
+// The recycle bin as Wine keeps it: $XDG_DATA_HOME/Trash.
+std::string TrashFilesFolder();
+std::vector<std::string> TrashedNames();
+void EmptyTrash();
+
+// Runs a command line, waits, and returns the exit code (0xFFFFFFFF if it could not start).
+DWORD RunAndWait(const std::string& application, const std::string& commandLine,
+                 DWORD timeoutMs = 30000);
+
+// Sets FILETIME write time of a file.
+bool SetWriteTime(const std::string& path, ULONGLONG fileTime);
+
+// Pumps the calling thread's messages until done() is true or timeoutMs passes.
+template <typename Done>
+bool PumpUntil(Done done, DWORD timeoutMs = 20000) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+  return true;
+}

@@ -1,0 +1,70 @@
+// Drives a running Norvane window from outside, for scripts/run and the end-to-end tests.
+//   window_remote wait-window MS        wait until the main window exists
+//   window_remote command ID            post WM_COMMAND ID to it
+//   window_remote wait-pane PREFIX MS   wait until pane 0 starts with PREFIX, then print pane 0
+//   window_remote text ID               print the text of child control ID
+// Texts are printed as the window holds them (Shift-JIS), one per line.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+HWND WaitForMainWindow(DWORD timeoutMs) {
+  for (DWORD waited = 0;; waited += 20) {
+    HWND window = FindWindowA("Norvane", nullptr);
+    if (window != nullptr || waited >= timeoutMs) return window;
+    Sleep(20);
+  }
+}
+
+HWND StatusBarOf(HWND window) { return FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr); }
+
+void PrintText(HWND window) {
+  char text[1024] = {};
+  GetWindowTextA(window, text, sizeof(text));
+  std::printf("%s\n", text);
+}
+
+int WaitForPane(HWND window, const char* prefix, DWORD timeoutMs) {
+  HWND statusBar = StatusBarOf(window);
+  if (statusBar == nullptr) return 1;
+  size_t length = std::strlen(prefix);
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    char text[1024] = {};
+    GetWindowTextA(statusBar, text, sizeof(text));
+    if (std::strncmp(text, prefix, length) == 0) {
+      std::printf("%s\n", text);
+      return 0;
+    }
+    Sleep(50);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const char* verb = argv[1];
+  if (std::strcmp(verb, "wait-window") == 0) {
+    return WaitForMainWindow(argc > 2 ? std::atoi(argv[2]) : 10000) ? 0 : 1;
+  }
+  HWND window = WaitForMainWindow(5000);
+  if (window == nullptr) return 1;
+  if (std::strcmp(verb, "command") == 0 && argc > 2) {
+    return PostMessageA(window, WM_COMMAND, std::atoi(argv[2]), 0) ? 0 : 1;
+  }
+  if (std::strcmp(verb, "wait-pane") == 0 && argc > 3) {
+    return WaitForPane(window, argv[2], std::atoi(argv[3]));
+  }
+  if (std::strcmp(verb, "text") == 0 && argc > 2) {
+    HWND child = GetDlgItem(window, std::atoi(argv[2]));
+    if (child == nullptr) return 1;
+    PrintText(child);
+    return 0;
+  }
+  return 2;
+}

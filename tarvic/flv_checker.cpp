@@ -32,6 +32,8 @@ const KindInfo kKinds[] = {
     {FindingKind::kVideoBackwards, kExitBackwards, Severity::kError},
     {FindingKind::kReadFailed, kExitUnjudged, Severity::kError},
     {FindingKind::kSizeChanged, kExitUnjudged, Severity::kError},
+    {FindingKind::kOpenFailed, kExitUnjudged, Severity::kError},
+    {FindingKind::kInUse, kExitInUse, Severity::kError},
     {FindingKind::kLongHeader, kExitSound, Severity::kInfo},
     {FindingKind::kHeaderReservedBits, kExitSound, Severity::kWarning},
     {FindingKind::kFirstPreviousTagSizeNotZero, kExitSound, Severity::kWarning},
@@ -152,9 +154,12 @@ uint64_t CheckFileHeader(Walk& walk) {
   return dataOffset;
 }
 
-void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, uint64_t offset, bool isAudio) {
+void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, int32_t compositionOffset, uint64_t offset,
+                   bool isAudio) {
+  int64_t presentation = int64_t(timestamp) + compositionOffset;
   if (stream.timedTags == 0) {
     stream.firstTimestamp = stream.minTimestamp = stream.maxTimestamp = timestamp;
+    stream.maxPresentation = presentation;
   } else if (timestamp < stream.previousTimestamp) {
     stream.backwards = true;
     Report(walk, offset, isAudio ? FindingKind::kAudioBackwards : FindingKind::kVideoBackwards,
@@ -163,6 +168,7 @@ void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, uint64
   }
   if (timestamp < stream.minTimestamp) stream.minTimestamp = timestamp;
   if (timestamp > stream.maxTimestamp) stream.maxTimestamp = timestamp;
+  if (presentation > stream.maxPresentation) stream.maxPresentation = presentation;
   stream.previousTimestamp = timestamp;
   stream.timedTags++;
 }
@@ -187,7 +193,7 @@ void CheckAudioTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t 
   int format = head[0] >> 4;
   if (!encrypted) NoteCodec(walk, audio, format, bodyOffset, "audio");
   bool isConfiguration = !encrypted && format == kAacFormat && dataSize >= 2 && head[1] == 0;
-  if (!isConfiguration) NoteTimestamp(walk, audio, timestamp, bodyOffset - kTagHeaderSize, true);
+  if (!isConfiguration) NoteTimestamp(walk, audio, timestamp, 0, bodyOffset - kTagHeaderSize, true);
 }
 
 bool CarriesPacketType(int codecId) { return codecId == 7 || codecId == 12; }
@@ -201,23 +207,34 @@ void CheckVideoTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t 
   if (!Read(walk, bodyOffset, head, headSize)) return;
   int frameType;
   bool isConfiguration = false;
+  bool hasCompositionOffset = false;
   int64_t codec;
   if (head[0] & 0x80) {
     // The extended header: a packet type in the low bits and a FourCC after the first byte.
     frameType = (head[0] >> 4) & 7;
     int packetType = head[0] & 0x0F;
     isConfiguration = packetType == 0 || packetType == 2 || packetType == 4 || packetType == 5;
+    hasCompositionOffset = packetType == 1 && dataSize >= 8;
     codec = headSize >= 5 ? (int64_t(1) << 32) | ReadBigEndian32(head + 1) : int64_t(1) << 32;
   } else {
     frameType = head[0] >> 4;
     codec = head[0] & 0x0F;
-    isConfiguration = CarriesPacketType(static_cast<int>(codec)) && headSize >= 2 && (head[1] == 0 || head[1] == 2);
+    bool carriesPacketType = CarriesPacketType(static_cast<int>(codec)) && headSize >= 2;
+    isConfiguration = carriesPacketType && (head[1] == 0 || head[1] == 2);
+    hasCompositionOffset = carriesPacketType && head[1] == 1 && headSize >= 5;
+  }
+  int32_t compositionOffset = 0;
+  if (hasCompositionOffset && !encrypted) {
+    uint8_t field[3];
+    uint64_t at = bodyOffset + ((head[0] & 0x80) ? 5 : 2);
+    if (!Read(walk, at, field, sizeof field)) return;
+    compositionOffset = static_cast<int32_t>(ReadBigEndian24(field) << 8) >> 8;
   }
   if (encrypted) return;
   NoteCodec(walk, video, codec, bodyOffset, "video");
   if (frameType == 1 || frameType == 4) video.keyframes++;
   // Command frames carry no picture and configuration tags no time of their own.
-  if (frameType != 5 && !isConfiguration) NoteTimestamp(walk, video, timestamp, bodyOffset - kTagHeaderSize, false);
+  if (frameType != 5 && !isConfiguration) NoteTimestamp(walk, video, timestamp, compositionOffset, bodyOffset - kTagHeaderSize, false);
 }
 
 void CheckScriptTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize) {
@@ -376,19 +393,20 @@ void CheckDuration(Walk& walk) {
   const StreamSummary& audio = result.audio;
   const StreamSummary& video = result.video;
   if (!HasTimedFrames(audio) && !HasTimedFrames(video)) return;
-  uint32_t first = UINT32_MAX;
-  uint32_t last = 0;
+  int64_t first = INT64_MAX;
+  int64_t last = INT64_MIN;
   for (const StreamSummary* stream : {&audio, &video}) {
     if (!HasTimedFrames(*stream)) continue;
     if (stream->minTimestamp < first) first = stream->minTimestamp;
-    if (stream->maxTimestamp > last) last = stream->maxTimestamp;
+    if (stream->maxPresentation > last) last = stream->maxPresentation;
   }
-  if (first == last) {
+  if (last <= first) {
     Report(walk, 0, FindingKind::kDurationNotJudged, "all frames share one timestamp; the duration cannot be measured");
     return;
   }
   double span = (last - first) / 1000.0;
-  double slack = std::fmax(MeanFrameSeconds(audio), MeanFrameSeconds(video));
+  // The last frame lasts about a frame, and frame lengths vary: allow one and a half.
+  double slack = 1.5 * std::fmax(MeanFrameSeconds(audio), MeanFrameSeconds(video));
   if (slack > kFrameSlackCapSeconds) slack = kFrameSlackCapSeconds;
   double allowed = walk.options->durationMarginSeconds + slack;
   // Some writers count the duration from time zero rather than from the first frame.

@@ -41,6 +41,8 @@ enum class FindingKind {
   kVideoBackwards,
   kReadFailed,
   kSizeChanged,
+  kOpenFailed,
+  kInUse,
   kLongHeader,
   kHeaderReservedBits,
   kFirstPreviousTagSizeNotZero,
@@ -76,6 +78,7 @@ struct StreamSummary {
   uint32_t firstTimestamp = 0;
   uint32_t minTimestamp = 0;
   uint32_t maxTimestamp = 0;
+  int64_t maxPresentation = 0;  // the latest decode time plus composition offset: where the stream ends
   int64_t codec = -1;
   bool codecChanged = false;
   bool backwards = false;

@@ -1,0 +1,90 @@
+// The Linux file layer: open without blocking, refuse folders, detect writers, read with pread.
+#include "file_access_posix.h"
+
+#include "flv_checker.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct PosixFile {
+  int fd = -1;
+};
+
+int64_t ReadDescriptorAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
+  int fd = static_cast<PosixFile*>(context)->fd;
+  for (;;) {
+    ssize_t count = pread(fd, dst, size, static_cast<off_t>(offset));
+    if (count >= 0) return count;
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool DescriptorSize(void* context, uint64_t* size) {
+  struct stat info;
+  if (fstat(static_cast<PosixFile*>(context)->fd, &info) != 0) return false;
+  *size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* message) {
+  // O_NONBLOCK keeps a named pipe from stalling the open; such a thing is refused below.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *message = std::string("cannot open: ") + std::strerror(errno);
+    return kExitUnjudged;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *message = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
+    close(fd);
+    return kExitUnjudged;
+  }
+  if (PosixFileIsBeingWritten(fd)) {
+    *message = "another program has the file open for writing";
+    close(fd);
+    return kExitInUse;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  PosixFile* file = new PosixFile;
+  file->fd = fd;
+  source->context = file;
+  source->readAt = ReadDescriptorAt;
+  source->currentSize = DescriptorSize;
+  source->size = static_cast<uint64_t>(info.st_size);
+  return 0;
+}
+
+void ClosePosix(void*, ByteSource* source) {
+  PosixFile* file = static_cast<PosixFile*>(source->context);
+  close(file->fd);
+  delete file;
+  source->context = nullptr;
+}
+
+}  // namespace
+
+bool PosixFileIsBeingWritten(int fd) {
+  // A read lease is refused with EAGAIN exactly while some descriptor has the file open for
+  // writing. Other refusals (not the owner, a file system without leases) tell nothing.
+  // A writer arriving during the instant the lease is held would signal SIGIO: ignore it.
+  signal(SIGIO, SIG_IGN);
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
+}
+
+FileAccess PosixFileAccess() {
+  FileAccess access;
+  access.open = OpenPosix;
+  access.close = ClosePosix;
+  return access;
+}

@@ -1,0 +1,66 @@
+// The Linux file layer on real files: folders, missing files, writers, and sizes.
+#include "file_access_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "flv_checker.h"
+#include "flv_test_writer.h"
+
+namespace {
+
+std::string ScratchPath(const char* name) {
+  char pattern[] = "/tmp/tarvic-test-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  return folder + "/" + name;
+}
+
+int OpenWith(const std::string& path, ByteSource* source, std::string* message) {
+  FileAccess access = PosixFileAccess();
+  return access.open(access.context, path, source, message);
+}
+
+TEST(FileAccessPosix, OpensAndReadsARegularFile) {
+  std::string path = ScratchPath("clip 01.flv");
+  SyntheticPlan plan;
+  plan.audioFrames = 50;
+  Bytes bytes = BuildSyntheticFlv(plan);
+  ASSERT_TRUE(WriteWholeFile(path, bytes));
+  ByteSource source;
+  std::string message;
+  ASSERT_EQ(OpenWith(path, &source, &message), 0) << message;
+  EXPECT_EQ(source.size, bytes.size());
+  EXPECT_EQ(CheckFlv(source, CheckOptions()).exitCode, kExitSound);
+  PosixFileAccess().close(nullptr, &source);
+}
+
+TEST(FileAccessPosix, MissingAndFoldersAreUnjudged) {
+  ByteSource source;
+  std::string message;
+  EXPECT_EQ(OpenWith("/nonexistent/tarvic/none.flv", &source, &message), kExitUnjudged);
+  EXPECT_EQ(OpenWith("/tmp", &source, &message), kExitUnjudged);
+  EXPECT_EQ(OpenWith("/dev/null", &source, &message), kExitUnjudged);
+}
+
+TEST(FileAccessPosix, AFileOpenForWritingIsInUse) {
+  std::string path = ScratchPath("recording.flv");
+  ASSERT_TRUE(WriteWholeFile(path, Bytes(100, 1)));
+  int probe = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(probe, 0);
+  bool leasesWork = fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
+  if (leasesWork) fcntl(probe, F_SETLEASE, F_UNLCK);
+  close(probe);
+  if (!leasesWork) GTEST_SKIP() << "this file system grants no leases";
+  int writer = open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  ByteSource source;
+  std::string message;
+  EXPECT_EQ(OpenWith(path, &source, &message), kExitInUse);
+  close(writer);
+  ASSERT_EQ(OpenWith(path, &source, &message), 0) << message;
+  PosixFileAccess().close(nullptr, &source);
+}
+
+}  // namespace

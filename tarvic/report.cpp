@@ -1,0 +1,121 @@
+// Text and JSON forms of the findings and the verdict.
+#include "report.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Format(const char* format, unsigned long long a, const char* b, const char* c) {
+  char line[512];
+  std::snprintf(line, sizeof line, format, a, b, c);
+  return line;
+}
+
+std::string FormatLeftOut(uint64_t count) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%llu more findings like those above are left out",
+                static_cast<unsigned long long>(count));
+  return line;
+}
+
+std::string JsonFinding(const Finding& finding) {
+  char head[160];
+  std::snprintf(head, sizeof head, "{\"offset\":%llu,\"severity\":\"%s\",\"code\":%d,\"message\":\"",
+                static_cast<unsigned long long>(finding.offset), SeverityName(SeverityOf(finding.kind)),
+                ExitCodeOf(finding.kind));
+  return head + JsonEscape(finding.message) + "\"}";
+}
+
+std::string JsonFile(const FileReport& report) {
+  const CheckResult& result = report.result;
+  char numbers[200];
+  std::snprintf(numbers, sizeof numbers, "\",\"exitCode\":%d,\"verdict\":\"%s\",\"size\":%llu,\"findingsLeftOut\":%llu,",
+                result.exitCode, VerdictText(result.exitCode), static_cast<unsigned long long>(result.fileSize),
+                static_cast<unsigned long long>(result.findingsLeftOut));
+  std::string json = "{\"file\":\"" + JsonEscape(report.path) + numbers + "\"findings\":[";
+  for (size_t i = 0; i < result.findings.size(); i++) {
+    if (i > 0) json += ",";
+    json += JsonFinding(result.findings[i]);
+  }
+  return json + "]}";
+}
+
+}  // namespace
+
+CheckResult ResultWithoutReading(FindingKind kind, const std::string& message) {
+  CheckResult result;
+  result.exitCode = ExitCodeOf(kind);
+  result.findings.push_back(Finding{0, kind, message});
+  return result;
+}
+
+std::string FormatTextReport(const FileReport& report) {
+  std::string text;
+  for (const Finding& finding : report.result.findings) {
+    text += Format("%12llu  %-7s  %s\n", finding.offset, SeverityName(SeverityOf(finding.kind)),
+                   finding.message.c_str());
+  }
+  if (report.result.findingsLeftOut > 0) {
+    text += "              info     " + FormatLeftOut(report.result.findingsLeftOut) + "\n";
+  }
+  char verdict[160];
+  std::snprintf(verdict, sizeof verdict, "verdict %d: %s: ", report.result.exitCode,
+                VerdictText(report.result.exitCode));
+  return text + verdict + report.path + "\n";
+}
+
+std::string FormatJsonReport(const std::vector<FileReport>& reports, int exitCode) {
+  std::string json = "{\"exitCode\":" + std::to_string(exitCode) + ",\"files\":[";
+  for (size_t i = 0; i < reports.size(); i++) {
+    if (i > 0) json += ",";
+    json += JsonFile(reports[i]);
+  }
+  return json + "]}\n";
+}
+
+// The length of a well-formed UTF-8 sequence starting at i, or 0.
+static size_t Utf8SequenceLength(const std::string& text, size_t i) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (c >= 0xF5 || length == 0 || i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; k++) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+std::string JsonEscape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      size_t length = Utf8SequenceLength(text, i);
+      if (length > 0) {
+        out.append(text, i, length);
+        i += length - 1;
+      } else {
+        // A name that is not UTF-8 still gives valid JSON: the byte shows as its code point.
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        out += escape;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", c);
+          out += escape;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}

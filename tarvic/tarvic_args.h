@@ -1,0 +1,41 @@
+// Tarvic's command line: the Windows quoting rules, unquoted paths with spaces, and the options.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct ArgToken {
+  std::string text;
+  bool quoted = false;   // a quote appeared in it, so it is one whole argument
+  size_t rawBegin = 0;   // where it stands in the raw line, to give back an unquoted path as typed
+  size_t rawEnd = 0;
+  bool hasRaw = false;
+};
+
+struct TarvicOptions {
+  std::vector<std::string> files;
+  bool quiet = false;  // -n: the exit code only
+  bool json = false;
+  bool help = false;
+  bool version = false;
+  int marginSeconds = 2;
+  std::string error;  // set on a usage error
+};
+
+// How many bytes the program name takes at the start of a Windows command line. modulePath, when
+// not empty, lets an unquoted program path with spaces be recognised whole.
+size_t ProgramNameLength(const std::string& line, const std::string& modulePath);
+
+// Splits a Windows command line from offset on, with the C runtime's quoting rules.
+std::vector<ArgToken> SplitWindowsArguments(const std::string& line, size_t offset);
+
+// Each argv entry as an unquoted token, the way a POSIX shell hands them over.
+std::vector<ArgToken> TokensFromArgv(int argc, char** argv);
+
+// Reads the options. After -f an unquoted path runs up to a trailing run of options
+// (-n, -d N, --json) or the next -f; rawLine, when given, keeps its spacing as typed.
+TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const std::string& rawLine);
+
+const char* TarvicUsageText();
+const char* TarvicVersionText();

@@ -1,0 +1,84 @@
+// The command line as Norvane and users write it: quoting rules, unquoted paths, options.
+#include "tarvic_args.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TarvicOptions ParseLine(const std::string& line) {
+  size_t start = ProgramNameLength(line, "");
+  return ParseTarvicArguments(SplitWindowsArguments(line, start), line);
+}
+
+struct LineCase {
+  const char* line;
+  std::vector<std::string> files;
+  bool quiet;
+  int margin;
+};
+
+TEST(TarvicArgs, ReadsTheLinesNorvaneSends) {
+  const LineCase cases[] = {
+      {R"("C:\Tools\Tarvic.exe" -n -f "D:\Rec\clip 01.flv" -d 10)", {R"(D:\Rec\clip 01.flv)"}, true, 10},
+      {R"("C:\Tools\Tarvic.exe" -n -f "D:\Rec\clip 01.flv")", {R"(D:\Rec\clip 01.flv)"}, true, 2},
+      {R"(C:\Tools\Tarvic.exe -n -f D:\Rec\clip 01.flv -d 10)", {R"(D:\Rec\clip 01.flv)"}, true, 10},
+      {R"(C:\Tools\Tarvic.exe -n -f D:\Rec\clip 01.flv -d 60 -n)", {R"(D:\Rec\clip 01.flv)"}, true, 60},
+      {R"(C:\Tools\Tarvic.exe -f D:\Rec\clip  two   spaces.flv -n)", {R"(D:\Rec\clip  two   spaces.flv)"}, true, 2},
+      {R"(C:\Tools\Tarvic.exe -f D:\Rec\clip 01.flv)", {R"(D:\Rec\clip 01.flv)"}, false, 2},
+      {R"(C:\Tools\Tarvic.exe -d 60 -f D:\a b.flv -f "E:\c d.flv" -n)", {R"(D:\a b.flv)", R"(E:\c d.flv)"}, true, 60},
+      {R"(C:\Tools\Tarvic.exe -f D:\talk -n notes.flv)", {R"(D:\talk -n notes.flv)"}, false, 2},
+      {R"(C:\Tools\Tarvic.exe a.flv "b c.flv")", {"a.flv", "b c.flv"}, false, 2},
+      {R"("C:\Program Files\Tarvic.exe" -n -f "D:\x.flv")", {R"(D:\x.flv)"}, true, 2},
+      {R"(Tarvic.exe -f "D:\say \"hi\".flv")", {R"(D:\say "hi".flv)"}, false, 2},
+      {R"(Tarvic.exe -f "D:\end\\" -n)", {R"(D:\end\)"}, true, 2},
+  };
+  for (const LineCase& c : cases) {
+    TarvicOptions options = ParseLine(c.line);
+    EXPECT_EQ(options.error, "") << c.line;
+    EXPECT_EQ(options.files, c.files) << c.line;
+    EXPECT_EQ(options.quiet, c.quiet) << c.line;
+    EXPECT_EQ(options.marginSeconds, c.margin) << c.line;
+  }
+}
+
+TEST(TarvicArgs, UsageErrors) {
+  for (const char* line : {"t.exe", "t.exe -n", "t.exe -f", "t.exe -x a.flv", "t.exe -d a.flv", "t.exe -d -3 a.flv"}) {
+    EXPECT_NE(ParseLine(line).error, "") << line;
+  }
+}
+
+TEST(TarvicArgs, HelpAndVersionNeedNoFile) {
+  EXPECT_TRUE(ParseLine("t.exe --help").help);
+  EXPECT_TRUE(ParseLine("t.exe -h").help);
+  EXPECT_TRUE(ParseLine("t.exe --version").version);
+  EXPECT_EQ(ParseLine("t.exe --version").error, "");
+}
+
+TEST(TarvicArgs, JsonFlag) { EXPECT_TRUE(ParseLine("t.exe --json a.flv").json); }
+
+TEST(TarvicArgs, ArgvPiecesOfAPathAreJoined) {
+  const char* argv[] = {"tarvic", "-n", "-f", "/rec/clip", "01.flv", "-d", "10"};
+  TarvicOptions options = ParseTarvicArguments(TokensFromArgv(7, const_cast<char**>(argv)), "");
+  ASSERT_EQ(options.files.size(), 1u);
+  EXPECT_EQ(options.files[0], "/rec/clip 01.flv");
+  EXPECT_EQ(options.marginSeconds, 10);
+}
+
+TEST(TarvicArgs, ProgramNameWithSpacesUnquoted) {
+  std::string line = R"(C:\Program Files\Tarvic.exe -n -f D:\x.flv)";
+  size_t start = ProgramNameLength(line, R"(C:\program files\tarvic.exe)");
+  TarvicOptions options = ParseTarvicArguments(SplitWindowsArguments(line, start), line);
+  ASSERT_EQ(options.files.size(), 1u);
+  EXPECT_EQ(options.files[0], R"(D:\x.flv)");
+}
+
+TEST(TarvicArgs, SplitsWithTheRuntimeRules) {
+  std::vector<ArgToken> tokens = SplitWindowsArguments(R"(a\\b "c d" e\"f "g\\" "h""i" j)", 0);
+  std::vector<std::string> texts;
+  for (const ArgToken& t : tokens) texts.push_back(t.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{R"(a\\b)", "c d", R"(e"f)", R"(g\)", R"(h"i)", "j"}));
+  EXPECT_FALSE(tokens[0].quoted);
+  EXPECT_TRUE(tokens[1].quoted);
+}
+
+}  // namespace

@@ -48,27 +48,6 @@ HFONT CreateUiFont() {
   return CreateFontIndirectA(&metrics.lfMessageFont);
 }
 
-bool RegisterMainClass(HINSTANCE instance) {
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = MainWndProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = static_cast<HCURSOR>(
-      LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
-                                                    0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  return RegisterClassExA(&windowClass) != 0;
-}
-
-HWND CreateMainWindow(AppContext& context) {
-  return CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, kCaption,
-                         WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 600, 200, nullptr,
-                         nullptr, context.instance, &context);
-}
-
 // Every message goes to the dialog manager first, so Esc, Tab and the arrow keys work as in a dialog.
 int RunMessageLoop(HWND window) {
   MSG message = {};
@@ -89,6 +68,27 @@ void ReleaseUi(AppContext& context) {
 }
 
 }  // namespace
+
+bool RegisterMainWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = MainWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = static_cast<HCURSOR>(
+      LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                                                    0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  return RegisterClassExA(&windowClass) != 0;
+}
+
+HWND CreateMainWindow(AppContext& context) {
+  return CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, kCaption,
+                         WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 600, 200, nullptr,
+                         nullptr, context.instance, &context);
+}
 
 // The shell recycles only fully qualified paths; a relative one would be
 // deleted for good, so it is made absolute against the start-up directory.
@@ -123,7 +123,7 @@ int RunNorvane(HINSTANCE instance, int argc, char** argv) {
 
   record.uiFont = CreateUiFont();
   HWND window = nullptr;
-  if (RegisterMainClass(instance)) window = CreateMainWindow(record);
+  if (RegisterMainWindowClass(instance)) window = CreateMainWindow(record);
   if (window == nullptr) {
     MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
     ReleaseUi(record);

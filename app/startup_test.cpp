@@ -34,32 +34,8 @@ bool Start(Program& program, const std::string& exe, const std::string& argument
                         &startup, &program.process) != FALSE;
 }
 
-struct WindowSearch {
-  DWORD processId;
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<WindowSearch*>(parameter);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char className[64] = {};
-  GetClassNameA(window, className, sizeof(className));
-  if (owner == search->processId && lstrcmpA(className, search->className) == 0) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 HWND WaitForWindow(const Program& program, const char* className, DWORD timeoutMs = 20000) {
-  WindowSearch search = {program.process.dwProcessId, className, nullptr};
-  for (DWORD waited = 0; waited < timeoutMs && search.found == nullptr; waited += 20) {
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(20);
-  }
-  return search.found;
+  return FindProcessWindow(program.process.dwProcessId, className, nullptr, timeoutMs);
 }
 
 std::string WindowText(HWND window) {

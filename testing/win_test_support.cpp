@@ -170,3 +170,56 @@ bool SetWriteTime(const std::string& path, ULONGLONG fileTime) {
   CloseHandle(file);
   return ok != FALSE;
 }
+
+namespace {
+
+struct WindowQuery {
+  DWORD processId;
+  const char* className;
+  const char* caption;
+  HWND found;
+};
+
+bool Matches(HWND window, const WindowQuery& query) {
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof(className));
+  if (lstrcmpA(className, query.className) != 0) return false;
+  if (query.caption == nullptr) return true;
+  char caption[256] = {};
+  GetWindowTextA(window, caption, sizeof(caption));
+  return lstrcmpA(caption, query.caption) == 0;
+}
+
+BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM parameter) {
+  auto* query = reinterpret_cast<WindowQuery*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != query->processId || !Matches(window, *query)) return TRUE;
+  query->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM parameter) {
+  auto* query = reinterpret_cast<WindowQuery*>(parameter);
+  if (!Matches(window, *query)) return TRUE;
+  query->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs) {
+  WindowQuery query = {processId, className, caption, nullptr};
+  DWORD start = GetTickCount();
+  for (;;) {
+    EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&query));
+    if (query.found != nullptr || GetTickCount() - start >= timeoutMs) return query.found;
+    Sleep(20);
+  }
+}
+
+HWND FindThreadWindow(DWORD threadId, const char* className, const char* caption) {
+  WindowQuery query = {0, className, caption, nullptr};
+  EnumThreadWindows(threadId, MatchThreadWindow, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}

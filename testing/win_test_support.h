@@ -66,3 +66,10 @@ bool PumpUntil(Done done, DWORD timeoutMs = 20000) {
   }
   return true;
 }
+
+// A top-level window of the given process (or thread) with this class and, unless
+// caption is null, this caption; null when none appears within timeoutMs. Tests run
+// side by side on one display, so they never look beyond their own windows.
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption,
+                       DWORD timeoutMs = 10000);
+HWND FindThreadWindow(DWORD threadId, const char* className, const char* caption);

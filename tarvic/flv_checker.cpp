@@ -67,7 +67,7 @@ const Verdict kVerdicts[] = {
     {kExitNotFlv, "not an FLV file"},
     {kExitTruncated, "truncated"},
     {kExitDamaged, "damaged structure"},
-    {kExitIncomplete, "incomplete: shorter than its metadata duration"},
+    {kExitIncomplete, "incomplete: the stream and its metadata duration differ"},
     {kExitNoMedia, "no media"},
     {kExitBackwards, "timestamps run backwards"},
     {kExitUnjudged, "could not be judged"},

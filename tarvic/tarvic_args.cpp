@@ -196,7 +196,7 @@ const char* TarvicUsageText() {
          "  --version   the version\n"
          "\n"
          "exit codes: 0 sound (warnings allowed), 1 not an FLV file, 2 truncated,\n"
-         "3 damaged structure, 4 shorter than its metadata duration, 5 no media,\n"
+         "3 damaged structure, 4 duration differs from the metadata, 5 no media,\n"
          "6 timestamps run backwards, -1 could not be judged, -2 usage error,\n"
          "-3 in use by another program\n";
 }

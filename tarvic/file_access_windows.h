@@ -1,0 +1,15 @@
+// Opening a file to check on Windows: wide names, the sharing test for writers, positional reads.
+#pragma once
+
+#include <string>
+
+#include "tarvic_run.h"
+
+// CreateFileW denying write sharing: a file someone is writing fails with a sharing violation.
+FileAccess WindowsFileAccess();
+
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const std::wstring& text);
+
+// Writes UTF-8 text to a standard handle: as UTF-16 to a console, as bytes to a file or pipe.
+void WriteUtf8To(unsigned long standardHandle, const std::string& text);

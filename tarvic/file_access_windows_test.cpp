@@ -1,0 +1,91 @@
+// The Windows file layer under Wine: wide names, folders, missing files and files open for writing.
+#include "file_access_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "flv_checker.h"
+#include "flv_test_writer.h"
+
+namespace {
+
+std::wstring ScratchFolder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"tarvic-test-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+bool WriteWide(const std::wstring& path, const Bytes& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return written == bytes.size();
+}
+
+int OpenAndCheck(const std::wstring& path, int* verdict) {
+  FileAccess access = WindowsFileAccess();
+  ByteSource source;
+  std::string message;
+  int code = access.open(access.context, Utf8FromWide(path), &source, &message);
+  if (code != 0) return code;
+  *verdict = CheckFlv(source, CheckOptions()).exitCode;
+  access.close(access.context, &source);
+  return 0;
+}
+
+Bytes SoundFile() {
+  SyntheticPlan plan;
+  plan.duration = 2;
+  plan.audioFrames = 90;
+  plan.videoFrames = 50;
+  return BuildSyntheticFlv(plan);
+}
+
+TEST(FileAccessWindows, OpensNamesOfAnyScript) {
+  std::wstring folder = ScratchFolder() + L"\\\x30BD \x8868 \xD83C\xDFA5";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  std::wstring path = folder + L"\\clip \x00E9\x30BD.flv";
+  ASSERT_TRUE(WriteWide(path, SoundFile()));
+  int verdict = -99;
+  ASSERT_EQ(OpenAndCheck(path, &verdict), 0);
+  EXPECT_EQ(verdict, kExitSound);
+}
+
+TEST(FileAccessWindows, ReadsAFixtureByItsZPath) {
+  std::string path = NativePath(std::string(TARVIC_TESTDATA_DIR) + "/h264_aac.flv");
+  int verdict = -99;
+  ASSERT_EQ(OpenAndCheck(WideFromUtf8(path), &verdict), 0) << path;
+  EXPECT_EQ(verdict, kExitSound);
+}
+
+TEST(FileAccessWindows, MissingAndFoldersAreUnjudged) {
+  int verdict;
+  std::wstring folder = ScratchFolder();
+  EXPECT_EQ(OpenAndCheck(folder + L"\\none.flv", &verdict), kExitUnjudged);
+  EXPECT_EQ(OpenAndCheck(folder, &verdict), kExitUnjudged);
+}
+
+TEST(FileAccessWindows, AFileOpenForWritingIsInUse) {
+  std::wstring path = ScratchFolder() + L"\\recording.flv";
+  ASSERT_TRUE(WriteWide(path, SoundFile()));
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  int verdict;
+  EXPECT_EQ(OpenAndCheck(path, &verdict), kExitInUse);
+  CloseHandle(writer);
+  EXPECT_EQ(OpenAndCheck(path, &verdict), 0);
+}
+
+TEST(FileAccessWindows, Utf8RoundTrip) {
+  std::wstring wide = L"D:\\Rec\\\x30BD\\\xD83C\xDFA5 01.flv";
+  EXPECT_EQ(WideFromUtf8(Utf8FromWide(wide)), wide);
+  EXPECT_EQ(Utf8FromWide(L"\x30BD"), "\xE3\x82\xBD");
+}
+
+}  // namespace

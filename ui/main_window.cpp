@@ -1,28 +1,104 @@
 // The main window's procedure: it routes each message to one handler.
 #include "ui/main_window.h"
 
+#include <commctrl.h>
+
 #include "app/app_context.h"
+#include "ui/control_ids.h"
+#include "ui/control_rows.h"
+#include "ui/main_window_commands.h"
+#include "ui/status_bar.h"
+#include "ui/track_limits.h"
+
+HWND historyCombo = nullptr;
+HWND tooltipWindow = nullptr;
+int32_t creationHeight = 0;
+int32_t frameWidth = 0;
 
 namespace {
+
+void CreateTooltips(HWND window) {
+  tooltipWindow = CreateTooltipWindow(window, appContext->instance);
+  SendMessageA(tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 200);
+  // Quiet while the tools are being added.
+  SendMessageA(tooltipWindow, TTM_ACTIVATE, FALSE, 0);
+}
 
 LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
   appContext = static_cast<AppContext*>(create->lpCreateParams);
   appContext->mainWindow = window;
+  CreateStatusBar(window, appContext->instance);
+  CreateTooltips(window);
+  for (ControlRow& row : controlRows) CreateRow(row, window);
+  SendMessageA(tooltipWindow, TTM_ACTIVATE, TRUE, 0);
+  historyCombo = GetDlgItem(window, IDC_FOLDER_COMBO);
+  if (appContext->folder[0] != '\0') AddCommandLineFolder(*appContext);
+  SetFocus(window);
+  RecordTrackSize(window);
+  return 0;
+}
+
+// wParam is not looked at: a minimised window is laid out too.
+LRESULT OnSize(HWND window) {
+  for (const ControlRow& row : controlRows) LayoutRow(row, window);
+  PlaceStatusBar(window);
+  return 0;
+}
+
+LRESULT OnGetMinMaxInfo(MINMAXINFO* info) {
+  PixelPoint minTrack = {info->ptMinTrackSize.x, info->ptMinTrackSize.y};
+  PixelPoint maxTrack = {info->ptMaxTrackSize.x, info->ptMaxTrackSize.y};
+  ApplyTrackSize({creationHeight, frameWidth}, minTrack, maxTrack);
+  info->ptMinTrackSize = {minTrack.x, minTrack.y};
+  info->ptMaxTrackSize = {maxTrack.x, maxTrack.y};
+  return 0;
+}
+
+LRESULT OnClose(HWND window) {
+  DestroyWindow(window);
+  return 1;
+}
+
+LRESULT OnDestroy() {
+  PostQuitMessage(0);
   return 0;
 }
 
 }  // namespace
 
+void RecordTrackSize(HWND window) {
+  RECT outer = {};
+  RECT client = {};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  const TrackSize size = MeasureTrackSize(outer.right - outer.left, outer.bottom - outer.top,
+                                          client.right - client.left);
+  creationHeight = size.creationHeight;
+  frameWidth = size.frameWidth;
+}
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam));
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 1;
     case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+      return OnDestroy();
+    case WM_SIZE:
+      return OnSize(window);
+    case WM_CLOSE:
+      return OnClose(window);
+    case WM_GETMINMAXINFO:
+      return OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+    case WM_DRAWITEM:
+      return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_CONTEXTMENU:
+      return OnContextMenu(window, wParam, lParam);
+    case WM_COMMAND:
+      return OnCommand(window, wParam, lParam);
+    case WM_DROPFILES:
+      return OnDropFiles(window, wParam);
+    case WM_APP_PANETEXT:
+      return OnAppPaneText(wParam, lParam);
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

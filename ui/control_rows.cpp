@@ -1,0 +1,85 @@
+// Creating and placing the controls of one band, and the tooltip control for the buttons.
+#include "ui/control_rows.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "app/app_context.h"
+#include "ui/main_window.h"
+#include "ui/row_layout.h"
+
+namespace {
+
+static_assert(kControlExStyle == WS_EX_CLIENTEDGE && kControlBaseStyle == (WS_CHILD | WS_VISIBLE),
+              "the table's numbers are the Windows bits");
+// The structure as older common controls know it still carries lpReserved.
+static_assert(sizeof(TOOLINFOA) == 48, "TOOLINFOA with lpReserved");
+constexpr UINT kToolFlags = TTF_IDISHWND | TTF_SUBCLASS;
+static_assert(kToolFlags == 0x11, "tool flags");
+
+HWND HandleOf(const ControlRow& row, int32_t i) { return static_cast<HWND>(row.handles[i]); }
+
+int32_t ClientLeftAndWidth(HWND parent, int32_t& width) {
+  RECT client = {};
+  GetClientRect(parent, &client);
+  width = client.right - client.left;
+  return client.left;
+}
+
+bool IsButton(const ControlSpec& spec) { return std::strcmp(spec.className, "Button") == 0; }
+
+void AddButtonTool(HWND parent, HWND button, const ControlSpec& spec) {
+  TOOLINFOA tool = {};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = kToolFlags;
+  tool.hwnd = parent;
+  tool.uId = reinterpret_cast<UINT_PTR>(button);
+  GetClientRect(parent, &tool.rect);
+  tool.hinst = nullptr;
+  tool.lpszText = const_cast<char*>(spec.tooltip[0] != '\0' ? spec.tooltip : spec.caption);
+  // Removing first keeps a button from being registered twice.
+  SendMessageA(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageA(tooltipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+HWND CreateControl(const ControlSpec& spec, const ControlRect& rect, HWND parent) {
+  return CreateWindowExA(kControlExStyle, spec.className, spec.caption,
+                         spec.style | kControlBaseStyle, rect.x, rect.y, rect.width, rect.height,
+                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                         appContext->instance, nullptr);
+}
+
+}  // namespace
+
+void CreateRow(ControlRow& row, HWND parent) {
+  int32_t clientWidth = 0;
+  const int32_t clientLeft = ClientLeftAndWidth(parent, clientWidth);
+  ControlRect rects[kMaxRowControls];
+  ComputeRowGeometry(row, clientLeft, clientWidth, rects);
+  for (int32_t i = 0; i < row.count; ++i) {
+    const ControlSpec& spec = row.specs[i];
+    HWND control = CreateControl(spec, rects[i], parent);
+    row.handles[i] = control;
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(appContext->uiFont), TRUE);
+    if (!IsButton(spec)) continue;
+    SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(spec.initialCheck), 0);
+    if (tooltipWindow != nullptr) AddButtonTool(parent, control, spec);
+  }
+}
+
+void LayoutRow(const ControlRow& row, HWND parent) {
+  int32_t clientWidth = 0;
+  const int32_t clientLeft = ClientLeftAndWidth(parent, clientWidth);
+  ControlRect rects[kMaxRowControls];
+  ComputeRowGeometry(row, clientLeft, clientWidth, rects);
+  for (int32_t i = 0; i < row.count; ++i) {
+    MoveWindow(HandleOf(row, i), rects[i].x, rects[i].y, rects[i].width, rects[i].height, TRUE);
+  }
+}
+
+HWND CreateTooltipWindow(HWND parent, HINSTANCE instance) {
+  // Always-tip: the buttons explain themselves even while the window is inactive.
+  return CreateWindowExA(0, "tooltips_class32", nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance, nullptr);
+}

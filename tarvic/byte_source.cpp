@@ -84,8 +84,15 @@ bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size) 
   return true;
 }
 
-uint32_t ReadBigEndian16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
-uint32_t ReadBigEndian24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
-uint32_t ReadBigEndian32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, size_t size) {
+  if (reader.failed || size > reader.buffer.size()) {
+    reader.failed = true;
+    return nullptr;
+  }
+  Refill(reader, offset);
+  if (reader.bufferLength < size) {
+    reader.failed = true;
+    return nullptr;
+  }
+  return reader.buffer.data();
 }

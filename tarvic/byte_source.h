@@ -41,6 +41,20 @@ void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacit
 // Copies size bytes at offset into dst; false (and failed set) when they could not all be read.
 bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size);
 
-uint32_t ReadBigEndian16(const uint8_t* p);
-uint32_t ReadBigEndian24(const uint8_t* p);
-uint32_t ReadBigEndian32(const uint8_t* p);
+// Refills the buffer at offset and points into it; nullptr (and failed set) when size bytes are not there.
+const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, size_t size);
+
+// Points at size bytes (at most half the buffer) at offset, valid until the next call. Inline because
+// the walk asks for a few bytes per tag millions of times.
+inline const uint8_t* PeekBytes(BufferedReader& reader, uint64_t offset, size_t size) {
+  if (offset >= reader.bufferStart && offset - reader.bufferStart + size <= reader.bufferLength) {
+    return reader.buffer.data() + (offset - reader.bufferStart);
+  }
+  return PeekBytesAfterRefill(reader, offset, size);
+}
+
+inline uint32_t ReadBigEndian16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+inline uint32_t ReadBigEndian24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
+inline uint32_t ReadBigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}

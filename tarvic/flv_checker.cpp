@@ -83,6 +83,13 @@ constexpr int kAacFormat = 10;
 constexpr uint32_t kDriftWarningMs = 5000;
 constexpr double kFrameSlackCapSeconds = 2.0;
 
+// Rare paths kept out of the per-tag loop, so its values stay in registers.
+#if defined(__GNUC__)
+#define TARVIC_COLD __attribute__((noinline, cold))
+#else
+#define TARVIC_COLD
+#endif
+
 struct Walk {
   const CheckOptions* options = nullptr;
   CheckResult* result = nullptr;
@@ -115,11 +122,22 @@ void Report(Walk& walk, uint64_t offset, FindingKind kind, const char* format, .
 
 unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
 
-bool Read(Walk& walk, uint64_t offset, void* dst, size_t size) {
-  if (ReadBytes(walk.reader, offset, dst, size)) return true;
+TARVIC_COLD void ReportReadFailure(Walk& walk, uint64_t offset, size_t size) {
   Report(walk, offset, FindingKind::kReadFailed, "could not read %llu bytes here", Ull(size));
   walk.stopped = true;
+}
+
+bool Read(Walk& walk, uint64_t offset, void* dst, size_t size) {
+  if (ReadBytes(walk.reader, offset, dst, size)) return true;
+  ReportReadFailure(walk, offset, size);
   return false;
+}
+
+// A few bytes straight from the buffer, without a copy.
+const uint8_t* Peek(Walk& walk, uint64_t offset, size_t size) {
+  const uint8_t* bytes = PeekBytes(walk.reader, offset, size);
+  if (bytes == nullptr) ReportReadFailure(walk, offset, size);
+  return bytes;
 }
 
 // Returns the data offset, or 0 when the file is not an FLV file.
@@ -173,23 +191,26 @@ void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, int32_
   stream.timedTags++;
 }
 
+TARVIC_COLD void ReportCodecChange(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset, const char* what) {
+  stream.codecChanged = true;
+  Report(walk, offset, FindingKind::kCodecChange, "%s codec changes from %lld to %lld", what,
+         static_cast<long long>(stream.codec), static_cast<long long>(codec));
+}
+
 void NoteCodec(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset, const char* what) {
   if (stream.codec == -1) {
     stream.codec = codec;
     return;
   }
-  if (codec == stream.codec || stream.codecChanged) return;
-  stream.codecChanged = true;
-  Report(walk, offset, FindingKind::kCodecChange, "%s codec changes from %lld to %lld", what,
-         static_cast<long long>(stream.codec), static_cast<long long>(codec));
+  if (codec != stream.codec && !stream.codecChanged) ReportCodecChange(walk, stream, codec, offset, what);
 }
 
 void CheckAudioTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t timestamp, bool encrypted) {
   StreamSummary& audio = walk.result->audio;
   audio.tags++;
   if (dataSize == 0) return;
-  uint8_t head[2] = {0, 0};
-  if (!Read(walk, bodyOffset, head, dataSize >= 2 ? 2 : 1)) return;
+  const uint8_t* head = Peek(walk, bodyOffset, dataSize >= 2 ? 2 : 1);
+  if (head == nullptr) return;
   int format = head[0] >> 4;
   if (!encrypted) NoteCodec(walk, audio, format, bodyOffset, "audio");
   bool isConfiguration = !encrypted && format == kAacFormat && dataSize >= 2 && head[1] == 0;
@@ -202,9 +223,9 @@ void CheckVideoTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t 
   StreamSummary& video = walk.result->video;
   video.tags++;
   if (dataSize == 0) return;
-  uint8_t head[5] = {0, 0, 0, 0, 0};
-  size_t headSize = dataSize < sizeof head ? dataSize : sizeof head;
-  if (!Read(walk, bodyOffset, head, headSize)) return;
+  size_t headSize = dataSize < 5 ? dataSize : 5;
+  const uint8_t* head = Peek(walk, bodyOffset, headSize);
+  if (head == nullptr) return;
   int frameType;
   bool isConfiguration = false;
   bool hasCompositionOffset = false;
@@ -225,9 +246,11 @@ void CheckVideoTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t 
   }
   int32_t compositionOffset = 0;
   if (hasCompositionOffset && !encrypted) {
-    uint8_t field[3];
-    uint64_t at = bodyOffset + ((head[0] & 0x80) ? 5 : 2);
-    if (!Read(walk, at, field, sizeof field)) return;
+    const uint8_t* field = head + 2;
+    if (head[0] & 0x80) {
+      field = Peek(walk, bodyOffset + 5, 3);
+      if (field == nullptr) return;
+    }
     compositionOffset = static_cast<int32_t>(ReadBigEndian24(field) << 8) >> 8;
   }
   if (encrypted) return;
@@ -237,7 +260,7 @@ void CheckVideoTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t 
   if (frameType != 5 && !isConfiguration) NoteTimestamp(walk, video, timestamp, compositionOffset, bodyOffset - kTagHeaderSize, false);
 }
 
-void CheckScriptTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize) {
+TARVIC_COLD void CheckScriptTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize) {
   CheckResult& result = *walk.result;
   result.scriptTags++;
   if (dataSize == 0) return;
@@ -273,7 +296,7 @@ bool AllZero(const uint8_t* bytes, size_t size) {
 }
 
 // Fewer bytes than a tag header after the last tag: a cut tag if they start like one, junk otherwise.
-void CheckShortTail(Walk& walk, uint64_t offset, size_t left) {
+TARVIC_COLD void CheckShortTail(Walk& walk, uint64_t offset, size_t left) {
   uint8_t tail[kTagHeaderSize];
   if (!Read(walk, offset, tail, left)) return;
   if (IsKnownTagType(tail[0] & 0x1F) && (tail[0] & 0xC0) == 0) {
@@ -294,11 +317,11 @@ bool CheckTag(Walk& walk, uint64_t offset, uint32_t* tagSize) {
     CheckShortTail(walk, offset, static_cast<size_t>(left));
     return false;
   }
-  uint8_t header[kTagHeaderSize];
-  if (!Read(walk, offset, header, sizeof header)) return false;
+  const uint8_t* header = Peek(walk, offset, kTagHeaderSize);
+  if (header == nullptr) return false;
   uint8_t type = header[0] & 0x1F;
   if (!IsKnownTagType(type)) {
-    if (AllZero(header, sizeof header)) {
+    if (AllZero(header, kTagHeaderSize)) {
       Report(walk, offset, FindingKind::kZeroFilled, "zero bytes where a tag should start");
     } else {
       Report(walk, offset, FindingKind::kUnknownTagType, "unknown tag type %u", type);
@@ -350,8 +373,8 @@ bool WalkTags(Walk& walk, uint64_t dataOffset) {
              "the file ends inside a PreviousTagSize (%llu of 4 bytes)", Ull(left));
       return false;
     }
-    uint8_t field[4];
-    if (!Read(walk, offset, field, sizeof field)) return false;
+    const uint8_t* field = Peek(walk, offset, 4);
+    if (field == nullptr) return false;
     uint32_t previous = ReadBigEndian32(field);
     if (first && previous != 0) {
       Report(walk, offset, FindingKind::kFirstPreviousTagSizeNotZero, "the first PreviousTagSize is %u, not 0",

@@ -48,12 +48,16 @@ static bool ReadFully(const ByteSource& source, uint64_t offset, uint8_t* dst, s
 
 static bool Refill(BufferedReader& reader, uint64_t offset) {
   const ByteSource& source = *reader.source;
+  // A jump past a whole buffer means payloads bigger than it: read a little there, not a megabyte.
+  uint64_t bufferEnd = reader.bufferStart + reader.bufferLength;
+  bool jumpedFar = reader.bufferLength > 0 && offset > bufferEnd + reader.buffer.size();
+  size_t capacity = jumpedFar && reader.buffer.size() > kJumpReadSize ? kJumpReadSize : reader.buffer.size();
   reader.bufferStart = offset;
   reader.bufferLength = 0;
   reader.refills++;
   if (offset >= source.size) return true;
   uint64_t left = source.size - offset;
-  size_t want = left < reader.buffer.size() ? static_cast<size_t>(left) : reader.buffer.size();
+  size_t want = left < capacity ? static_cast<size_t>(left) : capacity;
   size_t got = 0;
   bool complete = ReadFully(source, offset, reader.buffer.data(), want, &got);
   reader.bufferLength = got;
@@ -68,7 +72,7 @@ bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size) 
     std::memcpy(out, reader.buffer.data() + (offset - reader.bufferStart), size);
     return true;
   }
-  if (size >= reader.buffer.size() / 2) {
+  if (size > kJumpReadSize || size >= reader.buffer.size() / 2) {
     // Big blocks go straight to the caller; copying them through the buffer gains nothing.
     size_t got = 0;
     if (!ReadFully(*reader.source, offset, out, size, &got)) reader.failed = true;
@@ -85,7 +89,7 @@ bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size) 
 }
 
 const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, size_t size) {
-  if (reader.failed || size > reader.buffer.size()) {
+  if (reader.failed || size > kJumpReadSize) {
     reader.failed = true;
     return nullptr;
   }

@@ -35,6 +35,7 @@ struct BufferedReader {
 };
 
 constexpr size_t kReaderBufferSize = 1 << 20;
+constexpr size_t kJumpReadSize = 64 << 10;
 
 void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacity = kReaderBufferSize);
 
@@ -44,7 +45,7 @@ bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size);
 // Refills the buffer at offset and points into it; nullptr (and failed set) when size bytes are not there.
 const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, size_t size);
 
-// Points at size bytes (at most half the buffer) at offset, valid until the next call. Inline because
+// Points at size bytes (at most kJumpReadSize) at offset, valid until the next call. Inline because
 // the walk asks for a few bytes per tag millions of times.
 inline const uint8_t* PeekBytes(BufferedReader& reader, uint64_t offset, size_t size) {
   if (offset >= reader.bufferStart && offset - reader.bufferStart + size <= reader.bufferLength) {

@@ -250,3 +250,62 @@ TEST(FlvChecker, CombinesCodesSmallestPositiveFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of 5 GiB that exists only as a rule: metadata, then video tags of the largest body size.
+struct HugeFile {
+  static constexpr uint32_t kBody = 0xFFFFFF;
+  static constexpr uint64_t kTags = 320;
+  Bytes head;
+  uint64_t bytesServed = 0;
+  uint64_t Size() const { return head.size() + kTags * (11 + kBody + 4); }
+};
+
+int64_t ReadHugeAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
+  HugeFile* file = static_cast<HugeFile*>(context);
+  uint64_t total = file->Size();
+  if (offset >= total) return 0;
+  if (size > total - offset) size = static_cast<size_t>(total - offset);
+  for (size_t i = 0; i < size; i++) {
+    uint64_t at = offset + i;
+    if (at < file->head.size()) {
+      dst[i] = file->head[at];
+      continue;
+    }
+    uint64_t tag = (at - file->head.size()) / (11 + HugeFile::kBody + 4);
+    uint64_t within = (at - file->head.size()) % (11 + HugeFile::kBody + 4);
+    uint32_t timestamp = static_cast<uint32_t>(tag * 40);
+    uint8_t header[11] = {9, 0xFF, 0xFF, 0xFF, uint8_t(timestamp >> 16), uint8_t(timestamp >> 8), uint8_t(timestamp), 0, 0, 0, 0};
+    uint32_t previous = 11 + HugeFile::kBody;
+    uint8_t trailer[4] = {uint8_t(previous >> 24), uint8_t(previous >> 16), uint8_t(previous >> 8), uint8_t(previous)};
+    if (within < 11) dst[i] = header[within];
+    else if (within == 11) dst[i] = tag % 25 == 0 ? 0x12 : 0x22;
+    else if (within >= 11 + HugeFile::kBody) dst[i] = trailer[within - 11 - HugeFile::kBody];
+    else dst[i] = 0;
+  }
+  file->bytesServed += size;
+  return static_cast<int64_t>(size);
+}
+
+TEST(FlvChecker, FilesPast4GiBAreWalkedWithoutReadingPayloads) {
+  HugeFile file;
+  AppendFlvHeader(file.head, kFlagsVideo);
+  AppendTag(file.head, 18, 0, MetaDataBody({{"duration", HugeFile::kTags * 0.040}}));
+  ByteSource source;
+  source.context = &file;
+  source.readAt = ReadHugeAt;
+  source.size = file.Size();
+  ASSERT_GT(source.size, uint64_t(5) << 30);
+  CheckResult result = CheckFlv(source, CheckOptions());
+  std::string findings;
+  for (const Finding& f : result.findings) findings += std::to_string(f.offset) + " " + f.message + "\n";
+  EXPECT_EQ(result.exitCode, kExitSound) << findings;
+  EXPECT_EQ(result.video.tags, HugeFile::kTags);
+  EXPECT_LT(file.bytesServed, uint64_t(64) << 20);
+
+  source.size -= 3;  // the last PreviousTagSize cut short, past 5 GiB
+  EXPECT_EQ(CheckFlv(source, CheckOptions()).exitCode, kExitTruncated);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "ui/main_window.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -478,6 +479,51 @@ TEST_F(MainWindowTest, ResizingKeepsTheHeightAndStopsAtTheFrame) {
   SetWindowPos(window(), nullptr, 0, 0, 5, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(0, ClientWidth()) << "the bare frame";
   ExpectRowsFollowTheClientWidth(window(), 0);
+}
+
+// The answers of the routing table, for messages whose handlers say so whatever they do.
+TEST_F(MainWindowTest, EachMessageIsAnsweredAsTheRoutingTableSays) {
+  EXPECT_EQ(0, SendMessageA(window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(10, 10)));
+  MINMAXINFO info = {};
+  EXPECT_EQ(0, SendMessageA(window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)));
+  DRAWITEMSTRUCT draw = {};
+  EXPECT_EQ(1, SendMessageA(window(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw)));
+  EXPECT_EQ(1, SendMessageA(window(), WM_APP_PANETEXT, 1, reinterpret_cast<LPARAM>("thread=0")));
+  // A command nobody defines is still answered with 0.
+  EXPECT_EQ(0, SendMessageA(window(), WM_COMMAND, MAKEWPARAM(4711, BN_CLICKED), 0));
+  // A click in the window's own client area, not on its history list, is the system's
+  // business (there, in the client area, it shows no menu that would wait for the user).
+  POINT inside = {300, 150};
+  ClientToScreen(window(), &inside);
+  const LPARAM where = MAKELPARAM(inside.x, inside.y);
+  const WPARAM self = reinterpret_cast<WPARAM>(window());
+  EXPECT_EQ(DefWindowProcA(window(), WM_CONTEXTMENU, self, where),
+            SendMessageA(window(), WM_CONTEXTMENU, self, where));
+  // Anything else goes to the system: the window text comes back as the caption.
+  char caption[32] = {};
+  EXPECT_EQ(7, SendMessageA(window(), WM_GETTEXT, sizeof(caption), reinterpret_cast<LPARAM>(caption)));
+  EXPECT_STREQ("Norvane", caption);
+}
+
+TEST_F(MainWindowTest, DroppedDataIsReleasedEvenWhenItHoldsNothing) {
+  HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + 2);
+  ASSERT_NE(nullptr, drop);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+  files->pFiles = sizeof(DROPFILES);
+  GlobalUnlock(drop);
+  EXPECT_EQ(0, SendMessageA(window(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0));
+  EXPECT_EQ(static_cast<UINT>(GMEM_INVALID_HANDLE), GlobalFlags(drop)) << "DragFinish freed it";
+}
+
+TEST_F(MainWindowTest, CloseDestroysTheWindowAndEndsTheLoopWithZero) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  EXPECT_EQ(1, SendMessageA(window(), WM_CLOSE, 0, 0));
+  EXPECT_FALSE(IsWindow(window()));
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(0u, message.wParam);
+  host.window = nullptr;
 }
 
 }  // namespace

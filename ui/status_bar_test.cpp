@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -312,7 +313,7 @@ TextPixels ClassifyChanges(const std::vector<DWORD>& baseline, const std::vector
 }
 
 // One real round: the message, the repaint it causes, and what landed on the pane.
-std::vector<DWORD> RepaintPane(StatusBarTest& test, HWND window, const char* text) {
+std::vector<DWORD> RepaintPane(HWND window, const char* text) {
   paneCapture = PaneCapture();
   HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, CapturePaneDraw, nullptr, GetCurrentThreadId());
   EXPECT_EQ(1, SendMessageA(window, WM_APP_PANETEXT, 1, reinterpret_cast<LPARAM>(text)));
@@ -321,27 +322,28 @@ std::vector<DWORD> RepaintPane(StatusBarTest& test, HWND window, const char* tex
   UnhookWindowsHookEx(hook);
   EXPECT_GE(paneCapture.draws, 1) << text << ": the message repaints pane 1";
   EXPECT_EQ(1, paneCapture.result);
-  (void)test;
   return paneCapture.pixels;
 }
 
 TEST_F(StatusBarTest, TheRealRepaintShowsRedThreadOneThenBlackThreadZero) {
+  // Other test programs share the display; kept on top, no window of theirs clips the pane.
+  SetWindowPos(window(), HWND_TOPMOST, 640, 780, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWindow(window(), SW_SHOWNORMAL);
   UpdateWindow(window());
   // An empty text makes the pane owner-drawn without ink: the pane's own background.
-  const std::vector<DWORD> baseline = RepaintPane(*this, window(), "");
+  const std::vector<DWORD> baseline = RepaintPane(window(), "");
   RECT pane = {};
   SendMessageA(statusBar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&pane));
   EXPECT_GE(paneCapture.item.left, pane.left);
   EXPECT_LE(paneCapture.item.right, pane.right);
 
   InterlockedExchange(&runningJobs, 1);
-  const TextPixels running = ClassifyChanges(baseline, RepaintPane(*this, window(), "thread=1"));
+  const TextPixels running = ClassifyChanges(baseline, RepaintPane(window(), "thread=1"));
   EXPECT_GT(running.changed, 20) << "thread=1 was drawn";
   EXPECT_GT(running.red, running.changed / 2) << "in red";
 
   InterlockedExchange(&runningJobs, 0);
-  const TextPixels idle = ClassifyChanges(baseline, RepaintPane(*this, window(), "thread=0"));
+  const TextPixels idle = ClassifyChanges(baseline, RepaintPane(window(), "thread=0"));
   EXPECT_GT(idle.changed, 20) << "thread=0 was drawn";
   EXPECT_EQ(0, idle.red);
   EXPECT_GT(idle.dark, idle.changed / 2) << "in black";

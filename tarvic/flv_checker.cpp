@@ -37,6 +37,7 @@ const KindInfo kKinds[] = {
     {FindingKind::kLongHeader, kExitSound, Severity::kInfo},
     {FindingKind::kHeaderReservedBits, kExitSound, Severity::kWarning},
     {FindingKind::kFirstPreviousTagSizeNotZero, kExitSound, Severity::kWarning},
+    {FindingKind::kPreviousTagSizeWithoutHeader, kExitSound, Severity::kWarning},
     {FindingKind::kNoFinalPreviousTagSize, kExitSound, Severity::kInfo},
     {FindingKind::kTagReservedBits, kExitSound, Severity::kWarning},
     {FindingKind::kEncryptedTag, kExitSound, Severity::kWarning},
@@ -97,6 +98,8 @@ struct Walk {
   std::vector<uint8_t> scriptBody;  // grows to kScriptBodyLimit at most
   uint32_t kindCounts[static_cast<size_t>(FindingKind::kCount)] = {};
   bool stopped = false;  // framing lost or a read failed: nothing after this can be trusted
+  bool sizeRuleKnown = false;
+  bool sizesLeaveOutHeader = false;  // a writer whose every PreviousTagSize counts the body alone
 };
 
 const KindInfo& InfoOf(FindingKind kind) { return kKinds[static_cast<size_t>(kind)]; }
@@ -351,6 +354,22 @@ bool CheckTag(Walk& walk, uint64_t offset, uint32_t* tagSize) {
   return !walk.stopped;
 }
 
+// The first PreviousTagSize after a tag sets the rule for the file: the whole tag, or (as some
+// writers have it) the body alone. Either kept throughout plays fine; a break in it is damage.
+bool PreviousTagSizeFits(Walk& walk, uint64_t offset, uint32_t previous, uint32_t expected) {
+  bool whole = previous == expected;
+  bool bodyOnly = uint64_t(previous) + kTagHeaderSize == expected;
+  if (!walk.sizeRuleKnown) {
+    walk.sizeRuleKnown = true;
+    walk.sizesLeaveOutHeader = !whole && bodyOnly;
+    if (walk.sizesLeaveOutHeader) {
+      Report(walk, offset, FindingKind::kPreviousTagSizeWithoutHeader,
+             "PreviousTagSize counts the tag body only, without its 11-byte header");
+    }
+  }
+  return walk.sizesLeaveOutHeader ? bodyOnly : whole;
+}
+
 // PreviousTagSize, tag, PreviousTagSize, tag... A file may end after a tag or after its PreviousTagSize.
 // Returns true when the walk reached the end of the file in step with the tags.
 bool WalkTags(Walk& walk, uint64_t dataOffset) {
@@ -379,7 +398,7 @@ bool WalkTags(Walk& walk, uint64_t dataOffset) {
     if (first && previous != 0) {
       Report(walk, offset, FindingKind::kFirstPreviousTagSizeNotZero, "the first PreviousTagSize is %u, not 0",
              previous);
-    } else if (!first && previous != expected) {
+    } else if (!first && !PreviousTagSizeFits(walk, offset, previous, expected)) {
       Report(walk, offset, FindingKind::kPreviousTagSizeMismatch,
              "PreviousTagSize %u does not match the tag before it (%u bytes)", previous, expected);
       return false;
@@ -431,7 +450,8 @@ void CheckDuration(Walk& walk) {
   // The last frame lasts about a frame, and frame lengths vary: allow one and a half.
   double slack = 1.5 * std::fmax(MeanFrameSeconds(audio), MeanFrameSeconds(video));
   if (slack > kFrameSlackCapSeconds) slack = kFrameSlackCapSeconds;
-  double allowed = walk.options->durationMarginSeconds + slack;
+  // A quarter second more covers rounding and encoder delay when the margin is 0.
+  double allowed = walk.options->durationMarginSeconds + slack + 0.25;
   // Some writers count the duration from time zero rather than from the first frame.
   bool fromFirstFrame = std::fabs(meta.duration - span) <= allowed;
   bool fromZero = std::fabs(meta.duration - last / 1000.0) <= allowed;

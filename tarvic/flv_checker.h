@@ -46,6 +46,7 @@ enum class FindingKind {
   kLongHeader,
   kHeaderReservedBits,
   kFirstPreviousTagSizeNotZero,
+  kPreviousTagSizeWithoutHeader,
   kNoFinalPreviousTagSize,
   kTagReservedBits,
   kEncryptedTag,

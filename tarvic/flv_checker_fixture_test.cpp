@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kFixtures[] = {"h264_aac.flv", "flv1_mp3.flv", "audio_only.flv", "video_only.flv",
-                                 "offset_start.flv"};
+                                 "offset_start.flv", "piped.flv", "keyframe_index.flv"};
 
 Bytes LoadFixture(const char* name) {
   Bytes bytes;

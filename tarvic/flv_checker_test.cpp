@@ -138,6 +138,20 @@ const Case kCases[] = {
        return Frames(b, {{9, 3000}}); }, 0, 2},
     {"duration within a wide margin", [] { return WithPlan([](SyntheticPlan& p) { p.duration = 12; }); }, 0, 10},
     {"duration just within the margin", [] { return WithPlan([](SyntheticPlan& p) { p.duration = 5; }); }, 0, 2},
+    {"every PreviousTagSize without the header", [] {
+       Bytes b = Sound();
+       for (uint64_t tag : TagOffsets(b)) {
+         uint64_t end = tag + 11 + ((uint32_t(b[tag + 1]) << 16) | (b[tag + 2] << 8) | b[tag + 3]);
+         b[end + 3] = static_cast<uint8_t>(b[end + 3] - 11);  // bodies here are small: no borrow
+       }
+       return b; }, 0, 2},
+    {"PreviousTagSize rule broken later", [] {
+       Bytes b = Sound();
+       std::vector<uint64_t> tags = TagOffsets(b);
+       for (size_t i = 0; i + 1 < tags.size(); i++) {
+         if (i != 30) b[tags[i + 1] - 1] = static_cast<uint8_t>(b[tags[i + 1] - 1] - 11);
+       }
+       return b; }, 3, 2},
     {"encrypted tag", [] { Bytes b = Frames(Start(3.0), {{8, 0}}); AppendTag(b, 0x28, 3000, AacBody()); return b; }, 0, 2},
 
     // 1: not an FLV file.

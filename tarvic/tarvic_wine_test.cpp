@@ -98,7 +98,8 @@ struct Case {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  for (const char* name : {"h264_aac.flv", "flv1_mp3.flv", "audio_only.flv", "video_only.flv", "offset_start.flv"}) {
+  for (const char* name : {"h264_aac.flv", "flv1_mp3.flv", "audio_only.flv", "video_only.flv", "offset_start.flv",
+                           "piped.flv", "keyframe_index.flv"}) {
     Bytes bytes = Fixture(name);
     std::vector<uint64_t> tags = TagOffsets(bytes);
     if (tags.size() < 20) continue;

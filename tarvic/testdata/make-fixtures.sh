@@ -11,3 +11,7 @@ run "${video[@]}" "${audio[@]}" -t 2 -c:v flv1 -b:v 40k -c:a libmp3lame -b:a 32k
 run "${audio[@]}" -t 3 -c:a libmp3lame -b:a 32k audio_only.flv
 run "${video[@]}" -t 3 "${h264[@]}" video_only.flv
 run "${video[@]}" "${audio[@]}" -t 3 "${h264[@]}" -c:a aac -b:a 24k -output_ts_offset 7 offset_start.flv
+# Written to a pipe: the duration is the planned one and never updated, the filesize absent.
+run "${video[@]}" "${audio[@]}" -t 3 "${h264[@]}" -c:a aac -b:a 24k -f flv - > piped.flv
+# A keyframe index inside onMetaData: nested objects and strict arrays.
+run "${video[@]}" "${audio[@]}" -t 3 "${h264[@]}" -c:a aac -b:a 24k -flvflags add_keyframe_index keyframe_index.flv

@@ -17,6 +17,11 @@ std::string ScratchPath(const char* name) {
   return folder + "/" + name;
 }
 
+void RemoveScratch(const std::string& path) {
+  unlink(path.c_str());
+  rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
 int OpenWith(const std::string& path, ByteSource* source, std::string* message) {
   FileAccess access = PosixFileAccess();
   return access.open(access.context, path, source, message);
@@ -34,6 +39,7 @@ TEST(FileAccessPosix, OpensAndReadsARegularFile) {
   EXPECT_EQ(source.size, bytes.size());
   EXPECT_EQ(CheckFlv(source, CheckOptions()).exitCode, kExitSound);
   PosixFileAccess().close(nullptr, &source);
+  RemoveScratch(path);
 }
 
 TEST(FileAccessPosix, MissingAndFoldersAreUnjudged) {
@@ -52,7 +58,10 @@ TEST(FileAccessPosix, AFileOpenForWritingIsInUse) {
   bool leasesWork = fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
   if (leasesWork) fcntl(probe, F_SETLEASE, F_UNLCK);
   close(probe);
-  if (!leasesWork) GTEST_SKIP() << "this file system grants no leases";
+  if (!leasesWork) {
+    RemoveScratch(path);
+    GTEST_SKIP() << "this file system grants no leases";
+  }
   int writer = open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
   ByteSource source;
@@ -61,6 +70,7 @@ TEST(FileAccessPosix, AFileOpenForWritingIsInUse) {
   close(writer);
   ASSERT_EQ(OpenWith(path, &source, &message), 0) << message;
   PosixFileAccess().close(nullptr, &source);
+  RemoveScratch(path);
 }
 
 }  // namespace

@@ -76,6 +76,27 @@ const Verdict kVerdicts[] = {
     {kExitInUse, "in use by another program"},
 };
 
+const char* const kAudioFormatNames[16] = {
+    "PCM", "ADPCM", "MP3", "PCM little-endian", "Nellymoser 16 kHz", "Nellymoser 8 kHz", "Nellymoser",
+    "G.711 A-law", "G.711 mu-law", "reserved", "AAC", "Speex", "multichannel", "Opus", "MP3 8 kHz",
+    "device-specific"};
+
+const char* const kVideoCodecNames[16] = {
+    "codec 0", "JPEG", "Sorenson H.263", "screen video", "On2 VP6", "On2 VP6 alpha", "screen video 2", "H.264",
+    "codec 8", "codec 9", "codec 10", "codec 11", "HEVC", "codec 13", "codec 14", "codec 15"};
+
+// Codec names for the report; a FourCC from the extended video header reads as itself.
+std::string CodecName(const StreamSummary& stream, bool isAudio) {
+  if (stream.codec < 0) return "unknown codec";
+  if (stream.codec < 16) return isAudio ? kAudioFormatNames[stream.codec] : kVideoCodecNames[stream.codec];
+  std::string fourcc;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    char c = static_cast<char>((stream.codec >> shift) & 0xFF);
+    fourcc += (c >= 0x20 && c < 0x7F) ? c : '?';
+  }
+  return fourcc;
+}
+
 enum TagType : uint8_t { kAudioTag = 8, kVideoTag = 9, kScriptTag = 18 };
 
 constexpr size_t kFileHeaderSize = 9;
@@ -515,9 +536,10 @@ void CheckStreams(Walk& walk) {
   }
   for (const StreamSummary* stream : {&audio, &video}) {
     if (stream->tags == 0) continue;
-    Report(walk, 0, FindingKind::kStreamSummary, "%s: %llu tags, %llu frames from %u to %u ms, codec %lld",
-           stream == &audio ? "audio" : "video", Ull(stream->tags), Ull(stream->timedTags), stream->minTimestamp,
-           stream->maxTimestamp, static_cast<long long>(stream->codec));
+    bool isAudio = stream == &audio;
+    Report(walk, 0, FindingKind::kStreamSummary, "%s: %s, %llu tags, %llu frames from %u to %u ms",
+           isAudio ? "audio" : "video", CodecName(*stream, isAudio).c_str(), Ull(stream->tags),
+           Ull(stream->timedTags), stream->minTimestamp, stream->maxTimestamp);
   }
 }
 

@@ -41,12 +41,6 @@ bool LocateCompanions(AppContext& context) {
   return candidate[0] != '\0' && LocateTool(candidate, context.checkerPath);
 }
 
-HFONT CreateUiFont() {
-  NONCLIENTMETRICSA metrics = {};
-  metrics.cbSize = kMetricsSize;
-  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kMetricsSize, &metrics, 0);
-  return CreateFontIndirectA(&metrics.lfMessageFont);
-}
 
 // Every message goes to the dialog manager first, so Esc, Tab and the arrow keys work as in a dialog.
 int RunMessageLoop(HWND window) {
@@ -68,6 +62,13 @@ void ReleaseUi(AppContext& context) {
 }
 
 }  // namespace
+
+HFONT CreateUiFont() {
+  NONCLIENTMETRICSA metrics = {};
+  metrics.cbSize = kMetricsSize;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kMetricsSize, &metrics, 0);
+  return CreateFontIndirectA(&metrics.lfMessageFont);
+}
 
 bool RegisterMainWindowClass(HINSTANCE instance) {
   WNDCLASSEXA windowClass = {};

@@ -82,7 +82,8 @@ TEST_F(ProgramTest, WithACheckerItOpensTheWindowAndACloseReturnsZero) {
   GetWindowRect(window, &outer);
   EXPECT_EQ(600, outer.right - outer.left);
   EXPECT_EQ(200, outer.bottom - outer.top);
-  EXPECT_TRUE(IsWindowVisible(window));
+  // Found while WM_CREATE may still be building the controls; it is shown right after.
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, program.WaitForExit());
 }

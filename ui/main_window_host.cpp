@@ -3,50 +3,17 @@
 
 #include <commctrl.h>
 
-#include <cstddef>
-
-#include "res/resource.h"
-#include "ui/main_window.h"
-
-namespace {
-
-const char kWindowClass[] = "Norvane";
-
-HFONT CreateMessageBoxFont() {
-  NONCLIENTMETRICSA metrics = {};
-  metrics.cbSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
-  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0);
-  return CreateFontIndirectA(&metrics.lfMessageFont);
-}
-
-// The same class as start-up registers; a second call finds it already there.
-bool RegisterHostedClass(HINSTANCE instance) {
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = MainWndProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = static_cast<HCURSOR>(
-      LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
-                                                    0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-}  // namespace
+#include "app/startup.h"
 
 HWND CreateHostedMainWindow(MainWindowHost& host) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   InitAppContext(host.context, instance);
   host.window = nullptr;
   InitCommonControls();
-  if (!RegisterHostedClass(instance)) return nullptr;
-  host.context.uiFont = CreateMessageBoxFont();
-  host.window = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, "Norvane",
-                                WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 600, 200,
-                                nullptr, nullptr, instance, &host.context);
+  // A second registration in the same process finds the class there.
+  if (!RegisterMainWindowClass(instance) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  host.context.uiFont = CreateUiFont();
+  host.window = CreateMainWindow(host.context);
   return host.window;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/checker_command.h"
 #include "flv_test_writer.h"
 
 namespace {
@@ -21,9 +22,15 @@ std::string ScratchFolder(const char* leaf) {
   return folder;
 }
 
+DurationMargin MarginFor(int seconds) {
+  return seconds == 60 ? DurationMargin::SixtySeconds : seconds == 10 ? DurationMargin::TenSeconds
+                                                                       : DurationMargin::Default;
+}
+
+// Exactly the line Norvane builds.
 std::string QuotedLine(const std::string& file, int margin) {
-  std::string line = "\"" + TarvicExe() + "\" -n -f \"" + file + "\"";
-  if (margin != 2) line += " -d " + std::to_string(margin);
+  char line[4096];
+  EXPECT_TRUE(BuildCheckerCommandLine(TarvicExe().c_str(), file.c_str(), MarginFor(margin), line, sizeof line));
   return line;
 }
 

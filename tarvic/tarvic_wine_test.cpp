@@ -120,6 +120,8 @@ std::vector<Case> Cases() {
   cases.push_back({"no media", NoMedia(), 2, 5});
   cases.push_back({"sixty seconds claimed", LongDuration(60), 10, 4});
   cases.push_back({"sixty seconds claimed, margin 60", LongDuration(60), 60, 0});
+  Bytes whole = LongDuration(3);
+  cases.push_back({"cut on a tag boundary, duration still full", Cut(whole, TagOffsets(whole)[40]), 2, 4});
   return cases;
 }
 

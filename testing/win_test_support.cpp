@@ -223,3 +223,128 @@ HWND FindThreadWindow(DWORD threadId, const char* className, const char* caption
   EnumThreadWindows(threadId, MatchThreadWindow, reinterpret_cast<LPARAM>(&query));
   return query.found;
 }
+
+std::vector<std::string> ListInListingOrder(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return names;
+}
+
+namespace {
+
+std::wstring Widen(const std::string& text) {
+  int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+  if (length > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], length);
+  return wide;
+}
+
+std::wstring LongPathOf(const std::string& path) { return L"\\\\?\\" + Widen(path); }
+
+// Wine's own export that turns a Windows path into the Linux one.
+std::string UnixPathOf(const std::string& path) {
+  using ToUnix = char*(CDECL*)(const WCHAR*);
+  FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found));
+  if (toUnix == nullptr) return "";
+  char* unixPath = toUnix(Widen(path).c_str());
+  if (unixPath == nullptr) return "";
+  std::string result = unixPath;
+  HeapFree(GetProcessHeap(), 0, unixPath);
+  return result;
+}
+
+}  // namespace
+
+bool MakeUnixSymbolicLink(const std::string& target, const std::string& linkPath) {
+  std::string unixTarget = UnixPathOf(target);
+  std::string unixLink = UnixPathOf(linkPath);
+  if (unixTarget.empty() || unixLink.empty()) return false;
+  std::string line = "/bin/ln -s " + unixTarget + " " + unixLink;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hProcess);
+  // Wine gives no exit code for a Linux program, so look for the link itself.
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    DWORD attributes = GetFileAttributesA(linkPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+bool MakeLongPathFolder(const std::string& path) {
+  return CreateDirectoryW(LongPathOf(path).c_str(), nullptr) ||
+         GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool WriteLongPathFile(const std::string& path, const std::string& content) {
+  HANDLE file = CreateFileW(LongPathOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == content.size();
+}
+
+std::string ReadLongPathFile(const std::string& path) {
+  HANDLE file = CreateFileW(LongPathOf(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string content;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) content.append(buffer, got);
+  CloseHandle(file);
+  return content;
+}
+
+bool LongPathExists(const std::string& path) {
+  return GetFileAttributesW(LongPathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveLongPathTree(const std::string& path) {
+  std::wstring longPath = LongPathOf(path);
+  DWORD attributes = GetFileAttributesW(longPath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((longPath + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        char narrow[MAX_PATH * 2] = {};
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, narrow, sizeof(narrow), nullptr, nullptr);
+        RemoveLongPathTree(path + "\\" + narrow);
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+    RemoveDirectoryW(longPath.c_str());
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    RemoveDirectoryW(longPath.c_str());
+  } else {
+    DeleteFileW(longPath.c_str());
+  }
+}
+
+bool MakeRecycleBin() {
+  std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
+  if (dataHome.empty()) return false;
+  return MakeFolders(WindowsPathOf(dataHome));
+}

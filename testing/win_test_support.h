@@ -73,3 +73,23 @@ bool PumpUntil(Done done, DWORD timeoutMs = 20000) {
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption,
                        DWORD timeoutMs = 10000);
 HWND FindThreadWindow(DWORD threadId, const char* className, const char* caption);
+
+// Names in a folder listing as FindFirstFileA gives them, in its order; "." and ".." left out.
+// pattern is a folder joined with "*.*", "*.flv" and the like.
+std::vector<std::string> ListInListingOrder(const std::string& pattern);
+
+// Makes linkPath a Linux symbolic link to target (both Windows paths without blanks;
+// target must exist) by running /bin/ln, which Wine can start. Wine shows such a link
+// to a folder with FILE_ATTRIBUTE_REPARSE_POINT; true once it does.
+bool MakeUnixSymbolicLink(const std::string& target, const std::string& linkPath);
+
+// Files and folders whose paths exceed 259 bytes, reached through the "\\?\" prefix.
+bool MakeLongPathFolder(const std::string& path);
+bool WriteLongPathFile(const std::string& path, const std::string& content);
+std::string ReadLongPathFile(const std::string& path);  // "" when it cannot be read
+bool LongPathExists(const std::string& path);
+void RemoveLongPathTree(const std::string& path);
+
+// Creates the folder XDG_DATA_HOME names, so that Wine has a recycle bin on disk;
+// without it Wine deletes for good. Call before the process first recycles anything.
+bool MakeRecycleBin();

@@ -1,0 +1,103 @@
+// Benchmark: the scan's cost over a bare loop of checker runs, and the time to walk a large tree.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/checker_command.h"
+#include "engine/folder_scan.h"
+#include "engine/job_test_window.h"
+#include "testing/win_test_support.h"
+
+namespace {
+
+double Seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now;
+}
+
+// folders x filesPerFolder empty files; an empty file makes the stand-in checker exit 0 at once.
+std::vector<std::string> MakeTree(const std::string& root, int folders, int filesPerFolder,
+                                  const char* extension) {
+  std::vector<std::string> files;
+  for (int f = 0; f < folders; ++f) {
+    std::string folder = root + "\\folder" + std::to_string(f);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (int n = 0; n < filesPerFolder; ++n) {
+      std::string file = folder + "\\clip" + std::to_string(n) + extension;
+      WriteTextFile(file, "");
+      files.push_back(file);
+    }
+  }
+  return files;
+}
+
+// The same runs the scan makes, with nothing around them.
+double BareCheckerLoop(const std::vector<std::string>& files, const std::string& checker) {
+  LARGE_INTEGER start = Now();
+  for (const std::string& file : files) {
+    char commandLine[kCommandLineSize];
+    BuildCheckerCommandLine(checker.c_str(), file.c_str(), DurationMargin::Default, commandLine,
+                            sizeof(commandLine));
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(checker.c_str(), commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                        nullptr, nullptr, &startup, &process)) {
+      continue;
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+  }
+  return Seconds(start, Now());
+}
+
+double TimeScan(AppContext& context, const std::string& root) {
+  context.scannedCount = context.targetCount = context.deleteCount = context.failedCount = 0;
+  LARGE_INTEGER start = Now();
+  ScanFolder(root.c_str(), context);
+  return Seconds(start, Now());
+}
+
+}  // namespace
+
+int main() {
+  SetEnvironmentVariableA("FAKE_CHECKER_LOG", nullptr);
+  SetEnvironmentVariableA("FAKE_CHECKER_EXIT", nullptr);
+  AppContext context;
+  InitAppContext(context, GetModuleHandleA(nullptr));
+  lstrcpynA(context.checkerPath, FakeCheckerPath().c_str(), sizeof(context.checkerPath));
+  context.dateFilter = DateFilter::All;
+  JobTestWindow window(context);
+
+  TempFolder flvTree;
+  std::vector<std::string> files = MakeTree(flvTree.path(), 20, 100, ".flv");
+  double bare = BareCheckerLoop(files, context.checkerPath);
+  double scan = TimeScan(context, flvTree.path());
+  std::printf("checked files:      %d (scan counted %d)\n", static_cast<int>(files.size()),
+              context.targetCount);
+  std::printf("bare checker loop:  %8.2f s  %8.1f files/s\n", bare, files.size() / bare);
+  std::printf("ScanFolder:         %8.2f s  %8.1f files/s\n", scan, files.size() / scan);
+  std::printf("scan / bare:        %8.3f  (%+.1f%%)\n", scan / bare, (scan / bare - 1.0) * 100.0);
+
+  TempFolder plainTree;
+  LARGE_INTEGER madeStart = Now();
+  std::vector<std::string> plain = MakeTree(plainTree.path(), 500, 99, ".txt");
+  double made = Seconds(madeStart, Now());
+  double walk = TimeScan(context, plainTree.path());
+  std::printf("non-FLV tree:       %d entries (500 folders, %d files), made in %.1f s\n",
+              500 + static_cast<int>(plain.size()), static_cast<int>(plain.size()), made);
+  std::printf("walk of that tree:  %8.3f s  (scan counted %d)\n", walk, context.scannedCount);
+  return 0;
+}

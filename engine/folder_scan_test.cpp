@@ -1,0 +1,382 @@
+// The folder scan on real trees: the walk, the verdicts, the counters, Stop, and paths that must not be acted on.
+#include "engine/folder_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine_test_tree.h"
+#include "engine/job_test_window.h"
+#include "ui/control_ids.h"
+
+namespace {
+
+std::string ProgressLine(int scanned, int target, int deleted, const std::string& path) {
+  return "カウント=" + std::to_string(scanned) + " 対象=" + std::to_string(target) +
+         " 削除=" + std::to_string(deleted) + " " + path;
+}
+
+std::string Summary(int scanned, int target, int deleted, int failed) {
+  return "カウント=" + std::to_string(scanned) + " 対象=" + std::to_string(target) +
+         " 削除=" + std::to_string(deleted) + " 失敗=" + std::to_string(failed);
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ScanFolderTest : public ::testing::Test {
+ protected:
+  ScanFolderTest() {
+    EXPECT_TRUE(MakeRecycleBin());
+    EmptyTrash();
+    PrepareCheckContext(context, log);
+    window = std::make_unique<JobTestWindow>(context);
+  }
+  ~ScanFolderTest() override {
+    window.reset();
+    SetEnvironmentVariableA("FAKE_CHECKER_LOG", nullptr);
+    EmptyTrash();
+  }
+
+  void ExpectCounts(int scanned, int target, int deleted, int failed) {
+    EXPECT_EQ(scanned, context.scannedCount);
+    EXPECT_EQ(target, context.targetCount);
+    EXPECT_EQ(deleted, context.deleteCount);
+    EXPECT_EQ(failed, context.failedCount);
+  }
+
+  TempFolder scratch;
+  std::string log = scratch / "checker.log";
+  AppContext context;
+  std::unique_ptr<JobTestWindow> window;
+};
+
+TEST_F(ScanFolderTest, WalksPostOrderAndEmptiesEachFolderBeforeTheNextIsChecked) {
+  TestTree tree;
+  std::string a = tree.root();
+  std::string b = tree.AddFolder("B"), c = tree.AddFolder("C"), d = tree.AddFolder("B\\D");
+  std::string d1 = tree.AddFile("B\\D\\d1.flv", "exit=3");
+  std::string d2 = tree.AddFile("B\\D\\d2.flv", "exit=0");
+  std::string b1 = tree.AddFile("B\\b1.flv", "exit=3");
+  std::string c1 = tree.AddFile("C\\c1.flv", "exit=0");
+  std::string a1 = tree.AddFile("a1.flv", "exit=3");
+  std::vector<std::string> subfolders = ListInListingOrder(a + "\\*.*");
+  subfolders.erase(std::remove(subfolders.begin(), subfolders.end(), "a1.flv"), subfolders.end());
+  ASSERT_EQ((std::vector<std::string>{"B", "C"}), subfolders);
+  ASSERT_EQ((std::vector<std::string>{"d1.flv", "d2.flv"}), ListInListingOrder(d + "\\*.flv"));
+
+  struct Snapshot {
+    std::vector<std::string> trashed;
+    std::vector<std::string> checked;
+  };
+  std::vector<Snapshot> snapshots;
+  window->onPaneZero = [&](const std::string&) { snapshots.push_back({TrashedNames(), CheckedFiles(log)}); };
+  ScanFolder(a.c_str(), context);
+
+  EXPECT_EQ((std::vector<std::string>{d, ProgressLine(1, 1, 1, d1), d1, b, ProgressLine(3, 3, 2, b1),
+                                      b1, c, a, ProgressLine(5, 5, 3, a1), a1}),
+            window->TextsOf(WindowText::kPaneZero));
+  ASSERT_EQ(10u, snapshots.size());
+  // D's file is announced before its move and is in the bin before B's first check.
+  EXPECT_EQ(std::vector<std::string>{}, snapshots[2].trashed);
+  EXPECT_EQ((std::vector<std::string>{"d1.flv"}), snapshots[3].trashed);
+  EXPECT_EQ((std::vector<std::string>{d1, d2}), snapshots[3].checked);
+  EXPECT_EQ((std::vector<std::string>{"b1.flv", "d1.flv"}), snapshots[6].trashed);
+  EXPECT_EQ((std::vector<std::string>{d1, d2, b1, c1, a1}), CheckedFiles(log));
+  ExpectCounts(5, 5, 3, 0);
+  tree.ExpectAfterJob({"B\\D\\d1.flv", "B\\b1.flv", "a1.flv"});
+}
+
+TEST_F(ScanFolderTest, TakesNamesAsTheListingGivesThem) {
+  TestTree tree;
+  std::string so = tree.AddFolder("ソ");
+  std::string spaced = tree.AddFile("ソ\\表 my clip.flv", "exit=3");
+  std::string hyo = tree.AddFile("表\\ソ.flv", "exit=3");
+  std::string upper = tree.AddFile("X.FLV", "exit=3");
+  std::string clipFolder = tree.AddFolder("clip.flv");
+  std::string inner = tree.AddFile("clip.flv\\inner.flv", "exit=3");
+  std::string sound = tree.AddFile("folder with spaces\\a b.flv", "exit=0");
+  tree.AddFile("notes.txt", "exit=3");
+  tree.AddFile("clip.flv.bak", "exit=3");
+
+  ScanFolder(tree.root().c_str(), context);
+
+  EXPECT_EQ(Sorted({spaced, hyo, upper, inner, sound}), Sorted(CheckedFiles(log)));
+  // The folder clip.flv is entered and announced, never counted as a file.
+  std::vector<std::string> pane = window->TextsOf(WindowText::kPaneZero);
+  auto rootAt = std::find(pane.begin(), pane.end(), tree.root());
+  EXPECT_LT(std::find(pane.begin(), pane.end(), clipFolder), rootAt);
+  EXPECT_LT(std::find(pane.begin(), pane.end(), so), rootAt);
+  EXPECT_NE(pane.end(), rootAt);
+  ExpectCounts(5, 5, 4, 0);
+  tree.ExpectAfterJob({"ソ\\表 my clip.flv", "表\\ソ.flv", "X.FLV", "clip.flv\\inner.flv"});
+}
+
+TEST_F(ScanFolderTest, WithoutSubfoldersOnlyTheFoldersOwnFilesAreChecked) {
+  TestTree tree;
+  tree.AddFile("sub\\s.flv", "exit=3");
+  std::string own = tree.AddFile("own.flv", "exit=0");
+  context.includeSubfolders = 0;
+  ScanFolder(tree.root().c_str(), context);
+  EXPECT_EQ(std::vector<std::string>{own}, CheckedFiles(log));
+  EXPECT_EQ(std::vector<std::string>{tree.root()}, window->TextsOf(WindowText::kPaneZero));
+  ExpectCounts(1, 1, 0, 0);
+  tree.ExpectAfterJob({});
+}
+
+TEST_F(ScanFolderTest, AFileWrittenAtTheCutoffIsCheckedOneTickEarlierOnlyCounted) {
+  const ULONGLONG cutoff = 129749472000000000ULL;  // some midnight; only its neighbours matter
+  const struct {
+    DateFilter filter;
+    std::vector<std::string> checked;
+    std::vector<std::string> trashed;
+  } cases[] = {
+      {DateFilter::Today, {"at.flv", "later.flv"}, {"at.flv"}},
+      {DateFilter::SincePreviousDay, {"at.flv", "later.flv"}, {"at.flv"}},
+      {DateFilter::All, {"at.flv", "earlier.flv", "later.flv"}, {"at.flv", "earlier.flv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.filter));
+    EmptyTrash();
+    DeleteFileA(log.c_str());
+    TestTree tree;
+    const struct {
+      const char* name;
+      const char* firstLine;
+      ULONGLONG writeTime;
+    } files[] = {{"at.flv", "exit=3", cutoff},
+                 {"earlier.flv", "exit=3", cutoff - 1},
+                 {"later.flv", "exit=0", cutoff + 1}};
+    for (const auto& file : files) {
+      std::string path = tree.AddFile(file.name, file.firstLine);
+      ASSERT_TRUE(SetWriteTime(path, file.writeTime));
+      WIN32_FIND_DATAA entry;
+      FindClose(FindFirstFileA(path.c_str(), &entry));
+      ASSERT_EQ(file.writeTime, (ULONGLONG(entry.ftLastWriteTime.dwHighDateTime) << 32) |
+                                    entry.ftLastWriteTime.dwLowDateTime)
+          << "the file system keeps 100-ns ticks";
+    }
+    context.scannedCount = context.targetCount = context.deleteCount = context.failedCount = 0;
+    context.dateFilter = c.filter;
+    context.cutoffTime.dwLowDateTime = static_cast<DWORD>(cutoff);
+    context.cutoffTime.dwHighDateTime = static_cast<DWORD>(cutoff >> 32);
+    ScanFolder(tree.root().c_str(), context);
+    std::vector<std::string> checked;
+    for (const std::string& name : c.checked) checked.push_back(tree / name);
+    EXPECT_EQ(Sorted(checked), Sorted(CheckedFiles(log)));
+    ExpectCounts(3, static_cast<int>(c.checked.size()), static_cast<int>(c.trashed.size()), 0);
+    tree.ExpectAfterJob(c.trashed);
+  }
+}
+
+TEST_F(ScanFolderTest, AQueuedFileRemovedBeforeItsTurnIsPassedOverWithoutAFailure) {
+  TestTree tree;
+  std::string gone = tree.AddFile("gone.flv", "exit=3");
+  std::string kept = tree.AddFile("kept.flv", "exit=3");
+  ASSERT_EQ((std::vector<std::string>{"gone.flv", "kept.flv"}), ListInListingOrder(tree / "*.flv"));
+  window->onPaneZero = [&](const std::string& text) {
+    if (text == ProgressLine(1, 1, 1, gone)) DeleteFileA(gone.c_str());
+  };
+  ScanFolder(tree.root().c_str(), context);
+  tree.Forget("gone.flv");
+  EXPECT_EQ((std::vector<std::string>{tree.root(), ProgressLine(1, 1, 1, gone),
+                                      ProgressLine(2, 2, 2, kept), gone, kept}),
+            window->TextsOf(WindowText::kPaneZero));
+  EXPECT_FALSE(PathExists(gone));
+  ExpectCounts(2, 2, 2, 0);
+  tree.ExpectAfterJob({"kept.flv"});
+}
+
+// A check job from start to end for each error action, through the job thread,
+// with the per-file question answered from this thread.
+TEST_F(ScanFolderTest, CountersAndTextsForEachErrorAction) {
+  const struct {
+    const char* name;
+    ErrorAction action;
+    int answerFirst, answerSecond;  // to the questions about s1 and r1
+    int deleted;
+    std::vector<std::string> trashed;
+  } cases[] = {
+      {"Delete", ErrorAction::Delete, 0, 0, 2, {"sub\\s1.flv", "r1.flv"}},
+      {"MessageBox Yes No", ErrorAction::MessageBox, IDYES, IDNO, 1, {"sub\\s1.flv"}},
+      {"MessageBox No Yes", ErrorAction::MessageBox, IDNO, IDYES, 1, {"r1.flv"}},
+      {"CountOnly", ErrorAction::CountOnly, 0, 0, 2, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTrash();
+    DeleteFileA(log.c_str());
+    window->ClearTexts();
+    TestTree tree;
+    std::string sub = tree.AddFolder("sub");
+    std::string s1 = tree.AddFile("sub\\s1.flv", "exit=3");
+    std::string r1 = tree.AddFile("r1.flv", "exit=3");
+    tree.AddFile("r2.flv", "exit=0");
+    ASSERT_EQ((std::vector<std::string>{"r1.flv", "r2.flv", "sub"}), ListInListingOrder(tree / "*.*"));
+    lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
+    context.errorAction = c.action;
+
+    DialogAnswerer answerer([&](const DialogAnswerer::Seen& seen) {
+      return seen.text == s1 ? c.answerFirst : c.answerSecond;
+    });
+    ASSERT_TRUE(RunJobAndPump(context, [&] { answerer.Tick(); }));
+
+    std::vector<std::string> expected = {tree.root(), sub};
+    bool s1Acted = c.action != ErrorAction::MessageBox || c.answerFirst == IDYES;
+    bool r1Acted = c.action != ErrorAction::MessageBox || c.answerSecond == IDYES;
+    bool moves = c.action != ErrorAction::CountOnly;
+    if (s1Acted) expected.push_back(ProgressLine(1, 1, 1, s1));
+    if (s1Acted && moves) expected.push_back(s1);
+    expected.push_back(tree.root());
+    if (r1Acted) expected.push_back(ProgressLine(2, 2, s1Acted ? 2 : 1, r1));
+    if (r1Acted && moves) expected.push_back(r1);
+    expected.push_back(Summary(3, 3, c.deleted, 0));
+    EXPECT_EQ(expected, window->TextsOf(WindowText::kPaneZero));
+
+    if (c.action == ErrorAction::MessageBox) {
+      ASSERT_EQ(2u, answerer.seen().size());
+      EXPECT_EQ("削除？", answerer.seen()[0].caption);
+      EXPECT_EQ(s1, answerer.seen()[0].text);
+      EXPECT_EQ("削除？", answerer.seen()[1].caption);
+      EXPECT_EQ(r1, answerer.seen()[1].text);
+    } else {
+      EXPECT_TRUE(answerer.seen().empty());
+    }
+    EXPECT_EQ("対象=3", window->ResultText(IDC_TARGET_RESULT));
+    EXPECT_EQ("削除=" + std::to_string(c.deleted), window->ResultText(IDC_DELETE_RESULT));
+    ExpectCounts(3, 3, c.deleted, 0);
+    tree.ExpectAfterJob(c.trashed);
+  }
+}
+
+// Wine cannot put a file that another handle holds without delete sharing into
+// its bin, and then asks whether to delete it for good: Yes fails on the sharing,
+// No leaves the file. Either way the move failed and is counted.
+TEST_F(ScanFolderTest, AMoveThatFailsIsCountedAndTheScanGoesOn) {
+  const struct {
+    const char* name;
+    int answer;
+  } cases[] = {{"delete for good: Yes", IDYES}, {"delete for good: No", IDNO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTrash();
+    window->ClearTexts();
+    TestTree tree;
+    std::string held = tree.AddFile("held.flv", "exit=3");
+    std::string free = tree.AddFile("sub\\free.flv", "exit=3");
+    lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
+    context.errorAction = ErrorAction::Delete;
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    DialogAnswerer answerer([&](const DialogAnswerer::Seen&) { return c.answer; });
+    bool finished = RunJobAndPump(context, [&] { answerer.Tick(); });
+    CloseHandle(holder);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(1u, answerer.seen().size()) << "Wine asks before it deletes for good";
+    ExpectCounts(2, 2, 2, 1);
+    EXPECT_EQ(Summary(2, 2, 2, 1), window->TextsOf(WindowText::kPaneZero).back());
+    tree.ExpectAfterJob({"sub\\free.flv"});
+  }
+}
+
+// Stop while a checker runs: its verdict is still acted on, the folder's queue is
+// dropped, the summary is written, and the folder finished before keeps its moves.
+TEST_F(ScanFolderTest, StopWhileACheckerRuns) {
+  const struct {
+    const char* name;
+    ErrorAction action;
+  } cases[] = {{"Delete", ErrorAction::Delete}, {"MessageBox", ErrorAction::MessageBox}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTrash();
+    DeleteFileA(log.c_str());
+    window->ClearTexts();
+    TempFolder signals;
+    std::string started = signals / "started", go = signals / "go";
+    TestTree tree;
+    std::string early = tree.AddFolder("early");
+    std::string e1 = tree.AddFile("early\\e1.flv", "exit=3");
+    std::string hold = tree.AddFile("hold.flv", "touch=" + started + " wait=" + go + " exit=3");
+    tree.AddFile("zz.flv", "exit=3");
+    ASSERT_EQ((std::vector<std::string>{"early", "hold.flv", "zz.flv"}), ListInListingOrder(tree / "*.*"));
+    lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
+    context.errorAction = c.action;
+
+    bool stopped = false;
+    DialogAnswerer answerer([](const DialogAnswerer::Seen&) { return IDYES; });
+    ASSERT_TRUE(RunJobAndPump(context, [&] {
+      answerer.Tick();
+      if (!stopped && PathExists(started)) {
+        context.abortRequested.store(1);
+        stopped = true;
+        WriteTextFile(go, "");
+      }
+    }));
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ((std::vector<std::string>{e1, hold}), CheckedFiles(log));
+    EXPECT_EQ((std::vector<std::string>{tree.root(), early, ProgressLine(1, 1, 1, e1), e1, tree.root(),
+                                        ProgressLine(2, 2, 2, hold), Summary(2, 2, 2, 0)}),
+              window->TextsOf(WindowText::kPaneZero));
+    EXPECT_EQ(c.action == ErrorAction::MessageBox ? 2u : 0u, answerer.seen().size());
+    ExpectCounts(2, 2, 2, 0);
+    tree.ExpectAfterJob({"early\\e1.flv"});
+  }
+}
+
+// A path that would not fit 259 bytes is never checked, entered or moved: a cut
+// path could name another file.
+TEST_F(ScanFolderTest, AnEntryWhosePathWouldNotFitIsSkipped) {
+  TempFolder base;
+  // 253 bytes: "a.flv" joins to exactly 259, "long.flv" and "subfolder" do not fit.
+  std::string root = base.path() + "\\" + std::string(253 - base.path().size() - 1, 'r');
+  ASSERT_TRUE(MakeLongPathFolder(root));
+  std::string fits = root + "\\a.flv";
+  ASSERT_EQ(259u, fits.size());
+  ASSERT_TRUE(WriteTextFile(fits, "exit=3\n"));
+  ASSERT_TRUE(WriteLongPathFile(root + "\\long.flv", "exit=3\nlong\n"));
+  ASSERT_TRUE(MakeLongPathFolder(root + "\\subfolder"));
+  ASSERT_TRUE(WriteLongPathFile(root + "\\subfolder\\x.flv", "exit=3\nx\n"));
+
+  ScanFolder(root.c_str(), context);
+
+  EXPECT_EQ(std::vector<std::string>{fits}, CheckedFiles(log));
+  EXPECT_EQ((std::vector<std::string>{root, ProgressLine(1, 1, 1, fits), fits}),
+            window->TextsOf(WindowText::kPaneZero))
+      << "long.flv is seen (counted) but neither checked nor moved; subfolder is not entered";
+  ExpectCounts(2, 1, 1, 0);
+  EXPECT_EQ(std::vector<std::string>{"a.flv"}, TrashedNames());
+  EXPECT_EQ("exit=3\nlong\n", ReadLongPathFile(root + "\\long.flv"));
+  EXPECT_EQ("exit=3\nx\n", ReadLongPathFile(root + "\\subfolder\\x.flv"));
+  RemoveLongPathTree(root);
+}
+
+// Links to folders are not followed: the walk stays in the tree the user chose,
+// and a link back up would never end. Wine shows a Linux symbolic link to a folder
+// as a folder with FILE_ATTRIBUTE_REPARSE_POINT.
+TEST_F(ScanFolderTest, ALinkedFolderIsNotEntered) {
+  TestTree outside;
+  outside.AddFile("x.flv", "exit=3");
+  TestTree tree;
+  std::string own = tree.AddFile("own.flv", "exit=3");
+  ASSERT_TRUE(MakeUnixSymbolicLink(outside.root(), tree / "link"));
+  ASSERT_TRUE(MakeUnixSymbolicLink(tree.root(), tree / "up"));
+
+  ScanFolder(tree.root().c_str(), context);
+
+  EXPECT_EQ(std::vector<std::string>{own}, CheckedFiles(log));
+  EXPECT_EQ((std::vector<std::string>{tree.root(), ProgressLine(1, 1, 1, own), own}),
+            window->TextsOf(WindowText::kPaneZero));
+  ExpectCounts(1, 1, 1, 0);
+  tree.ExpectAfterJob({"own.flv"});
+  outside.ExpectAfterJob({"own.flv"});
+  EXPECT_TRUE(PathExists(tree / "link"));
+}
+
+}  // namespace

@@ -140,6 +140,7 @@ TEST_F(SweepEmptyFoldersTest, ALinkedFolderIsNeitherEnteredNorMoved) {
                                   tree / "holder\\inner"}) {
     EXPECT_TRUE(PathExists(kept)) << kept;
   }
+  for (const char* link : {"link", "emptylink", "holder\\inner"}) RemoveUnixSymbolicLink(tree / link);
 }
 
 }  // namespace

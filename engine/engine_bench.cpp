@@ -81,12 +81,22 @@ int main() {
   context.dateFilter = DateFilter::All;
   JobTestWindow window(context);
 
-  TempFolder flvTree;
-  std::vector<std::string> files = MakeTree(flvTree.path(), 20, 100, ".flv");
-  double bare = BareCheckerLoop(files, context.checkerPath);
-  double scan = TimeScan(context, flvTree.path());
-  std::printf("checked files:      %d (scan counted %d)\n", static_cast<int>(files.size()),
-              context.targetCount);
+  // Two halves measured in the order bare, scan, scan, bare, so that a drift of the
+  // process start cost over the run falls on both figures alike.
+  TempFolder firstHalf, secondHalf;
+  std::vector<std::string> first = MakeTree(firstHalf.path(), 10, 100, ".flv");
+  std::vector<std::string> second = MakeTree(secondHalf.path(), 10, 100, ".flv");
+  // The first runs of a fresh Wine server are slower; keep them out of both figures.
+  BareCheckerLoop(std::vector<std::string>(first.begin(), first.begin() + 100), context.checkerPath);
+  double bare = BareCheckerLoop(first, context.checkerPath);
+  double scan = TimeScan(context, firstHalf.path());
+  int counted = context.targetCount;
+  scan += TimeScan(context, secondHalf.path());
+  counted += context.targetCount;
+  bare += BareCheckerLoop(second, context.checkerPath);
+  std::vector<std::string> files = first;
+  files.insert(files.end(), second.begin(), second.end());
+  std::printf("checked files:      %d (scan counted %d)\n", static_cast<int>(files.size()), counted);
   std::printf("bare checker loop:  %8.2f s  %8.1f files/s\n", bare, files.size() / bare);
   std::printf("ScanFolder:         %8.2f s  %8.1f files/s\n", scan, files.size() / scan);
   std::printf("scan / bare:        %8.3f  (%+.1f%%)\n", scan / bare, (scan / bare - 1.0) * 100.0);

@@ -375,8 +375,10 @@ TEST_F(ScanFolderTest, ALinkedFolderIsNotEntered) {
             window->TextsOf(WindowText::kPaneZero));
   ExpectCounts(1, 1, 1, 0);
   tree.ExpectAfterJob({"own.flv"});
-  outside.ExpectAfterJob({"own.flv"});
+  outside.ExpectAfterJob({"own.flv"});  // the bin holds own.flv alone; x.flv is in place
   EXPECT_TRUE(PathExists(tree / "link"));
+  RemoveUnixSymbolicLink(tree / "link");
+  RemoveUnixSymbolicLink(tree / "up");
 }
 
 }  // namespace

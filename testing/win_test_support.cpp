@@ -261,23 +261,28 @@ std::string UnixPathOf(const std::string& path) {
   return result;
 }
 
+// Starts a Linux program, which Wine runs natively, and waits for it.
+bool RunUnixProgram(std::string commandLine) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 }  // namespace
 
 bool MakeUnixSymbolicLink(const std::string& target, const std::string& linkPath) {
   std::string unixTarget = UnixPathOf(target);
   std::string unixLink = UnixPathOf(linkPath);
   if (unixTarget.empty() || unixLink.empty()) return false;
-  std::string line = "/bin/ln -s " + unixTarget + " " + unixLink;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return false;
-  }
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, 10000);
-  CloseHandle(process.hProcess);
+  if (!RunUnixProgram("/bin/ln -s " + unixTarget + " " + unixLink)) return false;
   // Wine gives no exit code for a Linux program, so look for the link itself.
   for (int attempt = 0; attempt < 200; ++attempt) {
     DWORD attributes = GetFileAttributesA(linkPath.c_str());
@@ -285,6 +290,12 @@ bool MakeUnixSymbolicLink(const std::string& target, const std::string& linkPath
     Sleep(10);
   }
   return false;
+}
+
+void RemoveUnixSymbolicLink(const std::string& linkPath) {
+  std::string unixLink = UnixPathOf(linkPath);
+  if (!unixLink.empty()) RunUnixProgram("/bin/rm -f " + unixLink);
+  for (int attempt = 0; attempt < 200 && PathExists(linkPath); ++attempt) Sleep(10);
 }
 
 bool MakeLongPathFolder(const std::string& path) {

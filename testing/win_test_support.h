@@ -82,6 +82,8 @@ std::vector<std::string> ListInListingOrder(const std::string& pattern);
 // target must exist) by running /bin/ln, which Wine can start. Wine shows such a link
 // to a folder with FILE_ATTRIBUTE_REPARSE_POINT; true once it does.
 bool MakeUnixSymbolicLink(const std::string& target, const std::string& linkPath);
+// Removes such a link (not what it leads to), which Wine's RemoveDirectoryA leaves in place.
+void RemoveUnixSymbolicLink(const std::string& linkPath);
 
 // Files and folders whose paths exceed 259 bytes, reached through the "\\?\" prefix.
 bool MakeLongPathFolder(const std::string& path);

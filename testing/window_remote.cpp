@@ -22,9 +22,15 @@ HWND WaitForMainWindow(DWORD timeoutMs) {
 
 HWND StatusBarOf(HWND window) { return FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr); }
 
+// GetWindowTextA does not ask a window of another process; WM_GETTEXT does.
+void ReadText(HWND window, char* text, int size) {
+  text[0] = '\0';
+  SendMessageA(window, WM_GETTEXT, size, reinterpret_cast<LPARAM>(text));
+}
+
 void PrintText(HWND window) {
-  char text[1024] = {};
-  GetWindowTextA(window, text, sizeof(text));
+  char text[1024];
+  ReadText(window, text, sizeof(text));
   std::printf("%s\n", text);
 }
 
@@ -33,8 +39,8 @@ int WaitForPane(HWND window, const char* prefix, DWORD timeoutMs) {
   if (statusBar == nullptr) return 1;
   size_t length = std::strlen(prefix);
   for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    char text[1024] = {};
-    GetWindowTextA(statusBar, text, sizeof(text));
+    char text[1024];
+    ReadText(statusBar, text, sizeof(text));
     if (std::strncmp(text, prefix, length) == 0) {
       std::printf("%s\n", text);
       return 0;

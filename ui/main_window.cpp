@@ -6,7 +6,8 @@
 #include "app/app_context.h"
 #include "ui/control_ids.h"
 #include "ui/control_rows.h"
-#include "ui/main_window_commands.h"
+#include "ui/commands.h"
+#include "ui/folder_history.h"
 #include "ui/status_bar.h"
 #include "ui/track_limits.h"
 

@@ -1,0 +1,192 @@
+// The folder history list and the ways a folder gets into it; opening folders and starting tools.
+#include "ui/folder_history.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "app/app_context.h"
+#include "app/bounded_text.h"
+#include "ui/folder_history_rules.h"
+#include "ui/main_window.h"
+
+namespace {
+
+bool IsExistingFile(const char* path) {
+  return PathFileExistsA(path) && !PathIsDirectoryA(path);
+}
+
+int FindInCombo(void* combo, const char* text) {
+  return static_cast<int>(SendMessageA(static_cast<HWND>(combo), CB_FINDSTRINGEXACT, 0,
+                                       reinterpret_cast<LPARAM>(text)));
+}
+void RemoveFromCombo(void* combo, int index) {
+  SendMessageA(static_cast<HWND>(combo), CB_DELETESTRING, index, 0);
+}
+void InsertAtComboTop(void* combo, const char* text) {
+  SendMessageA(static_cast<HWND>(combo), CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+void SelectComboTop(void* combo) { SendMessageA(static_cast<HWND>(combo), CB_SETCURSEL, 0, 0); }
+
+// The selected entry's text into a 260-byte buffer; false when nothing is selected.
+bool ReadSelectedEntry(char* text) {
+  text[0] = '\0';
+  LRESULT index = SendMessageA(historyCombo, CB_GETCURSEL, 0, 0);
+  if (index < 0) return false;
+  if (SendMessageA(historyCombo, CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize)) return false;
+  SendMessageA(historyCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+  return true;
+}
+
+// DragQueryFileA cuts a long path to 259 bytes, and the cut one may name
+// another folder that exists: such an item is skipped.
+void AddDroppedItem(HDROP drop, UINT index) {
+  if (DragQueryFileA(drop, index, nullptr, 0) >= kPathSize) return;
+  char path[kPathSize] = {};
+  DragQueryFileA(drop, index, path, sizeof(path));
+  CleanDroppedPath(path, IsExistingFile(path));
+  AddToHistory(path);
+  SetFocus(historyCombo);
+}
+
+void AppendMenuEntry(HMENU menu, const HistoryMenuEntry& entry) {
+  MENUITEMINFOA item = {};
+  item.cbSize = sizeof(item);
+  if (entry.text == nullptr) {
+    item.fMask = MIIM_FTYPE;
+    item.fType = MFT_SEPARATOR;
+  } else {
+    item.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_DATA;
+    item.dwTypeData = const_cast<char*>(entry.text);
+    item.wID = entry.id;
+    item.fState = MFS_ENABLED | MFS_UNCHECKED;
+    item.dwItemData = 0;
+  }
+  // 0xFFFFFFFF taken as an identifier matches no entry, so the new one goes last.
+  InsertMenuItemA(menu, 0xFFFFFFFF, FALSE, &item);
+}
+
+// From the keyboard the message carries (-1, -1): open below the history list's left edge.
+POINT MenuPosition(LPARAM lParam) {
+  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (at.x == -1 && at.y == -1) {
+    RECT list;
+    GetWindowRect(historyCombo, &list);
+    at = {list.left, list.bottom};
+  }
+  return at;
+}
+
+}  // namespace
+
+void AddToHistory(const char* text) {
+  HistoryListOps ops = {historyCombo, FindInCombo, RemoveFromCombo, InsertAtComboTop, SelectComboTop};
+  AddToHistoryList(ops, text);
+}
+
+void AddCommandLineFolder(AppContext& context) {
+  if (context.folder[0] == '\0') return;
+  CleanCommandLineFolder(context.folder, IsExistingFile);
+  char entry[kPathSize];
+  CopyText(entry, sizeof(entry), context.folder);
+  AddToHistory(entry);
+}
+
+LRESULT OnDropFiles(HWND, WPARAM wParam) {
+  HDROP drop = reinterpret_cast<HDROP>(wParam);
+  if (!IsBusy(*appContext)) {
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) AddDroppedItem(drop, i);
+  }
+  DragFinish(drop);
+  return 0;
+}
+
+LRESULT OnContextMenu(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (IsBusy(*appContext) || reinterpret_cast<HWND>(wParam) != historyCombo) {
+    return DefWindowProcA(window, WM_CONTEXTMENU, wParam, lParam);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return 1;
+  const HistoryMenuEntry* shown[6];
+  int count = ComposeHistoryMenu(appContext->dedupToolPath[0] != '\0',
+                                 appContext->resizeToolPath[0] != '\0', shown);
+  for (int i = 0; i < count; ++i) AppendMenuEntry(menu, *shown[i]);
+  SetForegroundWindow(window);
+  POINT at = MenuPosition(lParam);
+  TrackPopupMenu(menu, 0, at.x, at.y, 0, window, nullptr);
+  DestroyMenu(menu);
+  return 1;
+}
+
+void OnBrowseFolder(HWND window) {
+  if (IsBusy(*appContext)) return;
+  char displayName[kPathSize] = {};
+  char initialSelection[kPathSize] = {};
+  ReadSelectedEntry(initialSelection);  // the dialog opens on the folder the list shows
+
+  BROWSEINFOA browse = {};
+  browse.hwndOwner = window;
+  browse.pszDisplayName = displayName;
+  browse.lpszTitle = "フォルダの選択";
+  browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  browse.lpfn = BrowseCallback;
+  browse.lParam = reinterpret_cast<LPARAM>(initialSelection);
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&browse);
+  if (chosen == nullptr) return;
+  if (SHGetPathFromIDListA(chosen, displayName)) AddToHistory(displayName);
+  ILFree(chosen);
+}
+
+int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) {
+    CenterOnScreen(dialog);
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+  }
+  return 0;
+}
+
+void CenterOnScreen(HWND window) {
+  RECT outer;
+  GetWindowRect(window, &outer);
+  int width = outer.right - outer.left;
+  int height = outer.bottom - outer.top;
+  Point origin = CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  MoveWindow(window, origin.x, origin.y, width, height, FALSE);
+}
+
+void OnOpenFolder(bool parent) {
+  if (IsBusy(*appContext)) return;
+  char path[kPathSize] = {};
+  GetWindowTextA(historyCombo, path, sizeof(path));
+  RemoveTrailingBackslash(path);
+  if (parent) RemoveLastComponent(path);
+  ShellExecuteA(nullptr, "explore", path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void OnLaunchTool(HWND window, const char* toolPath) {
+  char folder[kPathSize];
+  if (!ReadSelectedEntry(folder)) return;
+  LaunchTool(window, toolPath, folder);
+}
+
+void LaunchTool(HWND owner, const char* toolPath, const char* folderText) {
+  if (!PathFileExistsA(toolPath) || PathIsDirectoryA(toolPath)) return;
+  char parameters[kPathSize];
+  if (!BuildToolParameters(folderText, parameters, sizeof(parameters))) return;
+
+  // With SEE_MASK_INVOKEIDLIST some shells take the item from lpIDList alone, so
+  // the tool is named both ways.
+  PIDLIST_ABSOLUTE item = ILCreateFromPathA(toolPath);
+  SHELLEXECUTEINFOA launch = {};
+  launch.cbSize = sizeof(launch);
+  launch.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_INVOKEIDLIST;
+  launch.hwnd = owner;
+  launch.lpFile = toolPath;
+  launch.lpParameters = parameters;
+  launch.nShow = SW_SHOWNORMAL;
+  launch.lpIDList = item;
+  ShellExecuteExA(&launch);
+  if (launch.hProcess != nullptr) CloseHandle(launch.hProcess);
+  if (item != nullptr) ILFree(item);
+}

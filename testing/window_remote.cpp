@@ -1,7 +1,7 @@
 // Drives a running Norvane window from outside, for scripts/run and the end-to-end tests.
 //   window_remote wait-window MS        wait until the main window exists
 //   window_remote command ID            post WM_COMMAND ID to it
-//   window_remote wait-pane PREFIX MS   wait until pane 0 starts with PREFIX, then print pane 0
+//   window_remote wait-pane TEXT MS     wait until pane 0 holds TEXT, then print pane 0
 //   window_remote text ID               print the text of child control ID
 // Texts are printed as the window holds them (Shift-JIS), one per line.
 #include <windows.h>
@@ -34,14 +34,13 @@ void PrintText(HWND window) {
   std::printf("%s\n", text);
 }
 
-int WaitForPane(HWND window, const char* prefix, DWORD timeoutMs) {
+int WaitForPane(HWND window, const char* wanted, DWORD timeoutMs) {
   HWND statusBar = StatusBarOf(window);
   if (statusBar == nullptr) return 1;
-  size_t length = std::strlen(prefix);
   for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
     char text[1024];
     ReadText(statusBar, text, sizeof(text));
-    if (std::strncmp(text, prefix, length) == 0) {
+    if (std::strstr(text, wanted) != nullptr) {
       std::printf("%s\n", text);
       return 0;
     }

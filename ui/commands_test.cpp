@@ -464,6 +464,18 @@ TEST_F(MainWindowTest, TheFolderDialogOpensCentredAndACancelAddsNothing) {
   EXPECT_TRUE(HistoryEntries().empty());
 }
 
+TEST_F(MainWindowTest, WhileBusyTheFolderDialogDoesNotOpen) {
+  OpenWindow();
+  record.busy.store(1);
+  dialogRect = {};
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, CancelFolderDialog);
+  Command(IDC_BROWSE);  // would not return before the dialog is cancelled
+  PumpUntil([] { return false; }, 300);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(0, dialogRect.right - dialogRect.left);
+  record.busy.store(0);
+}
+
 // The platform-free path operations agree with the shell's own under code page 932.
 TEST(PathOperationsUnderWine, MatchTheShellFunctions) {
   ASSERT_EQ(932u, GetACP());

@@ -55,6 +55,8 @@ TEST(EndToEnd, NorvaneWithTheRealCheckerMovesOnlyTheDamagedFiles) {
                              &startup, &process));
   HWND window = FindProcessWindow(process.dwProcessId, "Norvane", nullptr, 20000);
   ASSERT_NE(nullptr, window);
+  // Listed as soon as it exists; shown only once WM_CREATE has filled it.
+  for (int i = 0; i < 1000 && !IsWindowVisible(window); ++i) Sleep(20);
   HWND statusBar = FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr);
   ASSERT_NE(nullptr, statusBar);
   HWND combo = GetDlgItem(window, IDC_FOLDER_COMBO);

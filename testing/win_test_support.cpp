@@ -16,6 +16,24 @@ std::string EnvironmentValue(const char* name) {
   return value;
 }
 
+bool WriteAllAndClose(HANDLE file, const std::string& content) {
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == content.size();
+}
+
+std::string ReadAllAndClose(HANDLE file) {
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string content;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) content.append(buffer, got);
+  CloseHandle(file);
+  return content;
+}
+
 std::string TestRoot() {
   std::string root = EnvironmentValue("NORVANE_TEST_ROOT");
   if (root.empty()) {
@@ -61,23 +79,13 @@ std::string TempFolder::operator/(const std::string& relative) const {
 bool WriteTextFile(const std::string& path, const std::string& content) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == content.size();
+  return WriteAllAndClose(file, content);
 }
 
 std::string ReadTextFile(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "";
-  std::string content;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) content.append(buffer, got);
-  CloseHandle(file);
-  return content;
+  return ReadAllAndClose(file);
 }
 
 bool MakeFolders(const std::string& path) {
@@ -306,23 +314,13 @@ bool MakeLongPathFolder(const std::string& path) {
 bool WriteLongPathFile(const std::string& path, const std::string& content) {
   HANDLE file = CreateFileW(LongPathOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == content.size();
+  return WriteAllAndClose(file, content);
 }
 
 std::string ReadLongPathFile(const std::string& path) {
   HANDLE file = CreateFileW(LongPathOf(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "";
-  std::string content;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) content.append(buffer, got);
-  CloseHandle(file);
-  return content;
+  return ReadAllAndClose(file);
 }
 
 bool LongPathExists(const std::string& path) {

@@ -27,9 +27,9 @@ int32_t ClientLeftAndWidth(HWND parent, int32_t& width) {
   return client.left;
 }
 
-bool IsButton(const ControlSpec& spec) { return std::strcmp(spec.className, "Button") == 0; }
+bool IsButton(const ControlSpec& entry) { return std::strcmp(entry.className, "Button") == 0; }
 
-void AddButtonTool(HWND parent, HWND button, const ControlSpec& spec) {
+void AddButtonTool(HWND parent, HWND button, const ControlSpec& entry) {
   TOOLINFOA tool = {};
   tool.cbSize = sizeof(tool);
   tool.uFlags = kToolFlags;
@@ -37,16 +37,16 @@ void AddButtonTool(HWND parent, HWND button, const ControlSpec& spec) {
   tool.uId = reinterpret_cast<UINT_PTR>(button);
   GetClientRect(parent, &tool.rect);
   tool.hinst = nullptr;
-  tool.lpszText = const_cast<char*>(spec.tooltip[0] != '\0' ? spec.tooltip : spec.caption);
+  tool.lpszText = const_cast<char*>(entry.tooltip[0] != '\0' ? entry.tooltip : entry.caption);
   // Removing first keeps a button from being registered twice.
   SendMessageA(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   SendMessageA(tooltipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-HWND CreateControl(const ControlSpec& spec, const ControlRect& rect, HWND parent) {
-  return CreateWindowExA(kControlExStyle, spec.className, spec.caption,
-                         spec.style | kControlBaseStyle, rect.x, rect.y, rect.width, rect.height,
-                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+HWND CreateControl(const ControlSpec& entry, const ControlRect& rect, HWND parent) {
+  return CreateWindowExA(kControlExStyle, entry.className, entry.caption,
+                         entry.style | kControlBaseStyle, rect.x, rect.y, rect.width, rect.height,
+                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
                          appContext->instance, nullptr);
 }
 
@@ -58,13 +58,13 @@ void CreateRow(ControlRow& row, HWND parent) {
   ControlRect rects[kMaxRowControls];
   ComputeRowGeometry(row, clientLeft, clientWidth, rects);
   for (int32_t i = 0; i < row.count; ++i) {
-    const ControlSpec& spec = row.specs[i];
-    HWND control = CreateControl(spec, rects[i], parent);
+    const ControlSpec& entry = row.specs[i];
+    HWND control = CreateControl(entry, rects[i], parent);
     row.handles[i] = control;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(appContext->uiFont), TRUE);
-    if (!IsButton(spec)) continue;
-    SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(spec.initialCheck), 0);
-    if (tooltipWindow != nullptr) AddButtonTool(parent, control, spec);
+    if (!IsButton(entry)) continue;
+    SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(entry.initialCheck), 0);
+    if (tooltipWindow != nullptr) AddButtonTool(parent, control, entry);
   }
 }
 

@@ -36,5 +36,5 @@ constexpr uint32_t kControlBaseStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
 // The five bands from the top of the client area, in creation order.
 extern ControlRow controlRows[kRowCount];
 
-// The spec with this identifier, or null.
+// The table line with this identifier, or null.
 const ControlSpec* FindControlSpec(int32_t id);

@@ -51,17 +51,17 @@ TEST(ControlTable, HoldsEveryControlInCreationOrder) {
     for (int32_t i = 0; i < row.count; ++i, ++next) {
       ASSERT_LT(next, kControlCount);
       const ExpectedControl& want = kExpected[next];
-      const ControlSpec& spec = row.specs[i];
+      const ControlSpec& entry = row.specs[i];
       SCOPED_TRACE("control " + std::to_string(want.id));
       EXPECT_EQ(want.row, r);
-      EXPECT_EQ(want.id, spec.id);
-      EXPECT_STREQ(want.className, spec.className);
-      EXPECT_EQ(std::string(want.caption), std::string(spec.caption));
-      EXPECT_EQ(want.weight, spec.weight);
-      EXPECT_EQ(want.style, spec.style);
-      EXPECT_EQ(want.initialCheck, spec.initialCheck);
-      EXPECT_STREQ("", spec.tooltip);
-      EXPECT_EQ(&spec, FindControlSpec(want.id));
+      EXPECT_EQ(want.id, entry.id);
+      EXPECT_STREQ(want.className, entry.className);
+      EXPECT_EQ(std::string(want.caption), std::string(entry.caption));
+      EXPECT_EQ(want.weight, entry.weight);
+      EXPECT_EQ(want.style, entry.style);
+      EXPECT_EQ(want.initialCheck, entry.initialCheck);
+      EXPECT_STREQ("", entry.tooltip);
+      EXPECT_EQ(&entry, FindControlSpec(want.id));
     }
   }
   EXPECT_EQ(kControlCount, next);

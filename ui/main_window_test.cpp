@@ -185,14 +185,14 @@ TEST_F(MainWindowTest, StatusBarThenTooltipThenTheControlsInTableOrder) {
     ControlRect rects[kMaxRowControls];
     ComputeRowGeometry(row, 0, ClientWidth(), rects);
     for (int32_t i = 0; i < row.count; ++i, ++next) {
-      const ControlSpec& spec = row.specs[i];
+      const ControlSpec& entry = row.specs[i];
       const CreatedWindow& control = made[next];
-      SCOPED_TRACE("control " + std::to_string(spec.id));
+      SCOPED_TRACE("control " + std::to_string(entry.id));
       EXPECT_EQ(static_cast<HWND>(row.handles[i]), control.window);
-      EXPECT_EQ(std::string(spec.className), control.className);
-      EXPECT_EQ(std::string(spec.caption), control.text);
-      EXPECT_EQ(spec.id, control.id);
-      EXPECT_EQ(spec.style | WS_CHILD | WS_VISIBLE, control.style);
+      EXPECT_EQ(std::string(entry.className), control.className);
+      EXPECT_EQ(std::string(entry.caption), control.text);
+      EXPECT_EQ(entry.id, control.id);
+      EXPECT_EQ(entry.style | WS_CHILD | WS_VISIBLE, control.style);
       EXPECT_EQ(static_cast<DWORD>(WS_EX_CLIENTEDGE), control.exStyle);
       EXPECT_EQ(rects[i].x, control.rect.x);
       EXPECT_EQ(rects[i].y, control.rect.y);
@@ -202,8 +202,8 @@ TEST_F(MainWindowTest, StatusBarThenTooltipThenTheControlsInTableOrder) {
   }
 }
 
-bool IsRadio(const ControlSpec& spec) {
-  return std::string(spec.className) == "Button" && (spec.style & 0xF) == BS_AUTORADIOBUTTON;
+bool IsRadio(const ControlSpec& entry) {
+  return std::string(entry.className) == "Button" && (entry.style & 0xF) == BS_AUTORADIOBUTTON;
 }
 
 // The styles as the controls keep them. Two controls change their own: a checked
@@ -215,19 +215,19 @@ TEST_F(MainWindowTest, EveryControlIsTheWindowItsTableLineDescribes) {
   ASSERT_EQ(22u, AllSpecs().size());
   for (const ControlRow& row : controlRows) {
     for (int32_t i = 0; i < row.count; ++i) {
-      const ControlSpec& spec = row.specs[i];
-      SCOPED_TRACE("control " + std::to_string(spec.id));
-      HWND control = GetDlgItem(window(), spec.id);
+      const ControlSpec& entry = row.specs[i];
+      SCOPED_TRACE("control " + std::to_string(entry.id));
+      HWND control = GetDlgItem(window(), entry.id);
       ASSERT_NE(nullptr, control);
       EXPECT_EQ(control, static_cast<HWND>(row.handles[i]));
       EXPECT_EQ(window(), GetParent(control));
-      EXPECT_EQ(spec.id, GetDlgCtrlID(control));
-      EXPECT_EQ(std::string(spec.className), ClassOf(control));
-      EXPECT_EQ(std::string(spec.caption), WindowText(control));
-      DWORD style = spec.style | WS_CHILD | WS_VISIBLE;
+      EXPECT_EQ(entry.id, GetDlgCtrlID(control));
+      EXPECT_EQ(std::string(entry.className), ClassOf(control));
+      EXPECT_EQ(std::string(entry.caption), WindowText(control));
+      DWORD style = entry.style | WS_CHILD | WS_VISIBLE;
       DWORD exStyle = WS_EX_CLIENTEDGE;
-      if (IsRadio(spec) && spec.initialCheck) style |= WS_TABSTOP;
-      if (spec.id == IDC_FOLDER_COMBO) {
+      if (IsRadio(entry) && entry.initialCheck) style |= WS_TABSTOP;
+      if (entry.id == IDC_FOLDER_COMBO) {
         style &= ~WS_VSCROLL;
         exStyle = 0;
       }
@@ -256,11 +256,11 @@ TEST(ControlStyles, TheTablesNumbersAreTheWindowsBits) {
 TEST_F(MainWindowTest, ExactlyTheFirstButtonOfEachOptionRowStartsChecked) {
   const std::set<int> checked = {IDC_DATE_TODAY, IDC_MARGIN_DEFAULT, IDC_ERR_DELETE};
   int buttons = 0;
-  for (const ControlSpec* spec : AllSpecs()) {
-    if (std::string(spec->className) != "Button") continue;
+  for (const ControlSpec* entry : AllSpecs()) {
+    if (std::string(entry->className) != "Button") continue;
     ++buttons;
-    const LRESULT want = checked.count(spec->id) ? BST_CHECKED : BST_UNCHECKED;
-    EXPECT_EQ(want, SendMessageA(GetDlgItem(window(), spec->id), BM_GETCHECK, 0, 0)) << spec->id;
+    const LRESULT want = checked.count(entry->id) ? BST_CHECKED : BST_UNCHECKED;
+    EXPECT_EQ(want, SendMessageA(GetDlgItem(window(), entry->id), BM_GETCHECK, 0, 0)) << entry->id;
   }
   EXPECT_EQ(14, buttons);
 }

@@ -13,8 +13,8 @@ int32_t TotalWeight(const ControlRow& row) {
   return total;
 }
 
-int32_t ControlHeight(const ControlSpec& spec, int32_t bandHeight) {
-  if (std::strcmp(spec.className, "ComboBox") == 0) return kComboBandsHigh * bandHeight;
+int32_t ControlHeight(const ControlSpec& entry, int32_t bandHeight) {
+  if (std::strcmp(entry.className, "ComboBox") == 0) return kComboBandsHigh * bandHeight;
   return bandHeight;
 }
 

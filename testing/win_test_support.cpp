@@ -117,15 +117,7 @@ void RemoveTree(const std::string& path) {
 }
 
 std::vector<std::string> ListFolder(const std::string& path) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+  std::vector<std::string> names = ListInListingOrder(path + "\\*");
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -68,11 +68,8 @@ void CaptureOptions(HWND window) {
 }
 
 void ReadSelectedFolder() {
-  char selected[kPathSize] = {};
-  LRESULT index = SendMessageA(historyCombo, CB_GETCURSEL, 0, 0);
-  if (index >= 0 && SendMessageA(historyCombo, CB_GETLBTEXTLEN, index, 0) < static_cast<LRESULT>(kPathSize)) {
-    SendMessageA(historyCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(selected));
-  }
+  char selected[kPathSize];
+  ReadSelectedEntry(selected);
   CopyText(appContext->folder, kPathSize, selected);
 }
 

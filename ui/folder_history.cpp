@@ -28,16 +28,6 @@ void InsertAtComboTop(void* combo, const char* text) {
 }
 void SelectComboTop(void* combo) { SendMessageA(static_cast<HWND>(combo), CB_SETCURSEL, 0, 0); }
 
-// The selected entry's text into a 260-byte buffer; false when nothing is selected.
-bool ReadSelectedEntry(char* text) {
-  text[0] = '\0';
-  LRESULT index = SendMessageA(historyCombo, CB_GETCURSEL, 0, 0);
-  if (index < 0) return false;
-  if (SendMessageA(historyCombo, CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize)) return false;
-  SendMessageA(historyCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
-  return true;
-}
-
 // DragQueryFileA cuts a long path to 259 bytes, and the cut one may name
 // another folder that exists: such an item is skipped.
 void AddDroppedItem(HDROP drop, UINT index) {
@@ -78,6 +68,15 @@ POINT MenuPosition(LPARAM lParam) {
 }
 
 }  // namespace
+
+bool ReadSelectedEntry(char* text) {
+  text[0] = '\0';
+  LRESULT index = SendMessageA(historyCombo, CB_GETCURSEL, 0, 0);
+  if (index < 0) return false;
+  if (SendMessageA(historyCombo, CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize)) return false;
+  SendMessageA(historyCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+  return true;
+}
 
 void AddToHistory(const char* text) {
   HistoryListOps ops = {historyCombo, FindInCombo, RemoveFromCombo, InsertAtComboTop, SelectComboTop};

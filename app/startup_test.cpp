@@ -62,9 +62,14 @@ TEST_F(ProgramTest, WithoutACheckerItSaysSoAndEndsWithMinusOne) {
   ASSERT_TRUE(Start(program, exe, ""));
   HWND box = WaitForWindow(program, "#32770");
   ASSERT_NE(nullptr, box);
-  EXPECT_EQ("Norvane", WindowText(box));
+  // The box is found as soon as it exists; its caption and text may be set a moment later.
   char message[128] = {};
-  GetDlgItemTextA(box, 0xFFFF, message, sizeof(message));  // the message box's text control
+  auto readMessage = [&] {
+    GetDlgItemTextA(box, 0xFFFF, message, sizeof(message));  // the message box's text control
+    return !WindowText(box).empty() && message[0] != '\0';
+  };
+  EXPECT_TRUE(PumpUntil(readMessage, 10000));
+  EXPECT_EQ("Norvane", WindowText(box));
   EXPECT_STREQ("Tarvic.exeがありません", message);
   EXPECT_EQ(nullptr, WaitForWindow(program, "Norvane", 0));
   PostMessageA(box, WM_COMMAND, IDOK, 0);

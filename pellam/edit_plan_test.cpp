@@ -1,0 +1,172 @@
+// The repair and split rules on lists of tags made here.
+#include "edit_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A compact way to write a list: 'K' video keyframe, 'v' video frame, 'a' audio frame,
+// 'C' video configuration, 'c' audio configuration, 's' script tag; with the times given.
+TagList MakeList(const std::string& kinds, const std::vector<uint32_t>& times, uint32_t size = 100) {
+  TagList list;
+  uint64_t offset = 13;
+  for (size_t i = 0; i < kinds.size(); i++) {
+    TagRecord tag;
+    tag.offset = offset;
+    tag.dataSize = size;
+    tag.timestamp = i < times.size() ? times[i] : 0;
+    char kind = kinds[i];
+    tag.type = kind == 'a' || kind == 'c' ? kAudioTag : kind == 's' ? kScriptTag : kVideoTag;
+    tag.configuration = kind == 'C' || kind == 'c';
+    tag.frame = kind == 'K' || kind == 'v' || kind == 'a';
+    tag.keyframe = kind == 'K' || kind == 'a';
+    tag.codec = tag.type == kAudioTag ? 10 : 7;
+    list.tags.push_back(tag);
+    offset += 11 + size + 4;
+  }
+  return list;
+}
+
+std::string Kept(const EditPlan& plan) {
+  std::string text;
+  for (bool keep : plan.keep) text += keep ? '1' : '0';
+  return text;
+}
+
+struct RepairCase {
+  const char* name;
+  std::string kinds;
+  std::vector<uint32_t> times;
+  std::vector<size_t> damaged;
+  std::string kept;
+};
+
+const RepairCase kRepairCases[] = {
+    {"sound file: all media kept, script left out", "sCcKavav", {0, 0, 0, 0, 0, 40, 23, 80}, {}, "01111111"},
+    {"damaged video frame: video up to the next keyframe left out", "KvvvKv", {0, 40, 80, 120, 160, 200}, {2}, "110011"},
+    {"damaged keyframe: the whole group left out", "KvKvKv", {0, 40, 80, 120, 160, 200}, {2}, "110011"},
+    {"audio frames between stay", "KvavaKa", {0, 40, 40, 80, 80, 120, 120}, {1}, "1010111"},
+    {"video running back: left out until a keyframe catches up", "KvvKvKv", {0, 40, 80, 40, 80, 120, 160}, {}, "1110011"},
+    {"audio running back: that frame alone", "aaaaa", {0, 23, 10, 46, 69}, {}, "11011"},
+    {"damaged audio frame: that frame alone", "aaaa", {0, 23, 46, 69}, {1}, "1011"},
+    {"configuration inside a left-out stretch stays", "KvCvK", {0, 40, 80, 80, 120}, {1}, "10101"},
+};
+
+class RepairRules : public testing::TestWithParam<RepairCase> {};
+
+TEST_P(RepairRules, KeepsTheSoundFrames) {
+  const RepairCase& c = GetParam();
+  TagList list = MakeList(c.kinds, c.times);
+  for (size_t index : c.damaged) list.tags[index].damaged = true;
+  EditPlan plan = PlanRepair(list);
+  EXPECT_EQ(Kept(plan), c.kept) << c.name;
+  ASSERT_EQ(plan.parts.size(), 1u);
+  EXPECT_EQ(plan.parts[0].timeBase, 0u) << "repair keeps the times";
+  uint64_t frames = 0;
+  for (const TagRecord& tag : list.tags) frames += tag.frame ? 1 : 0;
+  EXPECT_EQ(plan.framesKept + plan.framesLeftOut, frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepairRules, testing::ValuesIn(kRepairCases));
+
+TEST(RepairRules, NothingToSaveWithoutAFrame) {
+  EXPECT_TRUE(PlanRepair(MakeList("sCc", {})).parts.empty());
+  EXPECT_TRUE(PlanRepair(TagList()).parts.empty());
+  TagList empty = MakeList("Ka", {0, 0}, 0);
+  EXPECT_TRUE(PlanRepair(empty).parts.empty()) << "empty bodies are no frames";
+}
+
+// A video+audio list: a keyframe every 10 video frames at 40 ms, audio at 20 ms steps between.
+TagList LongList(int seconds, bool video, bool audio) {
+  std::string kinds = "s";
+  std::vector<uint32_t> times = {0};
+  if (video) {
+    kinds += 'C';
+    times.push_back(0);
+  }
+  if (audio) {
+    kinds += 'c';
+    times.push_back(0);
+  }
+  for (uint32_t t = 0; t < uint32_t(seconds) * 1000; t += 20) {
+    if (video && t % 40 == 0) {
+      kinds += (t % 400 == 0) ? 'K' : 'v';
+      times.push_back(t);
+    }
+    if (audio) {
+      kinds += 'a';
+      times.push_back(t);
+    }
+  }
+  return MakeList(kinds, times);
+}
+
+struct SplitCase {
+  const char* name;
+  bool video;
+  bool audio;
+  SplitLimit limit;
+  size_t parts;
+};
+
+const SplitCase kSplitCases[] = {
+    {"by length, video and audio", true, true, {SplitUnit::kMilliseconds, 1000}, 13},
+    {"by length, video only", true, false, {SplitUnit::kMilliseconds, 2000}, 5},
+    {"by length, audio only", false, true, {SplitUnit::kMilliseconds, 3000}, 4},
+    {"by size, video and audio", true, true, {SplitUnit::kBytes, 20000}, 0},
+    {"by size, audio only", false, true, {SplitUnit::kBytes, 10000}, 0},
+};
+
+class SplitRules : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitRules, PartsStartAtCutPointsAndStayWithinTheLimit) {
+  const SplitCase& c = GetParam();
+  TagList list = LongList(10, c.video, c.audio);
+  EditPlan plan = PlanSplit(list, c.limit);
+  if (c.parts > 0) {
+    EXPECT_EQ(plan.parts.size(), c.parts) << c.name;
+  }
+  ASSERT_GT(plan.parts.size(), 1u) << c.name;
+  size_t next = 0;
+  for (size_t p = 0; p < plan.parts.size(); p++) {
+    const PartPlan& part = plan.parts[p];
+    EXPECT_EQ(part.begin, next) << "parts follow each other without gap or overlap";
+    next = part.end;
+    const TagRecord& first = list.tags[part.begin];
+    if (p > 0) {
+      EXPECT_TRUE(first.keyframe && first.frame) << c.name << " part " << p;
+      EXPECT_EQ(first.type, c.video ? kVideoTag : kAudioTag);
+      EXPECT_EQ(part.leading.size(), size_t(c.video) + size_t(c.audio)) << "the configurations go along";
+      EXPECT_EQ(part.timeBase, first.timestamp);
+    }
+    uint64_t bytes = 0;
+    for (size_t i = part.begin; i < part.end; i++) bytes += plan.keep[i] ? OutputTagSize(list.tags[i]) : 0;
+    if (c.limit.unit == SplitUnit::kBytes) {
+      EXPECT_LE(bytes, c.limit.amount) << c.name << " part " << p;
+    }
+  }
+  EXPECT_EQ(next, list.tags.size());
+  EXPECT_EQ(Kept(plan).find('0'), 0u) << "only the script tag is left out";
+  EXPECT_EQ(Kept(plan).rfind('0'), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitRules, testing::ValuesIn(kSplitCases));
+
+TEST(SplitRules, AGroupOverTheLimitIsAPartOfItsOwn) {
+  TagList list = MakeList("KvvvKvK", {0, 40, 80, 120, 160, 200, 240}, 1000);
+  EditPlan plan = PlanSplit(list, {SplitUnit::kBytes, 2500});
+  ASSERT_EQ(plan.parts.size(), 3u);
+  EXPECT_EQ(plan.parts[0].end, 4u);
+  EXPECT_EQ(plan.parts[1].end, 6u);
+  EXPECT_EQ(plan.parts[2].end, 7u);
+}
+
+TEST(SplitRules, OnePartWhenEverythingFits) {
+  TagList list = LongList(2, true, true);
+  EditPlan plan = PlanSplit(list, {SplitUnit::kMilliseconds, 60000});
+  ASSERT_EQ(plan.parts.size(), 1u);
+  EXPECT_EQ(plan.parts[0].begin, 0u);
+  EXPECT_EQ(plan.parts[0].end, list.tags.size());
+}
+
+}  // namespace

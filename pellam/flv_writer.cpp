@@ -1,0 +1,300 @@
+// The FLV writer: header, fresh onMetaData, the part's tags with their new timestamps.
+#include "flv_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum AmfMarker : uint8_t { kNumber = 0, kBoolean = 1, kString = 2, kObject = 3, kEcmaArray = 8, kStrictArray = 10 };
+
+constexpr size_t kTagHeaderSize = 11;
+constexpr size_t kOutputBufferSize = 1 << 20;
+const char kCreator[] = "Pellam";
+
+void AppendBigEndian(ByteVector& out, uint64_t value, int byteCount) {
+  for (int i = byteCount - 1; i >= 0; i--) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void AppendTagHeader(ByteVector& out, uint8_t type, uint32_t dataSize, uint32_t timestamp) {
+  out.push_back(type);
+  AppendBigEndian(out, dataSize, 3);
+  AppendBigEndian(out, timestamp & 0xFFFFFF, 3);
+  out.push_back(static_cast<uint8_t>(timestamp >> 24));
+  AppendBigEndian(out, 0, 3);
+}
+
+// Calls visit(tag, timestamp) for every tag of the part in output order: the configurations
+// carried over from before, then the kept tags.
+template <typename Visit>
+void ForEachOutputTag(const TagList& list, const EditPlan& plan, const PartPlan& part, Visit visit) {
+  for (size_t index : part.leading) {
+    if (!visit(list.tags[index], 0u)) return;
+  }
+  for (size_t i = part.begin; i < part.end; i++) {
+    if (!plan.keep[i]) continue;
+    if (!visit(list.tags[i], PartTimestamp(part, list.tags[i].timestamp))) return;
+  }
+}
+
+struct StreamTimes {
+  uint64_t frames = 0;
+  uint32_t first = 0;
+  uint32_t last = 0;
+  // The end of the last frame: its time plus the mean time between frames.
+  double EndSeconds() const {
+    double step = frames > 1 ? double(last - first) / double(frames - 1) : 0;
+    return (last + step) / 1000.0;
+  }
+};
+
+void NoteFrame(StreamTimes& stream, uint32_t timestamp) {
+  if (stream.frames == 0) stream.first = timestamp;
+  stream.last = std::max(stream.last, timestamp);
+  stream.frames++;
+}
+
+double Duration(const StreamTimes& audio, const StreamTimes& video) {
+  double start = 1e18;
+  double end = 0;
+  for (const StreamTimes* stream : {&audio, &video}) {
+    if (stream->frames == 0) continue;
+    start = std::min(start, stream->first / 1000.0);
+    end = std::max(end, stream->EndSeconds());
+  }
+  return end > start ? end - start : 0;
+}
+
+// Appends the properties and returns how many there are, for the ECMA array's count.
+uint32_t AppendMetaDataProperties(ByteVector& out, const PartSummary& s, bool everyField) {
+  uint32_t count = 0;
+  auto number = [&](const char* key, double value) {
+    AppendAmfKey(out, key);
+    AppendAmfNumber(out, value);
+    count++;
+  };
+  auto boolean = [&](const char* key, bool value) {
+    AppendAmfKey(out, key);
+    AppendAmfBoolean(out, value);
+    count++;
+  };
+  number("duration", s.duration);
+  number("filesize", static_cast<double>(s.fileSize));
+  number("lasttimestamp", s.lastTimestamp);
+  if (everyField || s.hasVideo) number("lastkeyframetimestamp", s.lastKeyframeTimestamp);
+  if (everyField || s.videoCodec >= 0) number("videocodecid", s.videoCodec);
+  if (everyField || s.audioCodec >= 0) number("audiocodecid", s.audioCodec);
+  boolean("hasAudio", s.hasAudio);
+  boolean("hasVideo", s.hasVideo);
+  boolean("hasKeyframes", !s.keyframeTimes.empty());
+  boolean("hasMetadata", true);
+  AppendAmfKey(out, "metadatacreator");
+  AppendAmfString(out, kCreator);
+  count++;
+  if (everyField || s.hasVideo) {
+    count++;
+    AppendAmfKey(out, "keyframes");
+    out.push_back(kObject);
+    AppendAmfKey(out, "filepositions");
+    AppendAmfNumberArray(out, s.keyframePositions);
+    AppendAmfKey(out, "times");
+    AppendAmfNumberArray(out, s.keyframeTimes);
+    AppendAmfObjectEnd(out);
+  }
+  return count;
+}
+
+ByteVector BuildMetaDataBody(const PartSummary& summary, bool everyField) {
+  ByteVector out;
+  AppendAmfString(out, "onMetaData");
+  out.push_back(kEcmaArray);
+  size_t countAt = out.size();
+  AppendBigEndian(out, 0, 4);
+  uint32_t count = AppendMetaDataProperties(out, summary, everyField);
+  AppendAmfObjectEnd(out);
+  for (int i = 0; i < 4; i++) out[countAt + i] = static_cast<uint8_t>(count >> (8 * (3 - i)));
+  return out;
+}
+
+uint64_t MetaDataTagSize(const ByteVector& body) { return kTagHeaderSize + body.size() + 4; }
+
+// A buffer in front of the sink, so that small tags make few writes.
+struct OutputBuffer {
+  ByteSink* sink;
+  const WriteControl* control;
+  ByteVector bytes;
+  bool failed = false;
+  uint64_t written = 0;
+};
+
+void Flush(OutputBuffer& out) {
+  if (!out.failed && !out.bytes.empty() && !out.sink->write(out.sink->context, out.bytes.data(), out.bytes.size())) {
+    out.failed = true;
+  }
+  out.written += out.bytes.size();
+  out.bytes.clear();
+  if (out.control->progress != nullptr) out.control->progress(out.control->context, out.written);
+}
+
+void Put(OutputBuffer& out, const uint8_t* data, size_t size) {
+  if (out.bytes.size() + size > kOutputBufferSize) Flush(out);
+  out.bytes.insert(out.bytes.end(), data, data + size);
+}
+
+// Copies one tag's body from the input, in pieces the size of the buffer.
+bool CopyBody(BufferedReader& reader, uint64_t offset, uint32_t size, OutputBuffer& out) {
+  while (size > 0) {
+    if (out.bytes.size() >= kOutputBufferSize) Flush(out);
+    size_t room = kOutputBufferSize - out.bytes.size();
+    size_t piece = size < room ? size : room;
+    size_t at = out.bytes.size();
+    out.bytes.resize(at + piece);
+    if (!ReadBytes(reader, offset, out.bytes.data() + at, piece)) return false;
+    offset += piece;
+    size -= static_cast<uint32_t>(piece);
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendAmfNumber(ByteVector& out, double value) {
+  out.push_back(kNumber);
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  AppendBigEndian(out, bits, 8);
+}
+
+void AppendAmfBoolean(ByteVector& out, bool value) {
+  out.push_back(kBoolean);
+  out.push_back(value ? 1 : 0);
+}
+
+void AppendAmfKey(ByteVector& out, const char* key) {
+  size_t length = std::strlen(key);
+  AppendBigEndian(out, length, 2);
+  out.insert(out.end(), key, key + length);
+}
+
+void AppendAmfString(ByteVector& out, const char* text) {
+  out.push_back(kString);
+  AppendAmfKey(out, text);
+}
+
+void AppendAmfNumberArray(ByteVector& out, const std::vector<double>& values) {
+  out.push_back(kStrictArray);
+  AppendBigEndian(out, values.size(), 4);
+  for (double value : values) AppendAmfNumber(out, value);
+}
+
+void AppendAmfObjectEnd(ByteVector& out) {
+  const uint8_t end[3] = {0, 0, 9};
+  out.insert(out.end(), end, end + 3);
+}
+
+uint64_t MetaDataTagSizeFor(uint64_t keyframes) {
+  PartSummary bound;
+  bound.keyframeTimes.assign(keyframes, 0);
+  bound.keyframePositions.assign(keyframes, 0);
+  return MetaDataTagSize(BuildMetaDataBody(bound, true));
+}
+
+ByteVector MetaDataBody(const PartSummary& summary) { return BuildMetaDataBody(summary, false); }
+
+PartSummary SummarizePart(const TagList& list, const EditPlan& plan, const PartPlan& part) {
+  PartSummary s;
+  StreamTimes audio;
+  StreamTimes video;
+  std::vector<uint64_t> keyframeOffsets;  // from the first tag after the metadata
+  uint64_t tagBytes = 0;
+  ForEachOutputTag(list, plan, part, [&](const TagRecord& tag, uint32_t timestamp) {
+    bool isVideo = tag.type == kVideoTag;
+    (isVideo ? s.hasVideo : s.hasAudio) = true;
+    if (tag.frame) {
+      int& codec = isVideo ? s.videoCodec : s.audioCodec;
+      StreamTimes& times = isVideo ? video : audio;
+      if (times.frames == 0) codec = tag.codec == 0 && isVideo ? -1 : tag.codec;
+      NoteFrame(times, timestamp);
+      if (isVideo && tag.keyframe) {
+        keyframeOffsets.push_back(tagBytes);
+        s.keyframeTimes.push_back(timestamp / 1000.0);
+        s.lastKeyframeTimestamp = timestamp / 1000.0;
+      }
+    }
+    tagBytes += OutputTagSize(tag);
+    return true;
+  });
+  s.duration = Duration(audio, video);
+  s.lastTimestamp = std::max(audio.frames ? audio.last : 0u, video.frames ? video.last : 0u) / 1000.0;
+  s.keyframePositions.assign(keyframeOffsets.size(), 0);
+  uint64_t tagsStart = FlvHeaderSize() + MetaDataTagSize(MetaDataBody(s));
+  for (size_t i = 0; i < keyframeOffsets.size(); i++) {
+    s.keyframePositions[i] = static_cast<double>(tagsStart + keyframeOffsets[i]);
+  }
+  s.fileSize = tagsStart + tagBytes;
+  return s;
+}
+
+WriteStatus WritePart(const ByteSource& source, const TagList& list, const EditPlan& plan, const PartPlan& part,
+                      ByteSink& sink, const WriteControl& control) {
+  PartSummary summary = SummarizePart(list, plan, part);
+  OutputBuffer out{&sink, &control, {}};
+  out.bytes.reserve(kOutputBufferSize);
+  const uint8_t header[] = {'F', 'L', 'V', 1,
+                            static_cast<uint8_t>((summary.hasAudio ? 0x04 : 0) | (summary.hasVideo ? 0x01 : 0)),
+                            0, 0, 0, 9, 0, 0, 0, 0};
+  Put(out, header, sizeof header);
+  ByteVector meta;
+  ByteVector body = MetaDataBody(summary);
+  AppendTagHeader(meta, kScriptTag, static_cast<uint32_t>(body.size()), 0);
+  meta.insert(meta.end(), body.begin(), body.end());
+  AppendBigEndian(meta, kTagHeaderSize + body.size(), 4);
+  Put(out, meta.data(), meta.size());
+
+  BufferedReader reader;
+  InitReader(reader, source);
+  WriteStatus status = WriteStatus::kDone;
+  ForEachOutputTag(list, plan, part, [&](const TagRecord& tag, uint32_t timestamp) {
+    if (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
+      status = WriteStatus::kCancelled;
+      return false;
+    }
+    ByteVector head;
+    AppendTagHeader(head, tag.type, tag.dataSize, timestamp);
+    // The first header byte may carry flags beside the type: copy it as it is.
+    const uint8_t* first = PeekBytes(reader, tag.offset, 1);
+    if (first == nullptr) {
+      status = WriteStatus::kReadFailed;
+      return false;
+    }
+    head[0] = first[0];
+    Put(out, head.data(), head.size());
+    if (!CopyBody(reader, tag.offset + kTagHeaderSize, tag.dataSize, out)) {
+      status = WriteStatus::kReadFailed;
+      return false;
+    }
+    uint8_t size[4];
+    uint32_t tagSize = static_cast<uint32_t>(kTagHeaderSize + tag.dataSize);
+    for (int i = 0; i < 4; i++) size[i] = static_cast<uint8_t>(tagSize >> (8 * (3 - i)));
+    Put(out, size, sizeof size);
+    return !out.failed;
+  });
+  Flush(out);
+  if (status == WriteStatus::kDone && out.failed) status = WriteStatus::kWriteFailed;
+  return status;
+}
+
+namespace {
+bool AppendToVector(void* context, const uint8_t* data, size_t size) {
+  ByteVector* bytes = static_cast<ByteVector*>(context);
+  bytes->insert(bytes->end(), data, data + size);
+  return true;
+}
+}  // namespace
+
+ByteSink MakeVectorSink(ByteVector& bytes) {
+  ByteSink sink;
+  sink.context = &bytes;
+  sink.write = AppendToVector;
+  return sink;
+}

@@ -1,0 +1,73 @@
+// Writing FLV files: the header, a fresh onMetaData with a keyframe index, tags copied as they are.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "byte_source.h"
+#include "edit_plan.h"
+
+using ByteVector = std::vector<uint8_t>;
+
+// Where an output goes: one call per block, false when it could not be written.
+struct ByteSink {
+  void* context = nullptr;
+  bool (*write)(void* context, const uint8_t* data, size_t size) = nullptr;
+};
+
+// AMF0 values as onMetaData holds them.
+void AppendAmfNumber(ByteVector& out, double value);
+void AppendAmfBoolean(ByteVector& out, bool value);
+void AppendAmfString(ByteVector& out, const char* text);
+void AppendAmfKey(ByteVector& out, const char* key);  // a property name, without a type marker
+void AppendAmfNumberArray(ByteVector& out, const std::vector<double>& values);  // a strict array
+void AppendAmfObjectEnd(ByteVector& out);
+
+// What the fresh onMetaData says about one output file.
+struct PartSummary {
+  bool hasAudio = false;
+  bool hasVideo = false;
+  int audioCodec = -1;  // sound format of the first audio frame, -1 when unknown
+  int videoCodec = -1;  // codec id of the first video frame; -1 for an extended header
+  double duration = 0;  // seconds from the first frame to the end of the last
+  double lastTimestamp = 0;
+  double lastKeyframeTimestamp = 0;
+  std::vector<double> keyframeTimes;      // seconds
+  std::vector<double> keyframePositions;  // file offsets of the keyframe tags
+  uint64_t fileSize = 0;
+};
+
+constexpr uint64_t FlvHeaderSize() { return 9 + 4; }
+
+// The onMetaData tag's size in the output (PreviousTagSize included) for this many keyframes,
+// with every field present: no part's metadata is larger.
+uint64_t MetaDataTagSizeFor(uint64_t keyframes);
+
+// The body of the onMetaData script tag for summary.
+ByteVector MetaDataBody(const PartSummary& summary);
+
+// The timestamp a tag of the part gets in the output.
+inline uint32_t PartTimestamp(const PartPlan& part, uint32_t timestamp) {
+  return timestamp >= part.timeBase ? timestamp - part.timeBase : 0;
+}
+
+// Everything about a part that is known before a byte is written, its size included.
+PartSummary SummarizePart(const TagList& list, const EditPlan& plan, const PartPlan& part);
+
+// Progress and the user's Cancel, looked at between tags.
+struct WriteControl {
+  const std::atomic<bool>* cancel = nullptr;
+  void* context = nullptr;
+  void (*progress)(void* context, uint64_t bytesWritten) = nullptr;
+};
+
+enum class WriteStatus { kDone, kReadFailed, kWriteFailed, kCancelled };
+
+// Writes one part of the plan from source to sink.
+WriteStatus WritePart(const ByteSource& source, const TagList& list, const EditPlan& plan, const PartPlan& part,
+                      ByteSink& sink, const WriteControl& control);
+
+// A sink that appends to a vector, for tests and in-memory work.
+ByteSink MakeVectorSink(ByteVector& bytes);

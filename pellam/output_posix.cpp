@@ -1,0 +1,94 @@
+// The Linux output layer: exclusive creation, fsync before the rename, renames that never replace.
+#include "output_posix.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+struct PosixOutput {
+  int fd = -1;
+};
+
+bool Exists(void*, const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+bool IsFolder(void*, const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FreeSpace(void*, const std::string& folder, uint64_t* bytes) {
+  struct statvfs info;
+  if (statvfs(folder.c_str(), &info) != 0) return false;
+  *bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return true;
+}
+
+bool WriteAll(void* context, const uint8_t* data, size_t size) {
+  int fd = static_cast<PosixOutput*>(context)->fd;
+  while (size > 0) {
+    ssize_t count = write(fd, data, size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    data += count;
+    size -= static_cast<size_t>(count);
+  }
+  return true;
+}
+
+bool Create(void*, const std::string& path, ByteSink* sink, std::string* message) {
+  // O_EXCL: an existing file, or a link planted under the name, is never opened.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    *message = std::strerror(errno);
+    return false;
+  }
+  PosixOutput* output = new PosixOutput;
+  output->fd = fd;
+  sink->context = output;
+  sink->write = WriteAll;
+  return true;
+}
+
+bool Close(void*, ByteSink* sink) {
+  PosixOutput* output = static_cast<PosixOutput*>(sink->context);
+  bool synced = fsync(output->fd) == 0;
+  bool closed = close(output->fd) == 0;
+  delete output;
+  sink->context = nullptr;
+  return synced && closed;
+}
+
+bool Remove(void*, const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool Rename(void*, const std::string& from, const std::string& to, std::string* message) {
+  // A hard link fails when the name exists, where rename would replace it.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+  *message = std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+OutputAccess PosixOutputAccess() {
+  OutputAccess access;
+  access.exists = Exists;
+  access.isFolder = IsFolder;
+  access.freeSpace = FreeSpace;
+  access.create = Create;
+  access.close = Close;
+  access.remove = Remove;
+  access.rename = Rename;
+  return access;
+}

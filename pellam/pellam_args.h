@@ -1,0 +1,30 @@
+// The command lines of pellam and Pellam.exe.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "edit_plan.h"
+#include "tarvic_args.h"
+
+enum class PellamCommand { kWindow, kRepair, kSplit, kHelp, kVersion };
+
+struct PellamOptions {
+  PellamCommand command = PellamCommand::kWindow;
+  std::string input;
+  std::string output;  // the repaired file, or the folder of the parts
+  SplitLimit limit;
+  // The window's start: a folder and whether its subfolders count ("1", the default) or not ("0").
+  std::string folder;
+  bool includeSubfolders = true;
+  std::string error;  // set on a usage error
+};
+
+// pellam repair IN OUT | pellam split (--max-mb N | --max-minutes N) IN OUTDIR | --help | --version
+PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens);
+
+// Pellam.exe --repair IN OUT | --split-mb N IN OUTDIR | --split-minutes N IN OUTDIR | [FOLDER [0|1]]
+PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens);
+
+const char* PellamUsageText();
+const char* PellamVersionText();

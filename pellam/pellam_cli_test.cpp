@@ -1,0 +1,72 @@
+// The real Linux program as a script runs it: exit codes, messages, a full disk, a folder that takes nothing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "pellam_test_files.h"
+
+namespace {
+
+struct ProgramRun {
+  int exitCode;
+  std::string output;
+};
+
+ProgramRun RunPellam(const std::string& arguments, const std::string& prefix = "") {
+  std::string command = prefix + "'" + PELLAM_EXE + "' " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ProgramRun run{-1, ""};
+  if (pipe == nullptr) return run;
+  char chunk[4096];
+  size_t count;
+  while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, count);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+TEST(PellamProgram, ExitCodesAndMessages) {
+  ScratchFolder folder("cli");
+  std::string input = folder / "in.flv";
+  Bytes original = LoadPellamFixture("av.flv");
+  Bytes cut(original.begin(), original.begin() + original.size() * 3 / 4);
+  ASSERT_TRUE(WriteWholeFile(input, cut));
+  ASSERT_TRUE(WriteWholeFile(folder / "text.flv", Bytes{'h', 'e', 'l', 'l', 'o'}));
+
+  ProgramRun repair = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / "out.flv"));
+  EXPECT_EQ(repair.exitCode, 0) << repair.output;
+  EXPECT_NE(repair.output.find("repaired"), std::string::npos) << repair.output;
+  ProgramRun split = RunPellam("split --max-minutes 1 " + Quoted(input) + " " + Quoted(folder.path()));
+  EXPECT_EQ(split.exitCode, 0) << split.output;
+  ProgramRun nothing = RunPellam("repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv"));
+  EXPECT_EQ(nothing.exitCode, 1);
+  EXPECT_NE(nothing.output.find("not an FLV file"), std::string::npos) << nothing.output;
+  ProgramRun usage = RunPellam("split --max-mb lots " + Quoted(input) + " " + Quoted(folder.path()));
+  EXPECT_EQ(usage.exitCode, 2);
+  EXPECT_NE(usage.output.find("usage:"), std::string::npos);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in.flv", "in_001.flv", "out.flv", "text.flv"}));
+}
+
+TEST(PellamProgram, AFullDiskOrAFullFolderLeavesNoFile) {
+  ScratchFolder folder("cli-full");
+  std::string input = folder / "in.flv";
+  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  // A file-size limit of 16 KiB makes the real writes fail as on a full disk; the signal is ignored
+  // so that the program sees the error.
+  ProgramRun full = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / "out.flv"), "trap '' XFSZ; ulimit -f 16; ");
+  EXPECT_EQ(full.exitCode, 3) << full.output;
+  EXPECT_NE(full.output.find("could not be written"), std::string::npos) << full.output;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
+  // /proc has no free space and takes no new file, not even from root: refused before a byte is written.
+  ProgramRun closed = RunPellam("repair " + Quoted(input) + " /proc/out.flv");
+  EXPECT_EQ(closed.exitCode, 3) << closed.output;
+  EXPECT_NE(closed.output.find("not enough free space"), std::string::npos) << closed.output;
+  ProgramRun splitClosed = RunPellam("split --max-mb 1 " + Quoted(input) + " /proc/self");
+  EXPECT_EQ(splitClosed.exitCode, 3) << splitClosed.output;
+}
+
+}  // namespace

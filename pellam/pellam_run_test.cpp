@@ -1,0 +1,301 @@
+// Repair and split of real files on disk: damaged copies of ffmpeg recordings, names, space, cancel.
+#include "pellam_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "output_names.h"
+#include "pellam_test_files.h"
+
+namespace {
+
+
+// The n-th video tag at or after the middle that is no keyframe, and the next keyframe after it.
+size_t MiddleInterFrame(const TagList& list) {
+  for (size_t i = list.tags.size() / 2; i < list.tags.size(); i++) {
+    const TagRecord& tag = list.tags[i];
+    if (tag.type == kVideoTag && tag.frame && !tag.keyframe) return i;
+  }
+  return 0;
+}
+
+size_t NextKeyframe(const TagList& list, size_t from) {
+  for (size_t i = from + 1; i < list.tags.size(); i++) {
+    if (list.tags[i].type == kVideoTag && list.tags[i].keyframe) return i;
+  }
+  return list.tags.size();
+}
+
+// Damages a copy and says which of the original's tags the repair must leave out.
+using Damage = std::function<std::vector<size_t>(Bytes& file, const TagList& original)>;
+
+std::vector<size_t> FromOn(size_t first, size_t count) {
+  std::vector<size_t> indexes;
+  for (size_t i = first; i < count; i++) indexes.push_back(i);
+  return indexes;
+}
+
+struct DamageCase {
+  const char* name;
+  const char* fixture;
+  Damage damage;
+};
+
+const DamageCase kDamageCases[] = {
+    {"cut in a body", "av.flv",
+     [](Bytes& file, const TagList& list) {
+       size_t cut = list.tags.size() * 2 / 3;
+       file.resize(list.tags[cut].offset + 11 + list.tags[cut].dataSize / 2);
+       return FromOn(cut, list.tags.size());
+     }},
+    {"cut in a header", "video.flv",
+     [](Bytes& file, const TagList& list) {
+       size_t cut = list.tags.size() / 2;
+       file.resize(list.tags[cut].offset + 5);
+       return FromOn(cut, list.tags.size());
+     }},
+    {"junk tail", "av.flv",
+     [](Bytes& file, const TagList&) {
+       for (int i = 0; i < 37; i++) file.push_back(static_cast<uint8_t>(0xF3 ^ i));
+       return std::vector<size_t>();
+     }},
+    {"timestamps that jump back", "av.flv",
+     [](Bytes& file, const TagList& list) {
+       size_t back = MiddleInterFrame(list);
+       uint64_t at = list.tags[back].offset;
+       file[at + 4] = file[at + 5] = file[at + 6] = file[at + 7] = 0;
+       std::vector<size_t> out;
+       for (size_t i = back; i < NextKeyframe(list, back); i++) {
+         if (list.tags[i].type == kVideoTag) out.push_back(i);
+       }
+       return out;
+     }},
+    {"metadata twice too long", "av.flv",
+     [](Bytes& file, const TagList& list) {
+       MetaData meta = MetaDataOf(file);
+       // The double after the key "duration" in the first script tag.
+       const uint8_t key[] = {0, 8, 'd', 'u', 'r', 'a', 't', 'i', 'o', 'n', 0};
+       auto at = std::search(file.begin() + list.tags[0].offset, file.end(), key, key + sizeof key);
+       double twice = meta.duration * 2;
+       uint64_t bits;
+       std::memcpy(&bits, &twice, 8);
+       for (int i = 0; i < 8; i++) at[sizeof key + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+       EXPECT_EQ(CheckBytes(file).exitCode, kExitIncomplete);
+       return std::vector<size_t>();
+     }},
+};
+
+class Repair : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(Repair, KeepsExactlyTheSoundFrames) {
+  const DamageCase& c = GetParam();
+  Bytes original = LoadPellamFixture(c.fixture);
+  ASSERT_EQ(CheckBytes(original).exitCode, kExitSound);
+  TagList list = ListTagsOf(original);
+  Bytes damaged = original;
+  std::vector<size_t> leftOut = c.damage(damaged, list);
+  ASSERT_NE(CheckBytes(damaged).exitCode, kExitSound) << c.name;
+
+  std::vector<Frame> expected;
+  for (size_t i = 0; i < list.tags.size(); i++) {
+    const TagRecord& tag = list.tags[i];
+    if (!tag.frame || std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end()) continue;
+    Frame frame{tag.type, tag.timestamp, tag.keyframe, {}};
+    frame.body.assign(original.begin() + tag.offset + 11, original.begin() + tag.offset + 11 + tag.dataSize);
+    expected.push_back(frame);
+  }
+
+  ScratchFolder folder(std::string("repair-") + std::to_string(&c - kDamageCases));
+  std::string input = folder / "damaged.flv";
+  ASSERT_TRUE(WriteWholeFile(input, damaged));
+  JobResult result = RepairFile(input, folder / "repaired.flv", PlatformFiles(), JobControl());
+  ASSERT_EQ(result.outcome, Outcome::kRepaired) << EnglishReport(result);
+  ASSERT_EQ(result.outputs.size(), 1u);
+  EXPECT_EQ(result.outputs[0], folder / "repaired.flv");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"damaged.flv", "repaired.flv"}));
+
+  Bytes after;
+  ASSERT_TRUE(ReadWholeFile(input, &after));
+  EXPECT_EQ(after, damaged) << "the input is never changed";
+  Bytes repaired;
+  ASSERT_TRUE(ReadWholeFile(result.outputs[0], &repaired));
+  CheckResult verdict = CheckBytes(repaired);
+  EXPECT_EQ(verdict.exitCode, kExitSound) << Findings(verdict);
+
+  std::vector<Frame> frames = FramesOf(repaired);
+  ASSERT_EQ(frames.size(), expected.size()) << c.name;
+  for (size_t i = 0; i < frames.size(); i++) {
+    EXPECT_EQ(frames[i].type, expected[i].type) << i;
+    EXPECT_EQ(frames[i].timestamp, expected[i].timestamp) << i;
+    EXPECT_TRUE(frames[i].body == expected[i].body) << c.name << ": frame " << i;
+  }
+  EXPECT_EQ(result.framesKept, expected.size());
+
+  // The duration reaches the last whole frame, within one frame interval.
+  uint32_t first = UINT32_MAX, last = 0;
+  for (const Frame& f : expected) first = std::min(first, f.timestamp), last = std::max(last, f.timestamp);
+  MetaData meta = MetaDataOf(repaired);
+  EXPECT_GE(meta.duration * 1000, last - first) << c.name;
+  EXPECT_LE(meta.duration * 1000, last - first + 67) << c.name << ": one video frame at 15 fps";
+  EXPECT_EQ(meta.fileSize, double(repaired.size()));
+  EXPECT_EQ(KeyframeIndexProblems(repaired), "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Repair, testing::ValuesIn(kDamageCases));
+
+struct SplitCase {
+  const char* fixture;
+  SplitLimit limit;
+};
+
+const SplitCase kSplitCases[] = {
+    {"av.flv", {SplitUnit::kBytes, 15000}},
+    {"av.flv", {SplitUnit::kMilliseconds, 2000}},
+    {"video.flv", {SplitUnit::kBytes, 8000}},
+    {"video.flv", {SplitUnit::kMilliseconds, 1000}},
+    {"audio.flv", {SplitUnit::kBytes, 6000}},
+    {"audio.flv", {SplitUnit::kMilliseconds, 1500}},
+};
+
+class Split : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, PartsAreCompleteFilesThatTogetherHoldEveryFrame) {
+  const SplitCase& c = GetParam();
+  Bytes original = LoadPellamFixture(c.fixture);
+  ScratchFolder folder(std::string("split-") + std::to_string(&c - kSplitCases));
+  std::string input = folder / c.fixture;
+  ASSERT_TRUE(WriteWholeFile(input, original));
+  std::string parts = folder / "parts";
+  ASSERT_TRUE(MakeDirectory(parts));
+  JobResult result = SplitFile(input, c.limit, parts, PlatformFiles(), JobControl());
+  ASSERT_EQ(result.outcome, Outcome::kSplit) << EnglishReport(result);
+  ASSERT_GT(result.outputs.size(), 2u) << c.fixture;
+
+  std::vector<Frame> all = FramesOf(original);
+  bool video = std::string(c.fixture) != "audio.flv";
+  size_t next = 0;
+  for (size_t p = 0; p < result.outputs.size(); p++) {
+    EXPECT_EQ(NameOf(result.outputs[p]), PartName(input, int(p + 1)));
+    Bytes part;
+    ASSERT_TRUE(ReadWholeFile(result.outputs[p], &part));
+    CheckResult verdict = CheckBytes(part);
+    EXPECT_EQ(verdict.exitCode, kExitSound) << "part " << p << "\n" << Findings(verdict);
+    if (c.limit.unit == SplitUnit::kBytes) {
+      EXPECT_LE(part.size(), c.limit.amount) << "part " << p;
+    }
+    EXPECT_EQ(KeyframeIndexProblems(part), "") << "part " << p;
+    std::vector<Frame> frames = FramesOf(part);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].type, video ? kVideoTag : kAudioTag);
+    EXPECT_TRUE(frames[0].keyframe);
+    uint32_t first = UINT32_MAX;
+    for (const Frame& f : frames) first = std::min(first, f.timestamp);
+    EXPECT_EQ(first, 0u) << "timestamps from 0";
+    // Configurations first, so that each part decodes on its own.
+    std::vector<Frame> tags = MediaTagsOf(part);
+    EXPECT_NE(tags[0].body[video ? 1 : 1], 1) << "a configuration comes first";
+    for (const Frame& f : frames) {
+      ASSERT_LT(next, all.size());
+      EXPECT_EQ(f.type, all[next].type);
+      EXPECT_TRUE(f.body == all[next].body) << "frame " << next;
+      next++;
+    }
+  }
+  EXPECT_EQ(next, all.size()) << "the parts' frames are exactly the input's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Split, testing::ValuesIn(kSplitCases));
+
+TEST(Names, AnExistingOutputIsNeverOverwritten) {
+  Bytes original = LoadPellamFixture("av.flv");
+  ScratchFolder folder("names");
+  std::string input = folder / "in.flv";
+  ASSERT_TRUE(WriteWholeFile(input, original));
+  ASSERT_TRUE(WriteWholeFile(folder / "out.flv", Bytes{'m', 'i', 'n', 'e'}));
+  JobResult first = RepairFile(input, folder / "out.flv", PlatformFiles(), JobControl());
+  ASSERT_EQ(first.outcome, Outcome::kRepaired);
+  EXPECT_EQ(first.outputs[0], folder / "out (2).flv");
+  // The input named as its own output gets a new name too: the original is never opened for writing.
+  JobResult self = RepairFile(input, input, PlatformFiles(), JobControl());
+  ASSERT_EQ(self.outcome, Outcome::kRepaired);
+  EXPECT_EQ(self.outputs[0], folder / "in (2).flv");
+  Bytes mine, in;
+  ASSERT_TRUE(ReadWholeFile(folder / "out.flv", &mine));
+  ASSERT_TRUE(ReadWholeFile(input, &in));
+  EXPECT_EQ(mine, (Bytes{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(in, original);
+
+  ASSERT_TRUE(WriteWholeFile(folder / "in_002.flv", Bytes{'x'}));
+  JobResult split = SplitFile(input, {SplitUnit::kMilliseconds, 2000}, folder.path(), PlatformFiles(), JobControl());
+  ASSERT_EQ(split.outcome, Outcome::kSplit);
+  EXPECT_EQ(NameOf(split.outputs[0]), "in_001.flv");
+  EXPECT_EQ(NameOf(split.outputs[1]), "in_002 (2).flv");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in (2).flv", "in.flv", "in_001.flv", "in_002 (2).flv",
+                                                      "in_002.flv", "in_003.flv", "out (2).flv", "out.flv"}));
+}
+
+struct NothingCase {
+  const char* name;
+  Bytes bytes;
+  Outcome outcome;
+};
+
+TEST(Repair, NothingToSaveLeavesTheInputAlone) {
+  Bytes header;
+  AppendFlvHeader(header);
+  Bytes scriptOnly = header;
+  AppendTag(scriptOnly, 18, 0, MetaDataBody({{"duration", 3}}));
+  Bytes cutFirst = LoadPellamFixture("av.flv");
+  cutFirst.resize(ListTagsOf(cutFirst).tags[1].offset + 20);
+  const NothingCase cases[] = {
+      {"not an FLV file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, Outcome::kNotFlv},
+      {"empty", Bytes{}, Outcome::kNotFlv},
+      {"header only", header, Outcome::kNothingToSave},
+      {"script tag only", scriptOnly, Outcome::kNothingToSave},
+      {"cut inside the first media tag", cutFirst, Outcome::kNothingToSave},
+  };
+  ScratchFolder folder("nothing");
+  for (const NothingCase& c : cases) {
+    std::string input = folder / "in.flv";
+    ASSERT_TRUE(WriteWholeFile(input, c.bytes));
+    JobResult result = RepairFile(input, folder / "out.flv", PlatformFiles(), JobControl());
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    EXPECT_EQ(ExitCodeOf(result.outcome), kPellamNothingToSave) << c.name;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"}) << c.name;
+    Bytes after;
+    ASSERT_TRUE(ReadWholeFile(input, &after));
+    EXPECT_EQ(after, c.bytes) << c.name;
+  }
+}
+
+TEST(Repair, CancelKeepsNoOutput) {
+  ScratchFolder folder("cancel");
+  std::string input = folder / "in.flv";
+  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  std::atomic<bool> cancel{true};
+  JobControl control;
+  control.cancel = &cancel;
+  JobResult repair = RepairFile(input, folder / "out.flv", PlatformFiles(), control);
+  EXPECT_EQ(repair.outcome, Outcome::kCancelled);
+  JobResult split = SplitFile(input, {SplitUnit::kMilliseconds, 1000}, folder.path(), PlatformFiles(), control);
+  EXPECT_EQ(split.outcome, Outcome::kCancelled);
+  EXPECT_EQ(ExitCodeOf(split.outcome), kPellamCancelled);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
+}
+
+TEST(Repair, AnOutputFolderThatTakesNoFileIsAClearError) {
+  ScratchFolder folder("no-folder");
+  std::string input = folder / "in.flv";
+  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  JobResult missing = SplitFile(input, {SplitUnit::kMilliseconds, 1000}, folder / "missing", PlatformFiles(),
+                                JobControl());
+  EXPECT_EQ(missing.outcome, Outcome::kNoOutputFolder);
+  JobResult into = RepairFile(input, JoinPath(folder / "missing", "out.flv"), PlatformFiles(), JobControl());
+  EXPECT_EQ(into.outcome, Outcome::kCannotCreate) << EnglishReport(into);
+  EXPECT_EQ(ExitCodeOf(into.outcome), kPellamFailed);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
+}
+
+}  // namespace

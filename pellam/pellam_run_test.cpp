@@ -72,6 +72,24 @@ const DamageCase kDamageCases[] = {
        }
        return out;
      }},
+    {"a zeroed range in a frame in the middle", "av.flv",
+     [](Bytes& file, const TagList& list) {
+       size_t frame = MiddleInterFrame(list);
+       for (size_t i = frame; i < list.tags.size() * 2 / 3; i++) {
+         const TagRecord& tag = list.tags[i];
+         if (tag.type == kVideoTag && !tag.keyframe && tag.dataSize > list.tags[frame].dataSize) frame = i;
+       }
+       EXPECT_GT(list.tags[frame].dataSize, 200u);
+       // Past the 5-byte video head and the first NAL length: inside the unit, no header touched.
+       uint64_t at = list.tags[frame].offset + 11 + 5 + 4 + 20;
+       std::fill(file.begin() + at, file.begin() + at + 100, 0);
+       EXPECT_EQ(CheckBytes(file).exitCode, kExitDamagedFrame);
+       std::vector<size_t> out;
+       for (size_t i = frame; i < NextKeyframe(list, frame); i++) {
+         if (list.tags[i].type == kVideoTag) out.push_back(i);
+       }
+       return out;
+     }},
     {"metadata twice too long", "av.flv",
      [](Bytes& file, const TagList& list) {
        MetaData meta = MetaDataOf(file);
@@ -82,7 +100,7 @@ const DamageCase kDamageCases[] = {
        uint64_t bits;
        std::memcpy(&bits, &twice, 8);
        for (int i = 0; i < 8; i++) at[sizeof key + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-       EXPECT_EQ(CheckBytes(file).exitCode, kExitIncomplete);
+       EXPECT_EQ(CheckBytes(file).exitCode, kExitDurationMismatch);
        return std::vector<size_t>();
      }},
 };

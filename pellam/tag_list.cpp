@@ -1,73 +1,86 @@
-// The walk over an FLV file's tags that Pellam plans with: headers and first body bytes only.
+// The list of tags Pellam plans with, made by the checker's tag walk and its frame scan.
 #include "tag_list.h"
 
-#include <cstring>
+#include "frame_walk.h"
 
 namespace {
 
-constexpr size_t kFileHeaderSize = 9;
-constexpr size_t kTagHeaderSize = 11;
-constexpr int kAacFormat = 10;
-
-bool IsKnownTagType(uint8_t type) { return type == kAudioTag || type == kVideoTag || type == kScriptTag; }
-
-void DescribeAudio(TagRecord& tag, const uint8_t* head) {
-  tag.codec = head[0] >> 4;
-  tag.configuration = tag.codec == kAacFormat && tag.dataSize >= 2 && head[1] == 0;
-  tag.keyframe = !tag.configuration;
-  tag.frame = !tag.configuration;
+bool IsHevc(const FlvMediaHead& media) {
+  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
 }
 
-void DescribeVideo(TagRecord& tag, const uint8_t* head) {
-  int frameType;
-  bool command = false;
-  if (head[0] & 0x80) {
-    // The extended header: a packet type in the low bits, a FourCC after the first byte.
-    frameType = (head[0] >> 4) & 7;
-    int packetType = head[0] & 0x0F;
-    tag.codec = 0;
-    tag.configuration = packetType == 0 || packetType == 2 || packetType == 4 || packetType == 5;
-  } else {
-    frameType = head[0] >> 4;
-    tag.codec = head[0] & 0x0F;
-    bool carriesPacketType = (tag.codec == 7 || tag.codec == 12) && tag.dataSize >= 2;
-    tag.configuration = carriesPacketType && (head[1] == 0 || head[1] == 2);
+bool IsConfigurationRecord(const FlvMediaHead& media) {
+  return media.enhanced ? media.packetType == kFlvExSequenceStart : media.packetType == kFlvAvcSequenceHeader;
+}
+
+bool IsCodedFrame(const FlvMediaHead& media) {
+  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
+  return media.packetType == kFlvExCodedFramesX || (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
+}
+
+// The NAL length size the latest configuration record gave, for the frames after it.
+struct NalState {
+  int64_t codec = -1;
+  int lengthSize = 0;
+};
+
+void NoteDamage(void* context, const FrameDamage&) { *static_cast<bool*>(context) = true; }
+
+// Scans an H.264 or HEVC tag as the checker does; false when its bytes could not be read.
+bool ScanNalTag(TagWalker& walker, const FlvTag& tag, NalState& state, bool* damaged) {
+  const FlvMediaHead& media = tag.media;
+  if (media.payloadOffset >= tag.dataSize) return true;
+  uint64_t start = tag.dataOffset + media.payloadOffset;
+  uint64_t end = TagBodyEnd(tag);
+  if (IsConfigurationRecord(media)) {
+    uint8_t record[23];
+    size_t want = end - start < sizeof record ? static_cast<size_t>(end - start) : sizeof record;
+    if (!ReadTagBody(walker, tag, start, record, want)) return false;
+    state.codec = media.codec;
+    state.lengthSize = NalLengthSizeOf(IsHevc(media), record, want);
+    return true;
   }
-  command = frameType == 5;
-  tag.keyframe = frameType == 1 && !tag.configuration;
-  tag.frame = !tag.configuration && !command;
-}
-
-// Reads the tag header at offset; false when the framing is lost there.
-bool ReadTag(BufferedReader& reader, uint64_t size, uint64_t offset, TagRecord* tag) {
-  if (size - offset < kTagHeaderSize) return false;
-  const uint8_t* header = PeekBytes(reader, offset, kTagHeaderSize);
-  if (header == nullptr) return false;
-  uint8_t type = header[0] & 0x1F;
-  if (!IsKnownTagType(type) || (header[0] & 0xC0) != 0) return false;
-  tag->offset = offset;
-  tag->type = type;
-  tag->dataSize = ReadBigEndian24(header + 1);
-  tag->timestamp = ReadBigEndian24(header + 4) | (uint32_t(header[7]) << 24);
-  if (tag->dataSize > size - offset - kTagHeaderSize) return false;
-  bool encrypted = (header[0] & 0x20) != 0;
-  if (tag->dataSize == 0 || type == kScriptTag || encrypted) return true;
-  size_t headSize = tag->dataSize < 2 ? 1 : 2;
-  const uint8_t* head = PeekBytes(reader, offset + kTagHeaderSize, headSize);
-  if (head == nullptr) return false;
-  if (type == kAudioTag) DescribeAudio(*tag, head);
-  if (type == kVideoTag) DescribeVideo(*tag, head);
+  if (!IsCodedFrame(media)) return true;
+  int lengthSize = state.codec == media.codec ? state.lengthSize : 0;
+  uint8_t first[4];
+  size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
+  if (!ReadTagBody(walker, tag, start, first, firstSize)) return false;
+  if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
+  FrameScan scan;
+  scan.report = NoteDamage;
+  scan.context = damaged;
+  StartFrameScan(scan, lengthSize, start, end);
+  for (uint64_t offset = start; offset < end;) {
+    size_t available = 0;
+    const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
+    if (bytes == nullptr) return false;
+    FeedFrameScan(scan, bytes, available);
+    offset += available;
+  }
+  FinishFrameScan(scan);
   return true;
 }
 
-bool ReadHeader(BufferedReader& reader, uint64_t size, TagList& list, uint64_t* dataOffset) {
-  uint8_t header[kFileHeaderSize];
-  if (size < kFileHeaderSize || !ReadBytes(reader, 0, header, sizeof header)) return false;
-  if (std::memcmp(header, "FLV", 3) != 0 || header[3] != 1) return false;
-  *dataOffset = ReadBigEndian32(header + 5);
-  if (*dataOffset < kFileHeaderSize || *dataOffset > size) return false;
-  list.headerFlags = header[4];
-  return true;
+TagRecord RecordOf(const FlvTag& tag) {
+  TagRecord record;
+  record.offset = tag.offset;
+  record.dataSize = tag.dataSize;
+  record.timestamp = tag.timestamp;
+  record.type = tag.type;
+  if (tag.type == kScriptTag || tag.dataSize == 0) return record;
+  const FlvMediaHead& media = tag.media;
+  bool isVideo = tag.type == kVideoTag;
+  if (tag.encrypted) {
+    // Nothing of an encrypted body can be read: a frame of its own, never a cut point.
+    record.frame = true;
+    return record;
+  }
+  record.codec = media.codec >= 0 && media.codec < 256 ? static_cast<uint8_t>(media.codec) : 0;
+  record.configuration = media.isConfiguration;
+  bool command = isVideo && media.frameType == 5;
+  record.frame = !record.configuration && !command;
+  record.keyframe = record.frame && (!isVideo || media.frameType == 1);
+  return record;
 }
 
 }  // namespace
@@ -78,54 +91,41 @@ TagList ListTags(const ByteSource& source) {
   TagList list;
   BufferedReader reader;
   InitReader(reader, source);
-  uint64_t size = source.size;
-  uint64_t offset = 0;
-  if (!ReadHeader(reader, size, list, &offset)) {
-    list.end = reader.failed ? TagWalkEnd::kReadFailed : TagWalkEnd::kNotFlv;
+  FlvHeader header;
+  FlvHeaderStatus headerStatus = ReadFlvHeader(reader, &header);
+  if (headerStatus != FlvHeaderStatus::kOk) {
+    list.end = headerStatus == FlvHeaderStatus::kReadFailed ? TagWalkEnd::kReadFailed : TagWalkEnd::kNotFlv;
     return list;
   }
-  bool first = true;
-  bool ruleKnown = false;
-  bool bodyOnly = false;
-  uint32_t expected = 0;
-  list.end = TagWalkEnd::kFramingLost;
+  list.headerFlags = header.flags;
+  TagWalker walker;
+  StartTagWalk(walker, reader, header.dataOffset);
+  NalState nal;
   for (;;) {
-    list.endOffset = offset;
-    uint64_t left = size - offset;
-    if (left == 0 && !first) {
+    FlvTag tag;
+    TagWalkStatus status = NextTag(walker, &tag);
+    list.endOffset = walker.offset;
+    if (status == TagWalkStatus::kEnd || status == TagWalkStatus::kEndAfterBody) {
       list.end = TagWalkEnd::kComplete;
       break;
     }
-    if (left < 4) break;
-    const uint8_t* field = PeekBytes(reader, offset, 4);
-    if (field == nullptr) break;
-    uint32_t previous = ReadBigEndian32(field);
-    if (!first) {
-      bool whole = previous == expected;
-      bool bodyAlone = uint64_t(previous) + kTagHeaderSize == expected;
-      if (!ruleKnown) {
-        ruleKnown = true;
-        bodyOnly = !whole && bodyAlone;
-      }
+    if (status == TagWalkStatus::kReadFailed) {
+      list.end = TagWalkEnd::kReadFailed;
+      break;
+    }
+    if (status != TagWalkStatus::kTag) {
       // A size that breaks the rule may as well be the tag before it gone wrong: it goes too.
-      if (!(bodyOnly ? bodyAlone : whole)) {
-        list.tags.pop_back();
-        break;
-      }
-    }
-    first = false;
-    offset += 4;
-    list.endOffset = offset;
-    if (offset == size) {
-      list.end = TagWalkEnd::kComplete;
+      if (status == TagWalkStatus::kPreviousTagSizeMismatch && !list.tags.empty()) list.tags.pop_back();
+      list.end = TagWalkEnd::kFramingLost;
       break;
     }
-    TagRecord tag;
-    if (!ReadTag(reader, size, offset, &tag)) break;
-    list.tags.push_back(tag);
-    expected = static_cast<uint32_t>(kTagHeaderSize + tag.dataSize);
-    offset += expected;
+    TagRecord record = RecordOf(tag);
+    if (tag.type == kVideoTag && !tag.encrypted && tag.dataSize > 0 && CarriesNalUnits(tag.media) &&
+        !ScanNalTag(walker, tag, nal, &record.damaged)) {
+      list.end = TagWalkEnd::kReadFailed;
+      break;
+    }
+    list.tags.push_back(record);
   }
-  if (reader.failed) list.end = TagWalkEnd::kReadFailed;
   return list;
 }

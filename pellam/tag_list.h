@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "flv_tags.h"
 
-enum TagType : uint8_t { kAudioTag = 8, kVideoTag = 9, kScriptTag = 18 };
+constexpr uint8_t kAudioTag = kFlvAudioTag;
+constexpr uint8_t kVideoTag = kFlvVideoTag;
+constexpr uint8_t kScriptTag = kFlvScriptTag;
 
 // One tag: 24 bytes, so that even a long recording's list stays small.
 struct TagRecord {
@@ -36,7 +39,8 @@ struct TagList {
   uint64_t endOffset = 0;  // where the walk stopped
 };
 
-// Walks source tag by tag, reading headers and the first body bytes only.
+// Walks source tag by tag with the checker's own walk; reads H.264 and HEVC frames whole to find
+// damaged frame data, other bodies not at all.
 TagList ListTags(const ByteSource& source);
 
 bool IsMediaTag(const TagRecord& tag);

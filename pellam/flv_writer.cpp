@@ -37,20 +37,31 @@ void ForEachOutputTag(const TagList& list, const EditPlan& plan, const PartPlan&
   }
 }
 
+// A frame lasts the mean time between frames, but never more than this: a gap in a recording
+// is no frame's length.
+constexpr double kLongestFrameMs = 1000;
+
 struct StreamTimes {
   uint64_t frames = 0;
   uint32_t first = 0;
   uint32_t last = 0;
-  // The end of the last frame: its time plus the mean time between frames.
+  int64_t lastPresentation = 0;  // the latest decode time plus composition offset
+  // The end of the stream: its latest presentation time plus one frame.
   double EndSeconds() const {
     double step = frames > 1 ? double(last - first) / double(frames - 1) : 0;
-    return (last + step) / 1000.0;
+    return (double(lastPresentation) + std::min(step, kLongestFrameMs)) / 1000.0;
   }
 };
 
-void NoteFrame(StreamTimes& stream, uint32_t timestamp) {
-  if (stream.frames == 0) stream.first = timestamp;
+void NoteFrame(StreamTimes& stream, uint32_t timestamp, int32_t compositionTime) {
+  int64_t presentation = int64_t(timestamp) + compositionTime;
+  if (stream.frames == 0) {
+    stream.first = timestamp;
+    stream.lastPresentation = presentation;
+  }
+  stream.first = std::min(stream.first, timestamp);
   stream.last = std::max(stream.last, timestamp);
+  stream.lastPresentation = std::max(stream.lastPresentation, presentation);
   stream.frames++;
 }
 
@@ -214,7 +225,7 @@ PartSummary SummarizePart(const TagList& list, const EditPlan& plan, const PartP
       int& codec = isVideo ? s.videoCodec : s.audioCodec;
       StreamTimes& times = isVideo ? video : audio;
       if (times.frames == 0) codec = tag.codec == 0 && isVideo ? -1 : tag.codec;
-      NoteFrame(times, timestamp);
+      NoteFrame(times, timestamp, tag.compositionTime);
       if (isVideo && tag.keyframe) {
         keyframeOffsets.push_back(tagBytes);
         s.keyframeTimes.push_back(timestamp / 1000.0);

@@ -120,7 +120,7 @@ TEST_P(Repair, KeepsExactlyTheSoundFrames) {
   for (size_t i = 0; i < list.tags.size(); i++) {
     const TagRecord& tag = list.tags[i];
     if (!tag.frame || std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end()) continue;
-    Frame frame{tag.type, tag.timestamp, tag.keyframe, {}};
+    Frame frame{tag.type, tag.timestamp, tag.keyframe, {}, tag.compositionTime};
     frame.body.assign(original.begin() + tag.offset + 11, original.begin() + tag.offset + 11 + tag.dataSize);
     expected.push_back(frame);
   }
@@ -151,9 +151,12 @@ TEST_P(Repair, KeepsExactlyTheSoundFrames) {
   }
   EXPECT_EQ(result.framesKept, expected.size());
 
-  // The duration reaches the last whole frame, within one frame interval.
-  uint32_t first = UINT32_MAX, last = 0;
-  for (const Frame& f : expected) first = std::min(first, f.timestamp), last = std::max(last, f.timestamp);
+  // The duration reaches the last whole frame shown, within one frame interval.
+  int64_t first = INT64_MAX, last = 0;
+  for (const Frame& f : expected) {
+    first = std::min<int64_t>(first, f.timestamp);
+    last = std::max<int64_t>(last, int64_t(f.timestamp) + f.compositionTime);
+  }
   MetaData meta = MetaDataOf(repaired);
   EXPECT_GE(meta.duration * 1000, last - first) << c.name;
   EXPECT_LE(meta.duration * 1000, last - first + 67) << c.name << ": one video frame at 15 fps";

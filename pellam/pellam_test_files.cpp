@@ -31,7 +31,7 @@ static std::vector<Frame> TagsOf(const Bytes& file, bool framesOnly) {
   std::vector<Frame> frames;
   for (const TagRecord& tag : ListTagsOf(file).tags) {
     if (!IsMediaTag(tag) || tag.dataSize == 0 || (framesOnly && !tag.frame)) continue;
-    Frame frame{tag.type, tag.timestamp, tag.keyframe, {}};
+    Frame frame{tag.type, tag.timestamp, tag.keyframe, {}, tag.compositionTime};
     frame.body.assign(file.begin() + tag.offset + 11, file.begin() + tag.offset + 11 + tag.dataSize);
     frames.push_back(frame);
   }

@@ -18,6 +18,7 @@ struct Frame {
   uint32_t timestamp;
   bool keyframe;
   Bytes body;
+  int32_t compositionTime = 0;
 };
 
 TagList ListTagsOf(const Bytes& file);

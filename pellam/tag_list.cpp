@@ -77,6 +77,7 @@ TagRecord RecordOf(const FlvTag& tag) {
   }
   record.codec = media.codec >= 0 && media.codec < 256 ? static_cast<uint8_t>(media.codec) : 0;
   record.configuration = media.isConfiguration;
+  record.compositionTime = media.hasCompositionTime ? media.compositionTime : 0;
   bool command = isVideo && media.frameType == 5;
   record.frame = !record.configuration && !command;
   record.keyframe = record.frame && (!isVideo || media.frameType == 1);

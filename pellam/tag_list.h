@@ -11,11 +11,12 @@ constexpr uint8_t kAudioTag = kFlvAudioTag;
 constexpr uint8_t kVideoTag = kFlvVideoTag;
 constexpr uint8_t kScriptTag = kFlvScriptTag;
 
-// One tag: 24 bytes, so that even a long recording's list stays small.
+// One tag: 32 bytes, so that even a long recording's list stays small.
 struct TagRecord {
   uint64_t offset = 0;     // the tag header's first byte in the input
   uint32_t dataSize = 0;   // the body's size
   uint32_t timestamp = 0;  // decode time in ms, extension byte included
+  int32_t compositionTime = 0;  // presentation minus decode time, ms
   uint8_t type = 0;        // kAudioTag, kVideoTag or kScriptTag
   uint8_t codec = 0;       // sound format, or video codec id (0 for an extended header)
   bool keyframe = false;   // a video keyframe; every audio frame counts as one

@@ -1,0 +1,112 @@
+// The Windows output layer: wide names, CREATE_NEW, a flush before the rename, renames that never replace.
+#include "output_windows.h"
+
+#include <windows.h>
+
+#include "file_access_windows.h"
+
+namespace {
+
+struct WindowsOutput {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// Paths past MAX_PATH work only in their \\?\ form, which takes backslashes alone.
+std::wstring Wide(const std::string& path) {
+  std::wstring wide = WideFromUtf8(path);
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  bool driveAbsolute = wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\';
+  if (wide.size() >= MAX_PATH && driveAbsolute) return L"\\\\?\\" + wide;
+  return wide;
+}
+
+std::string ErrorText(DWORD error) {
+  char text[256] = "";
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) {
+    text[--length] = '\0';
+  }
+  return length > 0 ? std::string(text) : "error " + std::to_string(error);
+}
+
+bool Exists(void*, const std::string& path) {
+  if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  DWORD error = GetLastError();
+  // Only a name that is surely free counts as free.
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+bool IsFolder(void*, const std::string& path) {
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FreeSpace(void*, const std::string& folder, uint64_t* bytes) {
+  ULARGE_INTEGER available;
+  std::wstring wide = Wide(folder);
+  if (!GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr)) return false;
+  *bytes = available.QuadPart;
+  return true;
+}
+
+bool WriteAll(void* context, const uint8_t* data, size_t size) {
+  HANDLE handle = static_cast<WindowsOutput*>(context)->handle;
+  while (size > 0) {
+    DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(handle, data, piece, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool Create(void*, const std::string& path, ByteSink* sink, std::string* message) {
+  // CREATE_NEW: an existing file is never opened; nobody else may write it meanwhile.
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *message = ErrorText(GetLastError());
+    return false;
+  }
+  WindowsOutput* output = new WindowsOutput;
+  output->handle = handle;
+  sink->context = output;
+  sink->write = WriteAll;
+  return true;
+}
+
+bool Close(void*, ByteSink* sink) {
+  WindowsOutput* output = static_cast<WindowsOutput*>(sink->context);
+  bool flushed = FlushFileBuffers(output->handle) != FALSE;
+  bool closed = CloseHandle(output->handle) != FALSE;
+  delete output;
+  sink->context = nullptr;
+  return flushed && closed;
+}
+
+bool Remove(void*, const std::string& path) { return DeleteFileW(Wide(path).c_str()) != FALSE; }
+
+bool Rename(void*, const std::string& from, const std::string& to, std::string* message) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  *message = ErrorText(GetLastError());
+  return false;
+}
+
+}  // namespace
+
+OutputAccess WindowsOutputAccess() {
+  OutputAccess access;
+  access.exists = Exists;
+  access.isFolder = IsFolder;
+  access.freeSpace = FreeSpace;
+  access.create = Create;
+  access.close = Close;
+  access.remove = Remove;
+  access.rename = Rename;
+  return access;
+}

@@ -5,62 +5,6 @@
 
 namespace {
 
-bool IsHevc(const FlvMediaHead& media) {
-  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
-}
-
-bool IsConfigurationRecord(const FlvMediaHead& media) {
-  return media.enhanced ? media.packetType == kFlvExSequenceStart : media.packetType == kFlvAvcSequenceHeader;
-}
-
-bool IsCodedFrame(const FlvMediaHead& media) {
-  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
-  return media.packetType == kFlvExCodedFramesX || (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
-}
-
-// The NAL length size the latest configuration record gave, for the frames after it.
-struct NalState {
-  int64_t codec = -1;
-  int lengthSize = 0;
-};
-
-void NoteDamage(void* context, const FrameDamage&) { *static_cast<bool*>(context) = true; }
-
-// Scans an H.264 or HEVC tag as the checker does; false when its bytes could not be read.
-bool ScanNalTag(TagWalker& walker, const FlvTag& tag, NalState& state, bool* damaged) {
-  const FlvMediaHead& media = tag.media;
-  if (media.payloadOffset >= tag.dataSize) return true;
-  uint64_t start = tag.dataOffset + media.payloadOffset;
-  uint64_t end = TagBodyEnd(tag);
-  if (IsConfigurationRecord(media)) {
-    uint8_t record[23];
-    size_t want = end - start < sizeof record ? static_cast<size_t>(end - start) : sizeof record;
-    if (!ReadTagBody(walker, tag, start, record, want)) return false;
-    state.codec = media.codec;
-    state.lengthSize = NalLengthSizeOf(IsHevc(media), record, want);
-    return true;
-  }
-  if (!IsCodedFrame(media)) return true;
-  int lengthSize = state.codec == media.codec ? state.lengthSize : 0;
-  uint8_t first[4];
-  size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
-  if (!ReadTagBody(walker, tag, start, first, firstSize)) return false;
-  if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
-  FrameScan scan;
-  scan.report = NoteDamage;
-  scan.context = damaged;
-  StartFrameScan(scan, lengthSize, start, end);
-  for (uint64_t offset = start; offset < end;) {
-    size_t available = 0;
-    const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
-    if (bytes == nullptr) return false;
-    FeedFrameScan(scan, bytes, available);
-    offset += available;
-  }
-  FinishFrameScan(scan);
-  return true;
-}
-
 TagRecord RecordOf(const FlvTag& tag) {
   TagRecord record;
   record.offset = tag.offset;
@@ -101,7 +45,7 @@ TagList ListTags(const ByteSource& source) {
   list.headerFlags = header.flags;
   TagWalker walker;
   StartTagWalk(walker, reader, header.dataOffset);
-  NalState nal;
+  NalContext nal;
   for (;;) {
     FlvTag tag;
     TagWalkStatus status = NextTag(walker, &tag);
@@ -121,10 +65,14 @@ TagList ListTags(const ByteSource& source) {
       break;
     }
     TagRecord record = RecordOf(tag);
-    if (tag.type == kVideoTag && !tag.encrypted && tag.dataSize > 0 && CarriesNalUnits(tag.media) &&
-        !ScanNalTag(walker, tag, nal, &record.damaged)) {
-      list.end = TagWalkEnd::kReadFailed;
-      break;
+    if (tag.type == kVideoTag) {
+      // The checker's own frame check: the same verdict on every frame as Tarvic gives.
+      int damages = CheckVideoFrame(walker, tag, &nal, nullptr, nullptr);
+      if (damages < 0) {
+        list.end = TagWalkEnd::kReadFailed;
+        break;
+      }
+      record.damaged = damages > 0;
     }
     list.tags.push_back(record);
   }

@@ -39,17 +39,19 @@ void ForEachOutputTag(const TagList& list, const EditPlan& plan, const PartPlan&
 
 // A frame lasts the mean time between frames, but never more than this: a gap in a recording
 // is no frame's length.
-constexpr double kLongestFrameMs = 1000;
+constexpr int64_t kLongestFrameMs = 1000;
 
+// Times stay whole milliseconds until the one division at the end, so that every build (x87 or
+// SSE arithmetic) writes the very same bytes.
 struct StreamTimes {
   uint64_t frames = 0;
   uint32_t first = 0;
   uint32_t last = 0;
   int64_t lastPresentation = 0;  // the latest decode time plus composition offset
   // The end of the stream: its latest presentation time plus one frame.
-  double EndSeconds() const {
-    double step = frames > 1 ? double(last - first) / double(frames - 1) : 0;
-    return (double(lastPresentation) + std::min(step, kLongestFrameMs)) / 1000.0;
+  int64_t EndMs() const {
+    int64_t step = frames > 1 ? int64_t(last - first) / int64_t(frames - 1) : 0;
+    return lastPresentation + std::min(step, kLongestFrameMs);
   }
 };
 
@@ -66,14 +68,14 @@ void NoteFrame(StreamTimes& stream, uint32_t timestamp, int32_t compositionTime)
 }
 
 double Duration(const StreamTimes& audio, const StreamTimes& video) {
-  double start = 1e18;
-  double end = 0;
+  int64_t start = INT64_MAX;
+  int64_t end = INT64_MIN;
   for (const StreamTimes* stream : {&audio, &video}) {
     if (stream->frames == 0) continue;
-    start = std::min(start, stream->first / 1000.0);
-    end = std::max(end, stream->EndSeconds());
+    start = std::min<int64_t>(start, stream->first);
+    end = std::max(end, stream->EndMs());
   }
-  return end > start ? end - start : 0;
+  return end > start ? double(end - start) / 1000.0 : 0;
 }
 
 // Appends the properties and returns how many there are, for the ECMA array's count.
@@ -236,7 +238,7 @@ PartSummary SummarizePart(const TagList& list, const EditPlan& plan, const PartP
     return true;
   });
   s.duration = Duration(audio, video);
-  s.lastTimestamp = std::max(audio.frames ? audio.last : 0u, video.frames ? video.last : 0u) / 1000.0;
+  s.lastTimestamp = double(std::max(audio.frames ? audio.last : 0u, video.frames ? video.last : 0u)) / 1000.0;
   s.keyframePositions.assign(keyframeOffsets.size(), 0);
   uint64_t tagsStart = FlvHeaderSize() + MetaDataTagSize(MetaDataBody(s));
   for (size_t i = 0; i < keyframeOffsets.size(); i++) {

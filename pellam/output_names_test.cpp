@@ -44,7 +44,7 @@ TEST(OutputNames, FolderNameAndJoin) {
   EXPECT_EQ(ExtensionOf("c.d.flv"), ".flv");
 #ifdef _WIN32
   // Both separators; a UTF-8 name never hides a backslash inside a character.
-  EXPECT_EQ(NameOf("D:\\録画 フォルダ\\表.flv"), "表.flv");
+  EXPECT_EQ(NameOf(u8"D:\\録画 フォルダ\\表.flv"), u8"表.flv");
   EXPECT_EQ(FolderOf("D:/x\\y.flv"), "D:/x\\");
   EXPECT_EQ(JoinPath("D:\\out", "a.flv"), "D:\\out\\a.flv");
 #else

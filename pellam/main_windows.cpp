@@ -1,0 +1,65 @@
+// Pellam.exe: the window, or with --repair / --split-mb the same work without one.
+#include <windows.h>
+
+#include "file_access_windows.h"
+#include "output_windows.h"
+#include "pellam_args.h"
+#include "pellam_run.h"
+#include "pellam_window.h"
+
+namespace {
+
+std::string ModulePath() {
+  std::wstring path(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  path.resize(length);
+  return Utf8FromWide(path);
+}
+
+// The folder in the ANSI code page, only when that form is exact: the listing works in Shift-JIS.
+bool ExactAnsi(const std::string& utf8, char (&out)[MAX_PATH]) {
+  std::wstring wide = WideFromUtf8(utf8);
+  BOOL usedDefault = FALSE;
+  int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, out, MAX_PATH, nullptr,
+                                  &usedDefault);
+  return bytes > 0 && !usedDefault;
+}
+
+int RunWithoutWindow(const PellamOptions& options) {
+  Files files{WindowsFileAccess(), WindowsOutputAccess()};
+  JobResult result = options.command == PellamCommand::kRepair
+                         ? RepairFile(options.input, options.output, files, JobControl())
+                         : SplitFile(options.input, options.limit, options.output, files, JobControl());
+  int exitCode = ExitCodeOf(result.outcome);
+  WriteUtf8To(exitCode == kPellamDone ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, "Pellam: " + EnglishReport(result));
+  return exitCode;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  std::string line = Utf8FromWide(GetCommandLineW());
+  PellamOptions options = ParsePellamExeArguments(SplitWindowsArguments(line, ProgramNameLength(line, ModulePath())));
+  if (!options.error.empty()) {
+    WriteUtf8To(STD_ERROR_HANDLE, "Pellam: " + options.error + "\n" + PellamUsageText());
+    return kPellamUsage;
+  }
+  switch (options.command) {
+    case PellamCommand::kHelp:
+      WriteUtf8To(STD_OUTPUT_HANDLE, PellamUsageText());
+      return kPellamDone;
+    case PellamCommand::kVersion:
+      WriteUtf8To(STD_OUTPUT_HANDLE, PellamVersionText());
+      return kPellamDone;
+    case PellamCommand::kRepair:
+    case PellamCommand::kSplit:
+      // Run by scripts: no dialog may wait for a click.
+      SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+      return RunWithoutWindow(options);
+    case PellamCommand::kWindow:
+      break;
+  }
+  char folder[MAX_PATH] = "";
+  if (!options.folder.empty() && !ExactAnsi(options.folder, folder)) folder[0] = '\0';
+  return RunPellamWindow(instance, folder, options.includeSubfolders);
+}

@@ -1,0 +1,191 @@
+// The real Pellam.exe under Wine: --repair and --split-mb as scripts run them, the same bytes as the
+// Linux program, and the window started as Norvane starts it, driven to a repair and a split.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "flv_checker.h"
+#include "flv_test_writer.h"
+#include "pellam_window.h"
+#include "testing/win_test_support.h"
+#include "ui/folder_history_rules.h"
+
+namespace {
+
+std::string Fixture(const char* name) { return NativePath(std::string(PELLAM_TESTDATA_DIR) + "/" + name); }
+
+Bytes Load(const std::string& path) {
+  Bytes bytes;
+  ReadWholeFile(path, &bytes);
+  return bytes;
+}
+
+int Verdict(const std::string& path) {
+  Bytes bytes = Load(path);
+  MemorySource memory{bytes.data(), bytes.size()};
+  ByteSource source = MakeMemorySource(memory);
+  return CheckFlv(source, CheckOptions()).exitCode;
+}
+
+std::string PellamExe() { return NativePath(PELLAM_EXE_PATH); }
+
+DWORD RunPellam(const std::string& arguments) {
+  return RunAndWait(PellamExe(), "\"" + PellamExe() + "\" " + arguments, 60000);
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// A scratch folder known by both its Linux and its Wine name.
+struct Scratch {
+  std::string unix;
+  std::string windows;
+  explicit Scratch(const std::string& name)
+      : unix(std::string(PELLAM_SCRATCH_DIR) + "/" + name), windows(NativePath(unix)) {
+    RemoveTree(windows);
+    MakeFolders(windows);
+  }
+  ~Scratch() { RemoveTree(windows); }
+  std::string operator/(const std::string& name) const { return windows + "\\" + name; }
+};
+
+bool WaitForFile(const std::string& path, DWORD timeoutMs = 20000) {
+  DWORD start = GetTickCount();
+  while (!PathExists(path)) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+TEST(PellamExe, RepairGivesTheLinuxProgramsBytes) {
+  Scratch folder("wine-repair");
+  Bytes original = Load(Fixture("av.flv"));
+  Bytes cut(original.begin(), original.begin() + original.size() * 2 / 3);
+  ASSERT_TRUE(WriteWholeFile(folder / "cut.flv", cut));
+  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "cut.flv") + " " + Quoted(folder / "win.flv")), 0u);
+  Bytes windowsBytes = Load(folder / "win.flv");
+  ASSERT_FALSE(windowsBytes.empty());
+  EXPECT_EQ(Verdict(folder / "win.flv"), kExitSound);
+
+  // The Linux program of the same source, which Wine starts natively (it gives no exit code back).
+  Bytes linuxBytes;
+  if (GetFileAttributesA(NativePath(PELLAM_LINUX_EXE).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "build the native preset first: " << PELLAM_LINUX_EXE;
+  }
+  std::string line = std::string(PELLAM_LINUX_EXE) + " repair " + folder.unix + "/cut.flv " + folder.unix + "/linux.flv";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hProcess);
+  ASSERT_TRUE(WaitForFile(folder / "linux.flv"));
+  EXPECT_TRUE(Load(folder / "linux.flv") == windowsBytes) << "Pellam.exe --repair and pellam repair differ";
+}
+
+TEST(PellamExe, SplitAndTheExitCodes) {
+  Scratch folder("wine-split");
+  ASSERT_TRUE(WriteWholeFile(folder / "av.flv", Load(Fixture("av.flv"))));
+  ASSERT_TRUE(WriteWholeFile(folder / "text.flv", Bytes{'n', 'o'}));
+  MakeFolders(folder / "parts");
+  EXPECT_EQ(RunPellam("--split-minutes 1 " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")), 0u);
+  EXPECT_EQ(ListFolder(folder / "parts"), std::vector<std::string>{"av_001.flv"});
+  EXPECT_EQ(Verdict(folder / "parts\\av_001.flv"), kExitSound);
+  EXPECT_EQ(RunPellam("--split-mb 1 " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")), 0u);
+  EXPECT_EQ(ListFolder(folder / "parts"), (std::vector<std::string>{"av_001 (2).flv", "av_001.flv"}));
+  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv")), 1u);
+  EXPECT_EQ(RunPellam("--split-mb many " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")), 2u);
+  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "av.flv") + " " + Quoted(folder / "no\\such\\x.flv")), 3u);
+  EXPECT_FALSE(PathExists(folder / "t.flv"));
+}
+
+// ---- the window, driven from this process as a user would ----
+
+// Selects every row of a list view in another process: the item travels in that process's memory.
+void SelectAllRows(HWND list, HANDLE process) {
+  LVITEMA item = {};
+  item.stateMask = LVIS_SELECTED;
+  item.state = LVIS_SELECTED;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof item, MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(remote, nullptr);
+  WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(remote));
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+// Clicks a command button and waits until the job it started has written its lines.
+void RunFromWindow(HWND window, int button, LRESULT linesBefore, LRESULT newLines) {
+  HWND results = GetDlgItem(window, IDC_PELLAM_RESULTS);
+  SendMessageA(GetDlgItem(window, button), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    return SendMessageA(results, LB_GETCOUNT, 0, 0) >= linesBefore + newLines &&
+           IsWindowEnabled(GetDlgItem(window, IDC_PELLAM_REPAIR));
+  }));
+}
+
+TEST(PellamWindow, StartedAsNorvaneStartsIt) {
+  Scratch scratch("wine-window");
+  std::string folder = scratch / "録画 フォルダ";
+  MakeFolders(folder + "\\sub");
+  Bytes original = Load(Fixture("av.flv"));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\sound.flv", original));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\表.flv", Bytes(original.begin(), original.begin() + original.size() / 2)));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\sub\\video.flv", Load(Fixture("video.flv"))));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\notes.txt", Bytes{'x'}));
+
+  char parameters[MAX_PATH * 2];
+  ASSERT_TRUE(BuildToolParameters(folder.c_str(), parameters, sizeof parameters));
+  std::string line = "\"" + PellamExe() + "\" " + std::string(parameters);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(PellamExe().c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process));
+  CloseHandle(process.hThread);
+  HWND window = FindProcessWindow(process.dwProcessId, kPellamWindowClass, "Pellam");
+  ASSERT_NE(window, nullptr);
+  HWND list = GetDlgItem(window, IDC_PELLAM_LIST);
+  auto rows = [&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
+  // The three FLV files, the one in the subfolder too; the text file is no row.
+  EXPECT_TRUE(WaitUntil([&] { return rows() == 3; })) << rows();
+
+  SelectAllRows(list, process.hProcess);
+  SendMessageA(GetDlgItem(window, IDC_PELLAM_LIMIT), CB_SETCURSEL, 5, 0);  // 15 minutes: one part each
+  RunFromWindow(window, IDC_PELLAM_SPLIT, 0, 3);
+  EXPECT_EQ(Verdict(folder + "\\sound_001.flv"), kExitSound);
+  EXPECT_EQ(Verdict(folder + "\\表_001.flv"), kExitSound);
+  EXPECT_EQ(Verdict(folder + "\\sub\\video_001.flv"), kExitSound);
+
+  // The list refreshed: the parts are listed too. Repair every row.
+  EXPECT_TRUE(WaitUntil([&] { return rows() == 6; })) << rows();
+  SelectAllRows(list, process.hProcess);
+  RunFromWindow(window, IDC_PELLAM_REPAIR, 3, 6);
+  EXPECT_EQ(Verdict(folder + "\\表_修復.flv"), kExitSound);
+  EXPECT_EQ(Verdict(folder + "\\sound_修復.flv"), kExitSound);
+  EXPECT_EQ(Verdict(folder + "\\sub\\video_001_修復.flv"), kExitSound);
+  EXPECT_EQ(ListFolder(folder), (std::vector<std::string>{"notes.txt", "sound.flv", "sound_001.flv",
+                                                          "sound_001_修復.flv", "sound_修復.flv", "sub", "表.flv",
+                                                          "表_001.flv", "表_001_修復.flv", "表_修復.flv"}));
+  Bytes after = Load(folder + "\\sound.flv");
+  EXPECT_TRUE(after == original) << "an input is never changed";
+
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  CloseHandle(process.hProcess);
+}
+
+}  // namespace

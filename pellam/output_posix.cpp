@@ -13,7 +13,13 @@ namespace {
 
 struct PosixOutput {
   int fd = -1;
+  uint64_t written = 0;
+  uint64_t flushedTo = 0;  // where the last early write-back began
 };
+
+// The disk starts writing while the rest is still being made, so that the final fsync
+// waits for little more than the last stretch.
+constexpr uint64_t kWriteBackStep = 8 << 20;
 
 bool Exists(void*, const std::string& path) {
   struct stat info;
@@ -33,13 +39,19 @@ bool FreeSpace(void*, const std::string& folder, uint64_t* bytes) {
 }
 
 bool WriteAll(void* context, const uint8_t* data, size_t size) {
-  int fd = static_cast<PosixOutput*>(context)->fd;
+  PosixOutput* output = static_cast<PosixOutput*>(context);
   while (size > 0) {
-    ssize_t count = write(fd, data, size);
+    ssize_t count = write(output->fd, data, size);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return false;
     data += count;
     size -= static_cast<size_t>(count);
+    output->written += static_cast<uint64_t>(count);
+  }
+  if (output->written - output->flushedTo >= kWriteBackStep) {
+    sync_file_range(output->fd, static_cast<off_t>(output->flushedTo),
+                    static_cast<off_t>(output->written - output->flushedTo), SYNC_FILE_RANGE_WRITE);
+    output->flushedTo = output->written;
   }
   return true;
 }

@@ -1,4 +1,4 @@
-// The repair and split rules: which tags each output file gets.
+// The repair and split rules: which tags each output file gets, decided tag by tag.
 #include "edit_plan.h"
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 namespace {
 
 bool IsCopied(const TagRecord& tag) { return IsMediaTag(tag) && tag.dataSize > 0; }
+
+// ---- repair ----
 
 // The state of one stream while repair walks it.
 struct StreamState {
@@ -32,152 +34,216 @@ bool KeepFrame(const TagRecord& tag, StreamState& stream, bool isVideo) {
   return true;
 }
 
-void CountFrames(const TagList& list, EditPlan& plan) {
-  for (size_t i = 0; i < list.tags.size(); i++) {
-    if (!list.tags[i].frame || !IsCopied(list.tags[i])) continue;
-    if (plan.keep[i]) {
-      plan.framesKept++;
-    } else {
-      plan.framesLeftOut++;
-    }
-  }
-}
-
-// Where a part may begin, with what it takes along from before and what lies before it.
-struct CutPoint {
-  size_t index;
-  uint32_t timestamp;
-  uint64_t bytesBefore;      // output bytes of the kept tags before index
-  uint64_t keyframesBefore;  // video keyframes before index
-  size_t audioConfiguration;  // the latest before index, or SIZE_MAX
-  size_t videoConfiguration;
+struct RepairRules {
+  StreamState audio;
+  StreamState video;
+  uint64_t firstOffset = 0;
+  uint64_t count = 0;
 };
 
-constexpr size_t kNone = static_cast<size_t>(-1);
-
-bool HasVideoFrames(const TagList& list) {
-  for (const TagRecord& tag : list.tags) {
-    if (tag.type == kVideoTag && tag.frame && tag.dataSize > 0) return true;
+void CountFrame(EditPlan& plan, const TagRecord& tag, bool kept) {
+  if (!tag.frame || !IsCopied(tag)) return;
+  if (kept) {
+    plan.framesKept++;
+  } else {
+    plan.framesLeftOut++;
   }
-  return false;
 }
 
-bool IsCutPoint(const TagRecord& tag, bool video) {
-  if (!IsCopied(tag) || !tag.frame || !tag.keyframe) return false;
-  return tag.type == (video ? kVideoTag : kAudioTag);
+void NoteForRepair(RepairRules& rules, const TagRecord& tag, EditPlan& plan) {
+  if (rules.count++ == 0) rules.firstOffset = tag.offset;
+  bool keep = false;
+  if (IsCopied(tag)) {
+    bool isVideo = tag.type == kVideoTag;
+    StreamState& stream = isVideo ? rules.video : rules.audio;
+    // Configurations always go along; a command frame goes with the pictures around it.
+    keep = tag.frame ? KeepFrame(tag, stream, isVideo) : tag.configuration || !stream.waitingForKeyframe;
+  }
+  plan.keep.push_back(keep);
+  CountFrame(plan, tag, keep);
 }
 
-// The start, every keyframe (or audio frame), and the end, with running totals at each.
-std::vector<CutPoint> FindCutPoints(const TagList& list, const std::vector<bool>& keep) {
-  bool video = HasVideoFrames(list);
-  std::vector<CutPoint> points;
-  CutPoint running{0, 0, 0, 0, kNone, kNone};
-  for (size_t i = 0; i < list.tags.size(); i++) {
-    const TagRecord& tag = list.tags[i];
-    if (i == 0 || IsCutPoint(tag, video)) {
-      running.index = i;
-      running.timestamp = tag.timestamp;
-      if (points.empty() || points.back().index != i) points.push_back(running);
-    }
-    if (!keep[i]) continue;
-    running.bytesBefore += OutputTagSize(tag);
-    if (tag.type == kVideoTag && tag.keyframe) running.keyframesBefore++;
-    if (tag.configuration && tag.type == kAudioTag) running.audioConfiguration = i;
-    if (tag.configuration && tag.type == kVideoTag) running.videoConfiguration = i;
-  }
-  running.index = list.tags.size();
-  running.timestamp = list.tags.empty() ? 0 : list.tags.back().timestamp;
-  points.push_back(running);
-  return points;
+void FinishRepair(const RepairRules& rules, EditPlan& plan) {
+  if (plan.framesKept == 0) return;
+  PartPlan whole;
+  whole.begin = 0;
+  whole.end = rules.count;
+  whole.beginOffset = rules.firstOffset;
+  plan.parts.push_back(whole);
 }
 
-std::vector<size_t> LeadingConfigurations(const TagList& list, const CutPoint& start) {
-  std::vector<size_t> leading;
-  for (size_t index : {start.videoConfiguration, start.audioConfiguration}) {
-    if (index != kNone && index < start.index && list.tags[index].dataSize > 0) leading.push_back(index);
-  }
-  return leading;
-}
+// ---- split ----
 
-// How much a part from start to end measures in the limit's unit.
-uint64_t Measure(const TagList& list, const CutPoint& start, const CutPoint& end, SplitUnit unit) {
-  if (unit == SplitUnit::kMilliseconds) {
-    return end.timestamp > start.timestamp ? end.timestamp - start.timestamp : 0;
-  }
+// Where a part may begin, what it takes along from before, and what lies before it.
+struct CutPoint {
+  uint64_t index = 0;
+  uint64_t offset = 0;
+  uint32_t timestamp = 0;
+  uint64_t bytesBefore = 0;      // output bytes of the kept tags before index
+  uint64_t keyframesBefore = 0;  // video keyframes before index
+  std::vector<TagRecord> leading;  // the latest video and audio configurations before index
+};
+
+// One greedy run over the cut points of one kind: a part grows cut point by cut point while it
+// stays within the limit. The smallest frame time of the frames since start and since fitting
+// become the parts' time bases.
+struct Greedy {
+  bool video = true;  // cut at video keyframes, or at audio frames
+  bool started = false;
+  CutPoint start;
+  CutPoint fitting;
+  uint32_t minBeforeFitting = UINT32_MAX;
+  uint32_t minAfterFitting = UINT32_MAX;
+  std::vector<PartPlan> parts;
+};
+
+struct SplitRules {
+  SplitLimit limit;
+  CutPoint running;  // the totals up to the tag being looked at
+  TagRecord videoConfiguration;
+  TagRecord audioConfiguration;
+  bool hasVideoConfiguration = false;
+  bool hasAudioConfiguration = false;
+  bool anyVideoFrame = false;
+  uint32_t lastTimestamp = 0;
+  Greedy byVideo;
+  Greedy byAudio;
+};
+
+uint64_t Measure(const CutPoint& start, const CutPoint& end, SplitUnit unit) {
+  if (unit == SplitUnit::kMilliseconds) return end.timestamp > start.timestamp ? end.timestamp - start.timestamp : 0;
   uint64_t leadingBytes = 0;
-  for (size_t index : LeadingConfigurations(list, start)) leadingBytes += OutputTagSize(list.tags[index]);
+  for (const TagRecord& tag : start.leading) leadingBytes += OutputTagSize(tag);
   uint64_t keyframes = end.keyframesBefore - start.keyframesBefore;
   return FlvHeaderSize() + MetaDataTagSizeFor(keyframes) + leadingBytes + end.bytesBefore - start.bytesBefore;
 }
 
-PartPlan MakePart(const TagList& list, const std::vector<bool>& keep, const CutPoint& start, const CutPoint& end) {
+void EmitPart(Greedy& greedy, const CutPoint& from, const CutPoint& to, uint32_t minTimestamp) {
   PartPlan part;
-  part.begin = start.index;
-  part.end = end.index;
-  part.leading = LeadingConfigurations(list, start);
-  uint32_t base = UINT32_MAX;
-  for (size_t i = part.begin; i < part.end; i++) {
-    if (keep[i] && list.tags[i].frame) base = std::min(base, list.tags[i].timestamp);
+  part.begin = from.index;
+  part.end = to.index;
+  part.beginOffset = from.offset;
+  part.leading = from.leading;
+  part.timeBase = minTimestamp == UINT32_MAX ? 0 : minTimestamp;
+  greedy.parts.push_back(part);
+}
+
+void Consider(Greedy& greedy, const CutPoint& point, const SplitLimit& limit) {
+  if (!greedy.started) {
+    greedy.started = true;
+    greedy.start = greedy.fitting = point;
+    return;
   }
-  part.timeBase = base == UINT32_MAX ? 0 : base;
-  return part;
+  if (Measure(greedy.start, point, limit.unit) > limit.amount) {
+    if (greedy.fitting.index > greedy.start.index) {
+      EmitPart(greedy, greedy.start, greedy.fitting, greedy.minBeforeFitting);
+      greedy.start = greedy.fitting;
+      greedy.minBeforeFitting = UINT32_MAX;
+    }
+    if (Measure(greedy.start, point, limit.unit) > limit.amount) {
+      // One stretch between two cut points is over the limit on its own.
+      EmitPart(greedy, greedy.start, point, std::min(greedy.minBeforeFitting, greedy.minAfterFitting));
+      greedy.start = point;
+      greedy.minBeforeFitting = greedy.minAfterFitting = UINT32_MAX;
+    }
+  }
+  greedy.fitting = point;
+  greedy.minBeforeFitting = std::min(greedy.minBeforeFitting, greedy.minAfterFitting);
+  greedy.minAfterFitting = UINT32_MAX;
+}
+
+bool IsCutPointFor(const Greedy& greedy, const TagRecord& tag) {
+  return IsCopied(tag) && tag.frame && tag.keyframe && tag.type == (greedy.video ? kVideoTag : kAudioTag);
+}
+
+void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditPlan& plan) {
+  bool keep = IsCopied(tag);
+  plan.keep.push_back(keep);
+  CountFrame(plan, tag, keep);
+  CutPoint& running = rules.running;
+  running.index = index;
+  running.offset = tag.offset;
+  running.timestamp = tag.timestamp;
+  for (Greedy* greedy : {&rules.byVideo, &rules.byAudio}) {
+    if (index == 0 || IsCutPointFor(*greedy, tag)) Consider(*greedy, running, rules.limit);
+    if (keep && tag.frame) greedy->minAfterFitting = std::min(greedy->minAfterFitting, tag.timestamp);
+  }
+  rules.lastTimestamp = tag.timestamp;
+  if (!keep) return;
+  if (tag.type == kVideoTag && tag.frame) rules.anyVideoFrame = true;
+  running.bytesBefore += OutputTagSize(tag);
+  if (tag.type == kVideoTag && tag.keyframe) running.keyframesBefore++;
+  if (tag.configuration) {
+    (tag.type == kVideoTag ? rules.videoConfiguration : rules.audioConfiguration) = tag;
+    (tag.type == kVideoTag ? rules.hasVideoConfiguration : rules.hasAudioConfiguration) = true;
+    running.leading.clear();
+    if (rules.hasVideoConfiguration) running.leading.push_back(rules.videoConfiguration);
+    if (rules.hasAudioConfiguration) running.leading.push_back(rules.audioConfiguration);
+  }
+}
+
+void FinishSplit(SplitRules& rules, uint64_t count, EditPlan& plan) {
+  if (plan.framesKept == 0) return;
+  Greedy& greedy = rules.anyVideoFrame ? rules.byVideo : rules.byAudio;
+  CutPoint end = rules.running;
+  end.index = count;
+  end.timestamp = rules.lastTimestamp;
+  // The end as a cut point closes what would not fit, then the rest is the last part.
+  Consider(greedy, end, rules.limit);
+  if (greedy.start.index < count) EmitPart(greedy, greedy.start, end, greedy.minBeforeFitting);
+  plan.parts = std::move(greedy.parts);
+}
+
+SplitRules StartSplit(SplitLimit limit) {
+  SplitRules rules;
+  rules.limit = limit;
+  rules.byAudio.video = false;
+  return rules;
 }
 
 }  // namespace
 
 EditPlan PlanRepair(const TagList& list) {
   EditPlan plan;
-  plan.keep.assign(list.tags.size(), false);
-  StreamState audio;
-  StreamState video;
-  for (size_t i = 0; i < list.tags.size(); i++) {
-    const TagRecord& tag = list.tags[i];
-    if (!IsCopied(tag)) continue;
-    bool isVideo = tag.type == kVideoTag;
-    StreamState& stream = isVideo ? video : audio;
-    if (!tag.frame) {
-      // Configurations always go along; a command frame goes with the pictures around it.
-      plan.keep[i] = tag.configuration || !stream.waitingForKeyframe;
-      continue;
-    }
-    plan.keep[i] = KeepFrame(tag, stream, isVideo);
+  RepairRules rules;
+  for (const TagRecord& tag : list.tags) NoteForRepair(rules, tag, plan);
+  FinishRepair(rules, plan);
+  plan.end = list.end;
+  return plan;
+}
+
+EditPlan PlanRepair(const ByteSource& source) {
+  EditPlan plan;
+  TagCursor cursor;
+  if (StartTagCursor(cursor, source, true)) {
+    RepairRules rules;
+    TagRecord tag;
+    while (NextTagRecord(cursor, &tag)) NoteForRepair(rules, tag, plan);
+    FinishRepair(rules, plan);
   }
-  CountFrames(list, plan);
-  if (plan.framesKept > 0) {
-    PartPlan whole;
-    whole.begin = 0;
-    whole.end = list.tags.size();
-    plan.parts.push_back(whole);
-  }
+  plan.end = cursor.end;
   return plan;
 }
 
 EditPlan PlanSplit(const TagList& list, SplitLimit limit) {
   EditPlan plan;
-  plan.keep.resize(list.tags.size());
-  for (size_t i = 0; i < list.tags.size(); i++) plan.keep[i] = IsCopied(list.tags[i]);
-  CountFrames(list, plan);
-  if (plan.framesKept == 0) return plan;
-  std::vector<CutPoint> points = FindCutPoints(list, plan.keep);
-  // Greedy: a part grows cut point by cut point while it stays within the limit.
-  size_t start = 0;
-  size_t fitting = 0;
-  for (size_t next = 1; next < points.size(); next++) {
-    if (Measure(list, points[start], points[next], limit.unit) <= limit.amount) {
-      fitting = next;
-      continue;
-    }
-    if (fitting > start) {
-      plan.parts.push_back(MakePart(list, plan.keep, points[start], points[fitting]));
-      start = fitting;
-    }
-    if (Measure(list, points[start], points[next], limit.unit) > limit.amount) {
-      // One stretch between two cut points is over the limit on its own.
-      plan.parts.push_back(MakePart(list, plan.keep, points[start], points[next]));
-      start = next;
-    }
-    fitting = next;
+  SplitRules rules = StartSplit(limit);
+  for (size_t i = 0; i < list.tags.size(); i++) NoteForSplit(rules, i, list.tags[i], plan);
+  FinishSplit(rules, list.tags.size(), plan);
+  plan.end = list.end;
+  return plan;
+}
+
+EditPlan PlanSplit(const ByteSource& source, SplitLimit limit) {
+  EditPlan plan;
+  TagCursor cursor;
+  if (StartTagCursor(cursor, source, true)) {
+    SplitRules rules = StartSplit(limit);
+    TagRecord tag;
+    uint64_t index = 0;
+    while (NextTagRecord(cursor, &tag)) NoteForSplit(rules, index++, tag, plan);
+    FinishSplit(rules, index, plan);
   }
-  if (start + 1 < points.size()) plan.parts.push_back(MakePart(list, plan.keep, points[start], points.back()));
+  plan.end = cursor.end;
   return plan;
 }

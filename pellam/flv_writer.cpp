@@ -26,15 +26,22 @@ void AppendTagHeader(ByteVector& out, uint8_t type, uint32_t dataSize, uint32_t 
 
 // Calls visit(tag, timestamp) for every tag of the part in output order: the configurations
 // carried over from before, then the kept tags.
+// Returns false when the stretch no longer holds the tags planned (the file changed).
 template <typename Visit>
-void ForEachOutputTag(const TagList& list, const EditPlan& plan, const PartPlan& part, Visit visit) {
-  for (size_t index : part.leading) {
-    if (!visit(list.tags[index], 0u)) return;
+bool ForEachOutputTag(const ByteSource& source, const EditPlan& plan, const PartPlan& part, TagCursor& cursor,
+                      Visit visit) {
+  StartTagCursorAt(cursor, source, part.beginOffset, part.begin);
+  for (const TagRecord& tag : part.leading) {
+    if (!visit(tag, 0u)) return true;
   }
-  for (size_t i = part.begin; i < part.end; i++) {
-    if (!plan.keep[i]) continue;
-    if (!visit(list.tags[i], PartTimestamp(part, list.tags[i].timestamp))) return;
+  TagRecord tag;
+  while (cursor.index < part.end) {
+    uint64_t index = cursor.index;
+    if (index >= plan.keep.size() || !NextTagRecord(cursor, &tag)) return false;
+    if (!plan.keep[index]) continue;
+    if (!visit(tag, PartTimestamp(part, tag.timestamp))) return true;
   }
+  return true;
 }
 
 // A frame lasts the mean time between frames, but never more than this: a gap in a recording
@@ -214,13 +221,14 @@ uint64_t MetaDataTagSizeFor(uint64_t keyframes) {
 
 ByteVector MetaDataBody(const PartSummary& summary) { return BuildMetaDataBody(summary, false); }
 
-PartSummary SummarizePart(const TagList& list, const EditPlan& plan, const PartPlan& part) {
+PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part) {
   PartSummary s;
   StreamTimes audio;
   StreamTimes video;
   std::vector<uint64_t> keyframeOffsets;  // from the first tag after the metadata
   uint64_t tagBytes = 0;
-  ForEachOutputTag(list, plan, part, [&](const TagRecord& tag, uint32_t timestamp) {
+  TagCursor cursor;
+  ForEachOutputTag(source, plan, part, cursor, [&](const TagRecord& tag, uint32_t timestamp) {
     bool isVideo = tag.type == kVideoTag;
     (isVideo ? s.hasVideo : s.hasAudio) = true;
     if (tag.frame) {
@@ -248,9 +256,9 @@ PartSummary SummarizePart(const TagList& list, const EditPlan& plan, const PartP
   return s;
 }
 
-WriteStatus WritePart(const ByteSource& source, const TagList& list, const EditPlan& plan, const PartPlan& part,
-                      ByteSink& sink, const WriteControl& control) {
-  PartSummary summary = SummarizePart(list, plan, part);
+WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part, ByteSink& sink,
+                      const WriteControl& control) {
+  PartSummary summary = SummarizePart(source, plan, part);
   OutputBuffer out{&sink, &control, {}};
   out.bytes.reserve(kOutputBufferSize);
   const uint8_t header[] = {'F', 'L', 'V', 1,
@@ -264,24 +272,25 @@ WriteStatus WritePart(const ByteSource& source, const TagList& list, const EditP
   AppendBigEndian(meta, kTagHeaderSize + body.size(), 4);
   Put(out, meta.data(), meta.size());
 
-  BufferedReader reader;
-  InitReader(reader, source);
+  TagCursor cursor;
+  BufferedReader& reader = cursor.reader;
   WriteStatus status = WriteStatus::kDone;
-  ForEachOutputTag(list, plan, part, [&](const TagRecord& tag, uint32_t timestamp) {
+  bool walked = ForEachOutputTag(source, plan, part, cursor, [&](const TagRecord& tag, uint32_t timestamp) {
     if (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
       status = WriteStatus::kCancelled;
       return false;
     }
-    ByteVector head;
-    AppendTagHeader(head, tag.type, tag.dataSize, timestamp);
-    // The first header byte may carry flags beside the type: copy it as it is.
-    const uint8_t* first = PeekBytes(reader, tag.offset, 1);
-    if (first == nullptr) {
+    // The header as it was, but for the timestamp; its first byte may carry flags beside the type.
+    uint8_t head[kTagHeaderSize];
+    if (!ReadBytes(reader, tag.offset, head, sizeof head)) {
       status = WriteStatus::kReadFailed;
       return false;
     }
-    head[0] = first[0];
-    Put(out, head.data(), head.size());
+    head[4] = static_cast<uint8_t>(timestamp >> 16);
+    head[5] = static_cast<uint8_t>(timestamp >> 8);
+    head[6] = static_cast<uint8_t>(timestamp);
+    head[7] = static_cast<uint8_t>(timestamp >> 24);
+    Put(out, head, sizeof head);
     if (!CopyBody(reader, tag.offset + kTagHeaderSize, tag.dataSize, out)) {
       status = WriteStatus::kReadFailed;
       return false;
@@ -293,6 +302,7 @@ WriteStatus WritePart(const ByteSource& source, const TagList& list, const EditP
     return !out.failed;
   });
   Flush(out);
+  if (status == WriteStatus::kDone && !walked) status = WriteStatus::kReadFailed;
   if (status == WriteStatus::kDone && out.failed) status = WriteStatus::kWriteFailed;
   return status;
 }

@@ -54,7 +54,8 @@ inline uint32_t PartTimestamp(const PartPlan& part, uint32_t timestamp) {
 }
 
 // Everything about a part that is known before a byte is written, its size included.
-PartSummary SummarizePart(const TagList& list, const EditPlan& plan, const PartPlan& part);
+// Walks the part's stretch of source again, reading tag headers only.
+PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part);
 
 // Progress and the user's Cancel, looked at between tags.
 struct WriteControl {
@@ -66,7 +67,7 @@ struct WriteControl {
 enum class WriteStatus { kDone, kReadFailed, kWriteFailed, kCancelled };
 
 // Writes one part of the plan from source to sink.
-WriteStatus WritePart(const ByteSource& source, const TagList& list, const EditPlan& plan, const PartPlan& part,
+WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
                       ByteSink& sink, const WriteControl& control);
 
 // A sink that appends to a vector, for tests and in-memory work.

@@ -7,12 +7,12 @@
 
 namespace {
 
-Bytes WriteWhole(const Bytes& input, const EditPlan& plan, const TagList& list, size_t part = 0) {
+Bytes WriteWhole(const Bytes& input, const EditPlan& plan, size_t part = 0) {
   MemorySource memory{input.data(), input.size()};
   ByteSource source = MakeMemorySource(memory);
   Bytes output;
   ByteSink sink = MakeVectorSink(output);
-  EXPECT_EQ(WritePart(source, list, plan, plan.parts[part], sink, WriteControl()), WriteStatus::kDone);
+  EXPECT_EQ(WritePart(source, plan, plan.parts[part], sink, WriteControl()), WriteStatus::kDone);
   return output;
 }
 
@@ -42,9 +42,8 @@ class Writer : public testing::TestWithParam<WriterCase> {};
 
 TEST_P(Writer, FreshMetaDataTellsTheTruth) {
   Bytes input = BuildSyntheticFlv(GetParam().plan);
-  TagList list = ListTagsOf(input);
-  EditPlan plan = PlanRepair(list);
-  Bytes output = WriteWhole(input, plan, list);
+  EditPlan plan = PlanRepair(ListTagsOf(input));
+  Bytes output = WriteWhole(input, plan);
 
   CheckResult verdict = CheckBytes(output);
   EXPECT_EQ(verdict.exitCode, kExitSound) << Findings(verdict);
@@ -94,22 +93,22 @@ INSTANTIATE_TEST_SUITE_P(Table, Writer, testing::ValuesIn(kWriterCases));
 TEST(Writer, TheMetaDataBoundHoldsForEveryShape) {
   for (const WriterCase& c : kWriterCases) {
     Bytes input = BuildSyntheticFlv(c.plan);
-    TagList list = ListTagsOf(input);
-    EditPlan plan = PlanRepair(list);
-    PartSummary summary = SummarizePart(list, plan, plan.parts[0]);
+    EditPlan plan = PlanRepair(ListTagsOf(input));
+    MemorySource memory{input.data(), input.size()};
+    ByteSource source = MakeMemorySource(memory);
+    PartSummary summary = SummarizePart(source, plan, plan.parts[0]);
     uint64_t actual = 11 + MetaDataBody(summary).size() + 4;
     EXPECT_LE(actual, MetaDataTagSizeFor(summary.keyframeTimes.size())) << c.name;
-    EXPECT_EQ(summary.fileSize, WriteWhole(input, plan, list).size()) << c.name;
+    EXPECT_EQ(summary.fileSize, WriteWhole(input, plan).size()) << c.name;
   }
 }
 
 TEST(Writer, SplitPartsStartAtZeroWithTheirConfigurations) {
   SyntheticPlan synthetic = Synthetic(400, 200, kFlagsAudio | kFlagsVideo);
   Bytes input = BuildSyntheticFlv(synthetic);
-  TagList list = ListTagsOf(input);
-  EditPlan plan = PlanSplit(list, {SplitUnit::kMilliseconds, 2000});
+  EditPlan plan = PlanSplit(ListTagsOf(input), {SplitUnit::kMilliseconds, 2000});
   ASSERT_GT(plan.parts.size(), 2u);
-  Bytes second = WriteWhole(input, plan, list, 1);
+  Bytes second = WriteWhole(input, plan, 1);
   CheckResult verdict = CheckBytes(second);
   EXPECT_EQ(verdict.exitCode, kExitSound) << Findings(verdict);
   std::vector<Frame> tags = MediaTagsOf(second);
@@ -128,19 +127,18 @@ TEST(Writer, SplitPartsStartAtZeroWithTheirConfigurations) {
 
 TEST(Writer, AFailingSinkIsAWriteFailure) {
   Bytes input = BuildSyntheticFlv(Synthetic(200, 100, kFlagsAudio | kFlagsVideo));
-  TagList list = ListTagsOf(input);
-  EditPlan plan = PlanRepair(list);
+  EditPlan plan = PlanRepair(ListTagsOf(input));
   MemorySource memory{input.data(), input.size()};
   ByteSource source = MakeMemorySource(memory);
   ByteSink sink;
   sink.write = [](void*, const uint8_t*, size_t) { return false; };
-  EXPECT_EQ(WritePart(source, list, plan, plan.parts[0], sink, WriteControl()), WriteStatus::kWriteFailed);
+  EXPECT_EQ(WritePart(source, plan, plan.parts[0], sink, WriteControl()), WriteStatus::kWriteFailed);
   std::atomic<bool> cancel{true};
   WriteControl control;
   control.cancel = &cancel;
   Bytes output;
   ByteSink vector = MakeVectorSink(output);
-  EXPECT_EQ(WritePart(source, list, plan, plan.parts[0], vector, control), WriteStatus::kCancelled);
+  EXPECT_EQ(WritePart(source, plan, plan.parts[0], vector, control), WriteStatus::kCancelled);
 }
 
 }  // namespace

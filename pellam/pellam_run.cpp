@@ -66,15 +66,20 @@ struct Input {
   }
 };
 
-JobResult OpenInput(const std::string& path, const Files& files, Input& input, TagList* list) {
+JobResult OpenInput(const std::string& path, const Files& files, Input& input) {
   input.access = &files.input;
   std::string message;
   int code = files.input.open(files.input.context, path, &input.source, &message);
   if (code != 0) return Ended(code == kExitInUse ? Outcome::kInUse : Outcome::kCannotOpen, path + ": " + message);
   input.open = true;
-  *list = ListTags(input.source);
-  if (list->end == TagWalkEnd::kNotFlv) return Ended(Outcome::kNotFlv, path);
-  if (list->end == TagWalkEnd::kReadFailed) return Ended(Outcome::kReadFailed, path);
+  return Ended(Outcome::kRepaired, "");
+}
+
+// Why a plan cannot go on, or kRepaired when it can.
+JobResult Judge(const std::string& path, const EditPlan& plan) {
+  if (plan.end == TagWalkEnd::kNotFlv) return Ended(Outcome::kNotFlv, path);
+  if (plan.end == TagWalkEnd::kReadFailed) return Ended(Outcome::kReadFailed, path);
+  if (plan.parts.empty()) return Ended(Outcome::kNothingToSave, path);
   return Ended(Outcome::kRepaired, "");
 }
 
@@ -139,7 +144,7 @@ std::string VerdictOn(const Files& files, const std::string& path) {
   return why;
 }
 
-JobResult WriteOne(const ByteSource& source, const TagList& list, const EditPlan& plan, PendingOutput& output,
+JobResult WriteOne(const ByteSource& source, const EditPlan& plan, PendingOutput& output,
                    const Files& files, Progress& progress) {
   ByteSink sink;
   std::string message;
@@ -150,7 +155,7 @@ JobResult WriteOne(const ByteSource& source, const TagList& list, const EditPlan
   write.cancel = progress.control->cancel;
   write.context = &progress;
   write.progress = ReportProgress;
-  WriteStatus status = WritePart(source, list, plan, *output.part, sink, write);
+  WriteStatus status = WritePart(source, plan, *output.part, sink, write);
   bool closed = files.output.close(files.output.context, &sink);
   if (status == WriteStatus::kCancelled) return Ended(Outcome::kCancelled, "");
   if (status == WriteStatus::kReadFailed) return Ended(Outcome::kReadFailed, "");
@@ -175,8 +180,7 @@ bool GiveFinalName(const Files& files, PendingOutput& output, std::string* messa
 }
 
 // Writes every output under a temporary name, checks each, and only then gives them their names.
-JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, const TagList& list,
-                       const EditPlan& plan, std::vector<PendingOutput>& outputs, const Files& files,
+JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, const EditPlan& plan, std::vector<PendingOutput>& outputs, const Files& files,
                        const JobControl& control, Outcome success) {
   uint64_t total = 0;
   for (const PendingOutput& output : outputs) total += output.size;
@@ -189,7 +193,7 @@ JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, c
   }
   Progress progress{&control, 0, total};
   for (PendingOutput& output : outputs) {
-    JobResult written = WriteOne(source, list, plan, output, files, progress);
+    JobResult written = WriteOne(source, plan, output, files, progress);
     if (written.outcome != Outcome::kRepaired) {
       RemoveTemporaries(files, outputs);
       if (written.outcome == Outcome::kReadFailed) written.detail = inputPath;
@@ -253,45 +257,44 @@ std::string EnglishReport(const JobResult& result) {
 JobResult RepairFile(const std::string& input, const std::string& output, const Files& files,
                      const JobControl& control) {
   Input opened;
-  TagList list;
-  JobResult failure = OpenInput(input, files, opened, &list);
+  JobResult failure = OpenInput(input, files, opened);
   if (failure.outcome != Outcome::kRepaired) return failure;
-  EditPlan plan = PlanRepair(list);
-  if (plan.parts.empty()) return Ended(Outcome::kNothingToSave, input);
+  EditPlan plan = PlanRepair(opened.source);
+  failure = Judge(input, plan);
+  if (failure.outcome != Outcome::kRepaired) return failure;
   if (files.output.isFolder(files.output.context, output)) return Ended(Outcome::kCannotCreate, output + ": a folder");
   std::vector<PendingOutput> outputs(1);
   outputs[0].part = &plan.parts[0];
-  outputs[0].size = SummarizePart(list, plan, plan.parts[0]).fileSize;
+  outputs[0].size = SummarizePart(opened.source, plan, plan.parts[0]).fileSize;
   outputs[0].finalPath = output;
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, output);
-  return WriteOutputs(input, opened.source, list, plan, outputs, files, control, Outcome::kRepaired);
+  return WriteOutputs(input, opened.source, plan, outputs, files, control, Outcome::kRepaired);
 }
 
 JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder, const Files& files,
                     const JobControl& control) {
   if (!files.output.isFolder(files.output.context, folder)) return Ended(Outcome::kNoOutputFolder, folder);
   Input opened;
-  TagList list;
-  JobResult failure = OpenInput(input, files, opened, &list);
+  JobResult failure = OpenInput(input, files, opened);
   if (failure.outcome != Outcome::kRepaired) return failure;
-  EditPlan plan = PlanSplit(list, limit);
-  if (plan.parts.empty()) return Ended(Outcome::kNothingToSave, input);
+  EditPlan plan = PlanSplit(opened.source, limit);
+  failure = Judge(input, plan);
+  if (failure.outcome != Outcome::kRepaired) return failure;
   std::vector<PendingOutput> outputs(plan.parts.size());
   for (size_t i = 0; i < outputs.size(); i++) {
     outputs[i].part = &plan.parts[i];
-    outputs[i].size = SummarizePart(list, plan, plan.parts[i]).fileSize;
+    outputs[i].size = SummarizePart(opened.source, plan, plan.parts[i]).fileSize;
     outputs[i].finalPath = JoinPath(folder, PartName(input, static_cast<int>(i + 1)));
   }
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, folder);
-  return WriteOutputs(input, opened.source, list, plan, outputs, files, control, Outcome::kSplit);
+  return WriteOutputs(input, opened.source, plan, outputs, files, control, Outcome::kSplit);
 }
 
 bool RepairInMemory(const uint8_t* data, size_t size, ByteVector* output) {
   MemorySource memory{data, size};
   ByteSource source = MakeMemorySource(memory);
-  TagList list = ListTags(source);
-  EditPlan plan = PlanRepair(list);
+  EditPlan plan = PlanRepair(source);
   if (plan.parts.empty()) return false;
   ByteSink sink = MakeVectorSink(*output);
-  return WritePart(source, list, plan, plan.parts[0], sink, WriteControl()) == WriteStatus::kDone;
+  return WritePart(source, plan, plan.parts[0], sink, WriteControl()) == WriteStatus::kDone;
 }

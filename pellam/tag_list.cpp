@@ -32,49 +32,98 @@ TagRecord RecordOf(const FlvTag& tag) {
 
 bool IsMediaTag(const TagRecord& tag) { return tag.type == kAudioTag || tag.type == kVideoTag; }
 
+bool StartTagCursor(TagCursor& cursor, const ByteSource& source, bool judgeFrames) {
+  InitReader(cursor.reader, source);
+  cursor.judgeFrames = judgeFrames;
+  FlvHeader header;
+  FlvHeaderStatus status = ReadFlvHeader(cursor.reader, &header);
+  if (status != FlvHeaderStatus::kOk) {
+    cursor.done = true;
+    cursor.end = status == FlvHeaderStatus::kReadFailed ? TagWalkEnd::kReadFailed : TagWalkEnd::kNotFlv;
+    return false;
+  }
+  cursor.headerFlags = header.flags;
+  StartTagWalk(cursor.walker, cursor.reader, header.dataOffset);
+  return true;
+}
+
+void StartTagCursorAt(TagCursor& cursor, const ByteSource& source, uint64_t offset, uint64_t index) {
+  InitReader(cursor.reader, source);
+  cursor.judgeFrames = false;
+  cursor.confirmEach = false;
+  cursor.index = index;
+  // The walk starts at a PreviousTagSize: the one before the tag.
+  StartTagWalk(cursor.walker, cursor.reader, offset >= kFlvPreviousTagSizeSize ? offset - kFlvPreviousTagSizeSize : 0);
+}
+
+// Reads the next tag of the walk into cursor.next; false when the walk ends here.
+static bool ReadAhead(TagCursor& cursor) {
+  FlvTag tag;
+  TagWalkStatus status = NextTag(cursor.walker, &tag);
+  if (status == TagWalkStatus::kEnd || status == TagWalkStatus::kEndAfterBody) {
+    cursor.end = TagWalkEnd::kComplete;
+    return false;
+  }
+  if (status == TagWalkStatus::kReadFailed) {
+    cursor.end = TagWalkEnd::kReadFailed;
+    return false;
+  }
+  if (status != TagWalkStatus::kTag) {
+    cursor.end = TagWalkEnd::kFramingLost;
+    cursor.sizeBroken = status == TagWalkStatus::kPreviousTagSizeMismatch;
+    return false;
+  }
+  TagRecord record = RecordOf(tag);
+  if (cursor.judgeFrames && tag.type == kVideoTag) {
+    // The checker's own frame check: the same verdict on every frame as Tarvic gives.
+    int damages = CheckVideoFrame(cursor.walker, tag, &cursor.nal, nullptr, nullptr);
+    if (damages < 0) {
+      cursor.end = TagWalkEnd::kReadFailed;
+      return false;
+    }
+    record.damaged = damages > 0;
+  }
+  cursor.next = record;
+  return true;
+}
+
+bool NextTagRecord(TagCursor& cursor, TagRecord* record) {
+  if (cursor.done) return false;
+  if (!cursor.confirmEach) {
+    if (!ReadAhead(cursor)) {
+      cursor.done = true;
+      return false;
+    }
+    *record = cursor.next;
+    cursor.index++;
+    return true;
+  }
+  if (!cursor.pending && !ReadAhead(cursor)) {
+    cursor.done = true;
+    return false;
+  }
+  TagRecord current = cursor.next;
+  // The tag is whole once the PreviousTagSize after it fits, which reading the next one checks.
+  cursor.pending = ReadAhead(cursor);
+  if (!cursor.pending) {
+    cursor.done = true;
+    // A size that breaks the rule may as well be the tag before it gone wrong: it goes too.
+    if (cursor.sizeBroken) return false;
+  }
+  *record = current;
+  cursor.index++;
+  return true;
+}
+
 TagList ListTags(const ByteSource& source) {
   TagList list;
-  BufferedReader reader;
-  InitReader(reader, source);
-  FlvHeader header;
-  FlvHeaderStatus headerStatus = ReadFlvHeader(reader, &header);
-  if (headerStatus != FlvHeaderStatus::kOk) {
-    list.end = headerStatus == FlvHeaderStatus::kReadFailed ? TagWalkEnd::kReadFailed : TagWalkEnd::kNotFlv;
-    return list;
+  TagCursor cursor;
+  if (StartTagCursor(cursor, source, true)) {
+    TagRecord record;
+    while (NextTagRecord(cursor, &record)) list.tags.push_back(record);
   }
-  list.headerFlags = header.flags;
-  TagWalker walker;
-  StartTagWalk(walker, reader, header.dataOffset);
-  NalContext nal;
-  for (;;) {
-    FlvTag tag;
-    TagWalkStatus status = NextTag(walker, &tag);
-    list.endOffset = walker.offset;
-    if (status == TagWalkStatus::kEnd || status == TagWalkStatus::kEndAfterBody) {
-      list.end = TagWalkEnd::kComplete;
-      break;
-    }
-    if (status == TagWalkStatus::kReadFailed) {
-      list.end = TagWalkEnd::kReadFailed;
-      break;
-    }
-    if (status != TagWalkStatus::kTag) {
-      // A size that breaks the rule may as well be the tag before it gone wrong: it goes too.
-      if (status == TagWalkStatus::kPreviousTagSizeMismatch && !list.tags.empty()) list.tags.pop_back();
-      list.end = TagWalkEnd::kFramingLost;
-      break;
-    }
-    TagRecord record = RecordOf(tag);
-    if (tag.type == kVideoTag) {
-      // The checker's own frame check: the same verdict on every frame as Tarvic gives.
-      int damages = CheckVideoFrame(walker, tag, &nal, nullptr, nullptr);
-      if (damages < 0) {
-        list.end = TagWalkEnd::kReadFailed;
-        break;
-      }
-      record.damaged = damages > 0;
-    }
-    list.tags.push_back(record);
-  }
+  list.headerFlags = cursor.headerFlags;
+  list.end = cursor.end;
+  list.endOffset = cursor.walker.offset;
   return list;
 }

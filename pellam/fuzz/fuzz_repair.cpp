@@ -19,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   MemorySource memory{data, size};
   ByteSource source = MakeMemorySource(memory);
-  TagList list = ListTags(source);
   SplitLimit limit{size > 0 && (data[0] & 1) ? SplitUnit::kBytes : SplitUnit::kMilliseconds, 1 + size % 5000};
-  EditPlan plan = PlanSplit(list, limit);
-  for (const PartPlan& part : plan.parts) SummarizePart(list, plan, part);
+  EditPlan plan = PlanSplit(source, limit);
+  for (const PartPlan& part : plan.parts) SummarizePart(source, plan, part);
+  // The planning of a list gives the same parts as the planning of the file.
+  EditPlan again = PlanSplit(ListTags(source), limit);
+  if (again.parts.size() != plan.parts.size() || again.keep != plan.keep) std::abort();
   return 0;
 }

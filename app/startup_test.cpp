@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "norvane_version.h"
 #include "testing/win_test_support.h"
 
 namespace {
@@ -107,9 +108,9 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
     if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) return std::string("(none)");
     return std::string(text);
   };
-  EXPECT_EQ("2,1,2012,1002", value("FileVersion"));
-  EXPECT_EQ("2,1,2012,1002", value("ProductVersion"));
-  EXPECT_EQ("2,1,2012,1002", value("PrivateBuild"));
+  EXPECT_EQ(NORVANE_VERSION_COMMAS, value("FileVersion"));
+  EXPECT_EQ(NORVANE_VERSION_COMMAS, value("ProductVersion"));
+  EXPECT_EQ(NORVANE_VERSION_COMMAS, value("PrivateBuild"));
   EXPECT_EQ("Release", value("SpecialBuild"));
   EXPECT_EQ("ノルヴェイン", value("ProductName"));
   EXPECT_EQ("ノルヴェイン", value("FileDescription"));
@@ -130,8 +131,8 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(MAKELONG(1, 2), fixed->dwFileVersionMS);
-  EXPECT_EQ(MAKELONG(1002, 2012), fixed->dwFileVersionLS);
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_MINOR, NORVANE_VERSION_MAJOR)), fixed->dwFileVersionMS);
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_TWEAK, NORVANE_VERSION_PATCH)), fixed->dwFileVersionLS);
   EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
   EXPECT_EQ(0u, fixed->dwFileFlags);
 }

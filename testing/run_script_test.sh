@@ -29,6 +29,8 @@ run_once() {
   sed 's/^/  | /' "$log" | grep -v "^  | \(--\|\[\)" | tail -n 8
 }
 
+demo_bin="$root/build/run/demo-bin/Trash/files"
+demo_before="$(ls -1A "$demo_bin" 2>/dev/null)"
 run_once 1
 trash="$XDG_DATA_HOME/Trash/files"
 [ "$(ls -1A "$trash" 2>/dev/null | wc -l)" -eq 1 ] || fail "after run 1 the bin holds: $(ls -A "$trash" 2>/dev/null)"
@@ -42,7 +44,7 @@ for file in "$trash"/*; do cmp -s "$file" "$work/first-cut.flv" && found_first=1
 [ $found_first -eq 1 ] || fail "the file moved by run 1 is no longer in the bin"
 [ ! -e "$work/videos/録画/cut off.flv" ] || fail "the damaged file is still in the folder"
 cmp -s "$work/videos/録画/sound.flv" "$fixtures/h264_aac.flv" || fail "the sound file changed"
-[ -z "$(ls -A "$root/build/run/demo-bin/Trash/files" 2>/dev/null)" ] || fail "a user's file went to the demo bin"
+[ "$(ls -1A "$demo_bin" 2>/dev/null)" = "$demo_before" ] || fail "the demo bin changed in a run on a user's folder"
 
 if [ $failures -ne 0 ]; then echo "run_script_test: FAILED"; exit 1; fi
 rm -rf "$work"

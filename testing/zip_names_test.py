@@ -43,12 +43,17 @@ def names_as_the_standard_reads_them(path):
         return [info.filename for info in archive.infolist()]
 
 
-def check_names(path, wanted):
+def check_names(path, wanted, others_allowed=False):
+    """Both readers must see every wanted name (and, unless others_allowed, nothing else)."""
     failures = []
     for reader in (names_as_the_standard_reads_them, names_as_japanese_windows_reads_them):
         seen = reader(path)
-        if sorted(seen) != sorted(wanted):
+        missing = sorted(set(wanted) - set(seen))
+        extra = sorted(set(seen) - set(wanted))
+        if missing or (extra and not others_allowed):
             failures.append(f"{reader.__name__}: {seen} instead of {wanted}")
+    if names_as_the_standard_reads_them(path) != names_as_japanese_windows_reads_them(path):
+        failures.append("the two readers see different names")
     for raw, flags in central_names(path):
         if not raw.isascii() and not flags & UTF8_FLAG:
             failures.append(f"{raw!r} is not ASCII and has no UTF-8 flag")
@@ -75,8 +80,9 @@ def check_small_tree():
 
 def check_release(path, guide):
     top = os.path.basename(path)[:-len(".zip")]
+    # The sibling tools join the release as they ship; these three are always in it.
     wanted = [top + "/", top + "/Norvane.exe", top + "/Tarvic.exe", top + "/使い方.txt"]
-    failures = check_names(path, wanted)
+    failures = check_names(path, wanted, others_allowed=True)
     expected = open(guide, encoding="utf-8").read().replace("\n", "\r\n").encode("cp932")
     with zipfile.ZipFile(path) as archive:
         names = archive.namelist()

@@ -4,10 +4,17 @@
 #include "engine/checker_command.h"
 
 uint32_t RunChecker(const char* file, const AppContext& context) {
+  uint32_t exitCode = 0;
+  RunCheckerAndWait(file, context, exitCode);
+  return exitCode;
+}
+
+bool RunCheckerAndWait(const char* file, const AppContext& context, uint32_t& exitCode) {
+  exitCode = 0;
   char commandLine[kCommandLineSize];
   if (!BuildCheckerCommandLine(context.checkerPath, file, context.durationMargin, commandLine,
                                sizeof(commandLine))) {
-    return 0;
+    return true;
   }
 
   STARTUPINFOA startup = {};
@@ -17,12 +24,12 @@ uint32_t RunChecker(const char* file, const AppContext& context) {
   PROCESS_INFORMATION process = {};
   if (!CreateProcessA(context.checkerPath, commandLine, nullptr, nullptr, FALSE,
                       NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
-    return 0;
+    return false;
   }
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 0;
-  if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 0;
+  DWORD code = 0;
+  if (GetExitCodeProcess(process.hProcess, &code)) exitCode = code;
   CloseHandle(process.hProcess);
-  return exitCode;
+  return true;
 }

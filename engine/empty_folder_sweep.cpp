@@ -7,38 +7,36 @@
 #include <vector>
 
 #include "engine/folder_entries.h"
+#include "engine/folder_walk.h"
 #include "engine/recycle_bin.h"
 
 namespace {
 
-// Emptiness is tested only now, so a folder emptied by the sweeps below it goes too.
+// Emptiness is tested only now, so a folder emptied by the sweeps below it goes
+// too; and again right before the move, after the pane was written, so that a
+// folder a writer has just filled stays.
 void RecycleEmptyOnes(const std::vector<std::string>& pendingDeletes, const AppContext& context) {
   for (const std::string& folder : pendingDeletes) {
     if (!PathIsDirectoryEmptyA(folder.c_str())) continue;
     ShowInProgressPane(context, folder.c_str());
+    if (!PathIsDirectoryEmptyA(folder.c_str())) continue;
     RecyclePath(folder.c_str(), context.mainWindow);
   }
 }
 
-}  // namespace
-
-void SweepEmptyFolders(const char* dir, AppContext& context) {
-  char pattern[kPathSize];
-  if (!JoinPath(pattern, dir, "*.*")) return;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(pattern, &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
+void SweepTree(const char* dir, const char* root, AppContext& context) {
   std::vector<std::string> pendingDeletes;
-  do {
-    if (IsAbortRequested(context)) break;
-    if (!IsSubfolderToEnter(entry)) continue;
-    char subfolder[kPathSize];
-    if (!JoinPath(subfolder, dir, entry.cFileName)) continue;
-    SweepEmptyFolders(subfolder, context);
-    pendingDeletes.emplace_back(subfolder);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+  bool listed = ForEachEntry(dir, "*.*", root, [&] { return IsAbortRequested(context); },
+                             [&](const FolderEntry& entry) {
+                               if (!IsFolderEntry(entry) || entry.path[0] == '\0') return;
+                               SweepTree(entry.path, root, context);
+                               pendingDeletes.emplace_back(entry.path);
+                             });
   // After a Stop this folder and every one above it keep their subfolders.
-  if (IsAbortRequested(context)) return;
+  if (!listed || IsAbortRequested(context)) return;
   RecycleEmptyOnes(pendingDeletes, context);
 }
+
+}  // namespace
+
+void SweepEmptyFolders(const char* dir, AppContext& context) { SweepTree(dir, dir, context); }

@@ -1,19 +1,11 @@
-// What the scan and the sweep share: joining paths, telling which entries to enter, file times.
+// What the scan and the sweep share: joining paths, file times, the progress pane.
 #include "engine/folder_entries.h"
 
 #include <shlwapi.h>
 
-#include <cstring>
-
 bool JoinPath(char (&out)[kPathSize], const char* dir, const char* name) {
   // The shell returns null, not a cut path, when the result exceeds 259 bytes.
   return PathCombineA(out, dir, name) != nullptr;
-}
-
-bool IsSubfolderToEnter(const WIN32_FIND_DATAA& entry) {
-  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
-  return std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0;
 }
 
 uint64_t FileTimeCount(const FILETIME& time) {

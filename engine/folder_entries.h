@@ -1,4 +1,4 @@
-// What the scan and the sweep share: joining paths, telling which entries to enter, file times.
+// What the scan and the sweep share: joining paths, file times, the progress pane.
 #pragma once
 
 #include <windows.h>
@@ -10,10 +10,6 @@
 // Joins dir and name into out; false when the result would not fit a path buffer,
 // since a cut path may name another, existing file.
 bool JoinPath(char (&out)[kPathSize], const char* dir, const char* name);
-
-// A real subfolder of a listing: a folder other than "." and "..", and no link,
-// so that a walk never leaves the tree it was started on.
-bool IsSubfolderToEnter(const WIN32_FIND_DATAA& entry);
 
 uint64_t FileTimeCount(const FILETIME& time);
 FILETIME FileTimeFromCount(uint64_t count);

@@ -9,29 +9,42 @@
 #include "engine/checker_command.h"
 #include "engine/checker_invocation.h"
 #include "engine/date_cutoff.h"
+#include "engine/file_identity.h"
 #include "engine/folder_entries.h"
+#include "engine/folder_walk.h"
 #include "engine/recycle_bin.h"
 #include "engine/status_texts.h"
 
 namespace {
 
-// This folder's faulty files, in the order found; never a path of another folder.
-using PendingDeletes = std::vector<std::string>;
+// What one scan of a tree keeps from its start to its end.
+struct Scan {
+  AppContext& context;
+  const char* root;             // the folder the scan was started on: nothing outside it is touched
+  bool checkerUnstartable;      // ends the scan as a Stop does
+};
 
-void ScanSubfolders(const char* dir, AppContext& context) {
-  char pattern[kPathSize];
-  if (!JoinPath(pattern, dir, "*.*")) return;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(pattern, &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (IsAbortRequested(context)) break;
-    if (!IsSubfolderToEnter(entry)) continue;
-    char subfolder[kPathSize];
-    if (!JoinPath(subfolder, dir, entry.cFileName)) continue;
-    if (context.includeSubfolders != 0) ScanFolder(subfolder, context);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+// A faulty file as it was when it was checked: only that file is moved.
+struct QueuedFile {
+  std::string path;
+  FileIdentity identity;
+};
+
+// This folder's faulty files, in the order found; never a path of another folder.
+using PendingDeletes = std::vector<QueuedFile>;
+
+bool IsScanStopped(const Scan& scan) {
+  return IsAbortRequested(scan.context) || scan.checkerUnstartable;
+}
+
+void ScanTree(const char* dir, Scan& scan);
+
+void ScanSubfolders(const char* dir, Scan& scan) {
+  ForEachEntry(dir, "*.*", scan.root, [&] { return IsScanStopped(scan); },
+               [&](const FolderEntry& entry) {
+                 if (!IsFolderEntry(entry) || entry.path[0] == '\0') return;
+                 if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
+               });
 }
 
 void ShowProgressLine(const char* path, const AppContext& context) {
@@ -45,14 +58,15 @@ bool UserAgreesToDelete(const char* path, const AppContext& context) {
   return MessageBoxA(context.mainWindow, path, "削除？", MB_YESNO) == IDYES;
 }
 
-void ActOnFaultyFile(const char* path, AppContext& context, PendingDeletes& pendingDeletes) {
+void ActOnFaultyFile(const QueuedFile& file, AppContext& context, PendingDeletes& pendingDeletes) {
+  const char* path = file.path.c_str();
   switch (context.errorAction) {
     case ErrorAction::Delete:
-      pendingDeletes.emplace_back(path);
+      pendingDeletes.push_back(file);
       break;
     case ErrorAction::MessageBox:
       if (!UserAgreesToDelete(path, context)) return;  // No leaves no trace at all
-      pendingDeletes.emplace_back(path);
+      pendingDeletes.push_back(file);
       break;
     default:  // CountOnly; an unknown action moves nothing either
       break;
@@ -61,52 +75,66 @@ void ActOnFaultyFile(const char* path, AppContext& context, PendingDeletes& pend
   ShowProgressLine(path, context);
 }
 
-void CheckFile(const char* dir, const WIN32_FIND_DATAA& entry, AppContext& context,
-               PendingDeletes& pendingDeletes) {
+void CheckFile(const FolderEntry& entry, Scan& scan, PendingDeletes& pendingDeletes) {
+  AppContext& context = scan.context;
   ++context.scannedCount;
-  if (!PassesDateFilter(context.dateFilter, FileTimeCount(entry.ftLastWriteTime),
+  if (!PassesDateFilter(context.dateFilter, FileTimeCount(entry.lastWriteTime),
                         FileTimeCount(context.cutoffTime))) {
     return;
   }
-  char path[kPathSize];
-  if (!JoinPath(path, dir, entry.cFileName)) return;
+  if (entry.path[0] == '\0') return;  // too long to name it whole
   ++context.targetCount;
+  // Taken before the check, so that a file changed during it is not moved either.
+  QueuedFile file = {entry.path, ReadFileIdentity(entry.path)};
+  uint32_t exitCode = 0;
+  if (!RunCheckerAndWait(entry.path, context, exitCode)) {
+    scan.checkerUnstartable = true;
+    return;
+  }
   // A verdict that arrives after a Stop is still acted on: the flag is not read here.
-  if (!IsFaultyExitCode(RunChecker(path, context))) return;
-  ActOnFaultyFile(path, context, pendingDeletes);
+  if (!IsFaultyExitCode(exitCode)) return;
+  ActOnFaultyFile(file, context, pendingDeletes);
 }
 
-void CheckOwnFiles(const char* dir, AppContext& context, PendingDeletes& pendingDeletes) {
-  char pattern[kPathSize];
-  if (!JoinPath(pattern, dir, "*.flv")) return;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(pattern, &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (IsAbortRequested(context)) break;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    CheckFile(dir, entry, context, pendingDeletes);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+void CheckOwnFiles(const char* dir, Scan& scan, PendingDeletes& pendingDeletes) {
+  ForEachEntry(dir, "*.flv", scan.root, [&] { return IsScanStopped(scan); },
+               [&](const FolderEntry& entry) {
+                 if (!IsFolderEntry(entry)) CheckFile(entry, scan, pendingDeletes);
+               });
+}
+
+// A file replaced, changed or turned into a folder since its check stays, and counts as failed.
+bool RecycleIfUnchanged(const QueuedFile& file, HWND owner) {
+  HeldFile held(file.path.c_str());
+  if (!IsSameUnchangedFile(file.identity, held.identity())) return false;
+  return RecyclePath(file.path.c_str(), owner);
 }
 
 // Once begun, the loop runs to its end even if Stop comes meanwhile.
 void RecycleQueuedFiles(const PendingDeletes& pendingDeletes, AppContext& context) {
-  for (const std::string& path : pendingDeletes) {
-    ShowInProgressPane(context, path.c_str());
-    if (!PathFileExistsA(path.c_str())) continue;
-    if (!RecyclePath(path.c_str(), context.mainWindow)) ++context.failedCount;
+  for (const QueuedFile& file : pendingDeletes) {
+    ShowInProgressPane(context, file.path.c_str());
+    if (!PathFileExistsA(file.path.c_str())) continue;
+    if (!RecycleIfUnchanged(file, context.mainWindow)) ++context.failedCount;
   }
+}
+
+void ScanTree(const char* dir, Scan& scan) {
+  ScanSubfolders(dir, scan);
+  ShowInProgressPane(scan.context, dir);
+  PendingDeletes pendingDeletes;
+  CheckOwnFiles(dir, scan, pendingDeletes);
+  // After a Stop, or once the checker could not be started, the folder's queued files stay.
+  if (IsScanStopped(scan)) return;
+  RecycleQueuedFiles(pendingDeletes, scan.context);
 }
 
 }  // namespace
 
 void ScanFolder(const char* dir, AppContext& context) {
-  ScanSubfolders(dir, context);
-  ShowInProgressPane(context, dir);
-  PendingDeletes pendingDeletes;
-  CheckOwnFiles(dir, context, pendingDeletes);
-  // After a Stop the folder's queued files stay where they are.
-  if (IsAbortRequested(context)) return;
-  RecycleQueuedFiles(pendingDeletes, context);
+  Scan scan = {context, dir, false};
+  ScanTree(dir, scan);
+  if (scan.checkerUnstartable) {
+    MessageBoxA(context.mainWindow, "Tarvic.exeを起動できませんでした", "Norvane", MB_OK);
+  }
 }

@@ -1,0 +1,24 @@
+// Which folder entries a walk may hand on: rules on names and reparse tags, free of Windows calls.
+#pragma once
+
+#include <cstdint>
+
+// True when name, in its exact Shift-JIS form, can name this one entry and no
+// other: not empty, "." or ".."; whole two-byte characters only; no control
+// character, separator or character a file name cannot hold (\ / : * ? " < > |);
+// not ending in a space or a dot, which the platform drops when it opens a path.
+bool IsUsableEntryName(const char* name);
+
+// True when a long name matches a listing pattern: "*" and "*.*" match every
+// name, "*.ext" only names whose extension is exactly ".ext" (no case). Any other
+// pattern matches nothing. A listing also matches 8.3 short names; this does not.
+bool LongNameMatchesPattern(const char* name, const char* pattern);
+
+// True when a reparse point with this tag stands for another name (a link or a
+// junction), so that following it could leave the tree. Tag 0 is no valid tag
+// and counts as a link too. Other reparse points (a folder kept by a sync
+// client carries one) are ordinary entries.
+bool IsLinkReparseTag(uint32_t tag);
+
+// True when path names a shortcut file (extension ".lnk", no case).
+bool IsShortcutPath(const char* path);

@@ -1,0 +1,37 @@
+// The one folder listing that every walk of a tree goes through, with the rules that keep it in the tree.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+
+// One entry of a listing, as ForEachEntry hands it over. Its name passed the
+// name rules (entry_name_rules.h) and it is no link or junction.
+struct FolderEntry {
+  const char* name;  // the exact Shift-JIS form of the entry's real (UTF-16) name
+  // dir joined with name, proven to lie inside the walk's root; "" when the two do
+  // not fit one path buffer: such an entry may be counted but never acted on.
+  const char* path;
+  DWORD attributes;
+  FILETIME lastWriteTime;  // UTC
+  uint64_t size;
+};
+
+inline bool IsFolderEntry(const FolderEntry& entry) {
+  return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+using StopTest = std::function<bool()>;
+using EntryVisitor = std::function<void(const FolderEntry&)>;
+
+// Lists dir (a path inside root, or root itself) and calls visit once for each
+// entry whose long name matches pattern ("*.*" for every entry, "*.ext" for one
+// extension exactly; short names never match), in the platform's order. Entries
+// passed over without a word: "." and "..", names with no exact code-page form
+// or that could name another entry (see IsUsableEntryName), links and junctions
+// to files or folders, and paths that would lie outside root. stopped is tested
+// before each entry, the first one included; once true the listing ends.
+// Returns false when dir cannot be listed. The listing is closed on return.
+bool ForEachEntry(const char* dir, const char* pattern, const char* root, const StopTest& stopped,
+                  const EntryVisitor& visit);

@@ -24,7 +24,7 @@ void RecycleEmptyOnes(const std::vector<std::string>& pendingDeletes, const AppC
   }
 }
 
-void SweepTree(const char* dir, const char* root, AppContext& context) {
+void SweepTree(const char* dir, const WalkRoot& root, AppContext& context) {
   std::vector<std::string> pendingDeletes;
   bool listed = ForEachEntry(dir, "*.*", root, [&] { return IsAbortRequested(context); },
                              [&](const FolderEntry& entry) {
@@ -39,4 +39,7 @@ void SweepTree(const char* dir, const char* root, AppContext& context) {
 
 }  // namespace
 
-void SweepEmptyFolders(const char* dir, AppContext& context) { SweepTree(dir, dir, context); }
+void SweepEmptyFolders(const char* dir, AppContext& context) {
+  WalkRoot root;
+  if (PrepareWalkRoot(dir, root)) SweepTree(dir, root, context);
+}

@@ -20,8 +20,8 @@ namespace {
 // What one scan of a tree keeps from its start to its end.
 struct Scan {
   AppContext& context;
-  const char* root;             // the folder the scan was started on: nothing outside it is touched
-  bool checkerUnstartable;      // ends the scan as a Stop does
+  const WalkRoot& root;  // the folder the scan was started on: nothing outside it is touched
+  bool checkerUnstartable;  // ends the scan as a Stop does
 };
 
 // A faulty file as it was when it was checked: only that file is moved.
@@ -132,7 +132,10 @@ void ScanTree(const char* dir, Scan& scan) {
 }  // namespace
 
 void ScanFolder(const char* dir, AppContext& context) {
-  Scan scan = {context, dir, false};
+  // A root that cannot be prepared lists nothing; the folder is still announced.
+  WalkRoot root;
+  PrepareWalkRoot(dir, root);
+  Scan scan = {context, root, false};
   ScanTree(dir, scan);
   if (scan.checkerUnstartable) {
     MessageBoxA(context.mainWindow, "Tarvic.exeを起動できませんでした", "Norvane", MB_OK);

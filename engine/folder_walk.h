@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/options.h"
+
 // One entry of a listing, as ForEachEntry hands it over. Its name passed the
 // name rules (entry_name_rules.h) and it is no link or junction.
 struct FolderEntry {
@@ -22,16 +24,29 @@ inline bool IsFolderEntry(const FolderEntry& entry) {
   return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The folder a walk may never leave: its path as given, and where it really lies
+// once every link and junction on the way is resolved ("\\?\" form).
+struct WalkRoot {
+  char path[kPathSize];
+  char resolvedPath[2 * kPathSize];
+};
+
+// Fills root for folder; false when folder cannot be opened, or its path or
+// resolved path does not fit or has no exact code-page form.
+bool PrepareWalkRoot(const char* folder, WalkRoot& root);
+
 using StopTest = std::function<bool()>;
 using EntryVisitor = std::function<void(const FolderEntry&)>;
 
-// Lists dir (a path inside root, or root itself) and calls visit once for each
+// Lists dir (root's path or a path inside it) and calls visit once for each
 // entry whose long name matches pattern ("*.*" for every entry, "*.ext" for one
 // extension exactly; short names never match), in the platform's order. Entries
 // passed over without a word: "." and "..", names with no exact code-page form
 // or that could name another entry (see IsUsableEntryName), links and junctions
-// to files or folders, and paths that would lie outside root. stopped is tested
-// before each entry, the first one included; once true the listing ends.
-// Returns false when dir cannot be listed. The listing is closed on return.
-bool ForEachEntry(const char* dir, const char* pattern, const char* root, const StopTest& stopped,
-                  const EntryVisitor& visit);
+// to files or folders, and entries whose joined path, or the place it really
+// leads to (a link the listing does not show as one), lies outside root.
+// stopped is tested before each entry, the first one included; once true the
+// listing ends. Returns false when dir cannot be listed. The listing is closed
+// on return.
+bool ForEachEntry(const char* dir, const char* pattern, const WalkRoot& root,
+                  const StopTest& stopped, const EntryVisitor& visit);

@@ -101,20 +101,7 @@ bool PathExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveTree(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      for (const std::string& name : ListFolder(path)) RemoveTree(path + "\\" + name);
-    }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
-  } else {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
-  }
-}
+void RemoveTree(const std::string& path) { RemoveLongPathTree(path); }
 
 std::vector<std::string> ListFolder(const std::string& path) {
   std::vector<std::string> names = ListInListingOrder(path + "\\*");
@@ -258,6 +245,29 @@ std::wstring Widen(const std::string& text) {
 
 std::wstring LongPathOf(const std::string& path) { return L"\\\\?\\" + Widen(path); }
 
+// longPath carries the "\\?\" prefix, so names ending in a space or a dot are taken as they are.
+void RemoveTreeByWideName(const std::wstring& longPath) {
+  DWORD attributes = GetFileAttributesW(longPath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesW(longPath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    DeleteFileW(longPath.c_str());
+    return;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((longPath + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") RemoveTreeByWideName(longPath + L"\\" + name);
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+  }
+  RemoveDirectoryW(longPath.c_str());
+}
+
 // Wine's own export that turns a Windows path into the Linux one.
 std::string UnixPathOf(const std::string& path) {
   using ToUnix = char*(CDECL*)(const WCHAR*);
@@ -308,6 +318,32 @@ void RemoveUnixSymbolicLink(const std::string& linkPath) {
   for (int attempt = 0; attempt < 200 && PathExists(linkPath); ++attempt) Sleep(10);
 }
 
+std::string UnixPath(const std::string& windowsPath) { return UnixPathOf(windowsPath); }
+
+bool RunUnixShellScript(const std::string& script) {
+  TempFolder scratch;
+  std::string done = scratch / "done";
+  std::string unixDone = UnixPathOf(done);
+  std::string unixScript = UnixPathOf(scratch / "script.sh");
+  if (unixDone.empty() || unixScript.empty()) return false;
+  if (!WriteTextFile(scratch / "script.sh", script + "\n: > '" + unixDone + "'\n")) return false;
+  if (!RunUnixProgram("/bin/sh " + unixScript)) return false;
+  // Wine gives no exit code for a Linux program: the script's last line says it has run.
+  for (int attempt = 0; attempt < 1000 && !PathExists(done); ++attempt) Sleep(10);
+  return PathExists(done);
+}
+
+std::string UnixTreeChecksums(const std::string& folder) {
+  TempFolder scratch;
+  std::string unixFolder = UnixPathOf(folder), unixOut = UnixPathOf(scratch / "sums");
+  if (unixFolder.empty() || unixOut.empty()) return "";
+  std::string script = "cd '" + unixFolder + "' || exit 1\n"
+                       "{ find . -mindepth 1 -printf '%y %P -> %l\\n'; "
+                       "find . -type f -exec md5sum {} +; } | LC_ALL=C sort > '" + unixOut + "'";
+  if (!RunUnixShellScript(script)) return "";
+  return ReadTextFile(scratch / "sums");
+}
+
 bool MakeLongPathFolder(const std::string& path) {
   return CreateDirectoryW(LongPathOf(path).c_str(), nullptr) ||
          GetLastError() == ERROR_ALREADY_EXISTS;
@@ -329,30 +365,9 @@ bool LongPathExists(const std::string& path) {
   return GetFileAttributesW(LongPathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveLongPathTree(const std::string& path) {
-  std::wstring longPath = LongPathOf(path);
-  DWORD attributes = GetFileAttributesW(longPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((longPath + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        char narrow[MAX_PATH * 2] = {};
-        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, narrow, sizeof(narrow), nullptr, nullptr);
-        RemoveLongPathTree(path + "\\" + narrow);
-      } while (FindNextFileW(find, &entry));
-      FindClose(find);
-    }
-    RemoveDirectoryW(longPath.c_str());
-  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    RemoveDirectoryW(longPath.c_str());
-  } else {
-    DeleteFileW(longPath.c_str());
-  }
-}
+// Works on the real UTF-16 names throughout: a name read back through the code page
+// could turn into another path ("x¥..¥outside" best-fits to "x\..\outside").
+void RemoveLongPathTree(const std::string& path) { RemoveTreeByWideName(LongPathOf(path)); }
 
 bool MakeRecycleBin() {
   std::string dataHome = EnvironmentValue("XDG_DATA_HOME");

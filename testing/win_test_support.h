@@ -104,6 +104,17 @@ bool MakeUnixSymbolicLink(const std::string& target, const std::string& linkPath
 // Removes such a link (not what it leads to), which Wine's RemoveDirectoryA leaves in place.
 void RemoveUnixSymbolicLink(const std::string& linkPath);
 
+// The Linux path of a Windows path on drive Z: ("" when Wine cannot tell).
+std::string UnixPath(const std::string& windowsPath);
+
+// Runs script (UTF-8 bytes, as Linux names are) with /bin/sh and waits until it has run;
+// Linux can make names that no Windows call can (a trailing space, "x¥..¥outside", "a?b").
+bool RunUnixShellScript(const std::string& script);
+
+// Every entry below folder with its type and link target, and every file's checksum,
+// sorted: two calls give the same text exactly when nothing in the tree changed.
+std::string UnixTreeChecksums(const std::string& folder);
+
 // Files and folders whose paths exceed 259 bytes, reached through the "\\?\" prefix.
 bool MakeLongPathFolder(const std::string& path);
 bool WriteLongPathFile(const std::string& path, const std::string& content);

@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_test_tree.h"
 #include "testing/win_test_support.h"
 
 namespace {
 
-// Names in UTF-8, as Linux keeps them; made below the folder by one shell script.
-void MakeUnixEntries(const std::string& folder, const std::vector<std::string>& folders,
-                     const std::vector<std::string>& files) {
-  std::string script = "cd '" + UnixPath(folder) + "' || exit 1\n";
-  for (const std::string& name : folders) script += "mkdir -p -- '" + name + "'\n";
-  for (const std::string& name : files) script += "printf 'exit=3\\n%s\\n' '" + name + "' > '" + name + "'\n";
-  ASSERT_TRUE(RunUnixShellScript(script));
+// Names in UTF-8, as Linux keeps them; each file asks for a faulty verdict.
+void MakeEntries(const std::string& folder, const std::vector<std::string>& folders,
+                 const std::vector<std::string>& files) {
+  UnixEntries entries;
+  entries.folders = folders;
+  for (const std::string& name : files) entries.files.push_back({name, "exit=3"});
+  ASSERT_TRUE(MakeUnixEntries(folder, entries));
 }
 
 // Every entry the platform lists, "." and ".." left out: proof that the names were made.
@@ -54,7 +55,7 @@ std::vector<std::string> Walk(const std::string& dir, const char* pattern, const
 
 TEST(ForEachEntry, HandsOnOnlyNamesWithAnExactFormThatNameOneEntry) {
   TempFolder tree;
-  MakeUnixEntries(tree.path(),
+  MakeEntries(tree.path(),
                   {u8"x¥..¥..¥outside", u8"¥tmp¥outside2", u8"¥", u8"ソ", u8"表", "sub",
                    u8"한국", "trail. ", "colon:dir"},
                   {"plain.flv", u8"aéb.flv", "aeb.flv", u8"한.flv", "dup.flv ", "dup.flv",
@@ -69,7 +70,7 @@ TEST(ForEachEntry, HandsOnOnlyNamesWithAnExactFormThatNameOneEntry) {
   EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "dup.flv", "plain.flv", "ソ.flv"}),
             Walk(tree.path(), "*.flv", tree.path(), stop));
   // A folder below the root is walked the same way; the root still bounds it.
-  MakeUnixEntries(tree / "ソ", {}, {"in.flv", u8"¥.flv"});
+  MakeEntries(tree / "ソ", {}, {"in.flv", u8"¥.flv"});
   EXPECT_EQ((std::vector<std::string>{"in.flv"}), Walk(tree / "ソ", "*.flv", tree.path(), stop));
   stop = 1;
   EXPECT_EQ(std::vector<std::string>{}, Walk(tree.path(), "*.*", tree.path(), stop));
@@ -80,9 +81,9 @@ TEST(ForEachEntry, PassesOverLinksToFilesAndFolders) {
   ASSERT_TRUE(WriteTextFile(outside / "victim.flv", "exit=3\n"));
   TempFolder tree;
   ASSERT_TRUE(WriteTextFile(tree / "own.flv", "exit=3\n"));
-  ASSERT_TRUE(RunUnixShellScript("ln -s '" + UnixPath(outside / "victim.flv") + "' '" +
-                                 UnixPath(tree / "link.flv") + "'\nln -s '" + UnixPath(outside.path()) +
-                                 "' '" + UnixPath(tree / "linkdir") + "'"));
+  UnixEntries links;
+  links.links = {{"link.flv", outside / "victim.flv"}, {"linkdir", outside.path()}};
+  ASSERT_TRUE(MakeUnixEntries(tree.path(), links));
   ASSERT_TRUE(PathExists(tree / "link.flv"));
   // Wine shows the link to a folder as a reparse point (without a tag) and the link to
   // a file as the plain file it leads to: only where it leads gives it away.

@@ -108,8 +108,8 @@ std::string ChecksumsWithout(const std::string& checksums, const std::vector<std
     std::string line = checksums.substr(start, end - start);
     bool named = false;
     for (const std::string& relative : relatives) {
-      std::string sumTail = "  ./" + relative, typeLine = "f " + relative + " -> ";
-      named = named || line == typeLine ||
+      std::string sumTail = "  ./" + relative, typeTail = " " + relative + " -> ";
+      named = named || (line.size() > 1 && line.compare(1, typeTail.size(), typeTail) == 0) ||
               (line.size() > sumTail.size() && line.compare(line.size() - sumTail.size(), sumTail.size(), sumTail) == 0);
     }
     if (!named) kept += line + "\n";

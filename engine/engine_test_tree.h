@@ -46,6 +46,6 @@ struct UnixEntries {
 };
 bool MakeUnixEntries(const std::string& folder, const UnixEntries& entries);
 
-// What UnixTreeChecksums(folder) gives without the lines of the files named (relative,
+// What UnixTreeChecksums(folder) gives without the lines of the entries named (relative,
 // '/'-separated, UTF-8): the tree as it should be once exactly those were moved.
 std::string ChecksumsWithout(const std::string& checksums, const std::vector<std::string>& relatives);

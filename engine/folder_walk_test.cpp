@@ -39,11 +39,11 @@ size_t RawEntryCount(const std::string& folder) {
 }
 
 std::vector<std::string> Walk(const std::string& dir, const char* pattern, const std::string& root,
-                              const std::atomic<uint8_t>& stop) {
+                              const std::atomic<uint8_t>& stop, EntryKinds kinds = EntryKinds::Both) {
   std::vector<std::string> seen;
   WalkRoot walkRoot;
   EXPECT_TRUE(PrepareWalkRoot(root.c_str(), walkRoot));
-  bool listed = ForEachEntry(dir.c_str(), pattern, walkRoot, [&] { return stop.load() != 0; },
+  bool listed = ForEachEntry(dir.c_str(), pattern, kinds, walkRoot, [&] { return stop.load() != 0; },
                              [&](const FolderEntry& entry) {
                                EXPECT_EQ(dir + "\\" + entry.name, entry.path);
                                seen.push_back(std::string(entry.name) + (IsFolderEntry(entry) ? "\\" : ""));
@@ -69,6 +69,11 @@ TEST(ForEachEntry, HandsOnOnlyNamesWithAnExactFormThatNameOneEntry) {
             Walk(tree.path(), "*.*", tree.path(), stop));
   EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "dup.flv", "plain.flv", "ソ.flv"}),
             Walk(tree.path(), "*.flv", tree.path(), stop));
+  EXPECT_EQ((std::vector<std::string>{"sub\\", "ソ\\", "表\\"}),
+            Walk(tree.path(), "*.*", tree.path(), stop, EntryKinds::Folders));
+  EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "archive.flv_backup", "dup.flv",
+                                      "meeting.flvnotes", "plain.flv", "ソ.flv"}),
+            Walk(tree.path(), "*.*", tree.path(), stop, EntryKinds::Files));
   // A folder below the root is walked the same way; the root still bounds it.
   MakeEntries(tree / "ソ", {}, {"in.flv", u8"¥.flv"});
   EXPECT_EQ((std::vector<std::string>{"in.flv"}), Walk(tree / "ソ", "*.flv", tree.path(), stop));
@@ -99,7 +104,7 @@ TEST(ForEachEntry, AFolderThatCannotBeListedIsReported) {
   std::atomic<uint8_t> stop{0};
   WalkRoot root;
   ASSERT_TRUE(PrepareWalkRoot(tree.path().c_str(), root));
-  EXPECT_FALSE(ForEachEntry((tree / "missing").c_str(), "*.*", root,
+  EXPECT_FALSE(ForEachEntry((tree / "missing").c_str(), "*.*", EntryKinds::Both, root,
                             [&] { return false; }, [](const FolderEntry&) { ADD_FAILURE(); }));
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "app/app_context.h"
+#include "norvane_version.h"
 #include "testing/win_test_support.h"
 
 namespace {
@@ -38,12 +40,6 @@ HWND WaitForWindow(const Program& program, const char* className, DWORD timeoutM
   return FindProcessWindow(program.process.dwProcessId, className, nullptr, timeoutMs);
 }
 
-std::string WindowText(HWND window) {
-  char text[512] = {};
-  GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,15 +58,12 @@ TEST_F(ProgramTest, WithoutACheckerItSaysSoAndEndsWithMinusOne) {
   ASSERT_TRUE(Start(program, exe, ""));
   HWND box = WaitForWindow(program, "#32770");
   ASSERT_NE(nullptr, box);
-  // The box is found as soon as it exists; its caption and text may be set a moment later.
-  char message[128] = {};
-  auto readMessage = [&] {
-    GetDlgItemTextA(box, 0xFFFF, message, sizeof(message));  // the message box's text control
-    return !WindowText(box).empty() && message[0] != '\0';
-  };
-  EXPECT_TRUE(PumpUntil(readMessage, 10000));
-  EXPECT_EQ("Norvane", WindowText(box));
-  EXPECT_STREQ("Tarvic.exeがありません", message);
+  // The box is found as soon as it exists; its caption and text are set a moment later.
+  const std::string caption = "Norvane";
+  const std::string message = "Tarvic.exeがありません";
+  EXPECT_EQ(caption, ReadUntil([&] { return WindowTextOf(box); }, caption));
+  // 0xFFFF is the message box's text control.
+  EXPECT_EQ(message, ReadUntil([&] { return WindowTextOf(GetDlgItem(box, 0xFFFF)); }, message));
   EXPECT_EQ(nullptr, WaitForWindow(program, "Norvane", 0));
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(0xFFFFFFFFu, program.WaitForExit());
@@ -82,13 +75,15 @@ TEST_F(ProgramTest, WithACheckerItOpensTheWindowAndACloseReturnsZero) {
   ASSERT_TRUE(Start(program, exe, "C:\\videos"));
   HWND window = WaitForWindow(program, "Norvane");
   ASSERT_NE(nullptr, window);
-  EXPECT_EQ("Norvane", WindowText(window));
-  RECT outer;
-  GetWindowRect(window, &outer);
-  EXPECT_EQ(600, outer.right - outer.left);
-  EXPECT_EQ(200, outer.bottom - outer.top);
-  // Found while WM_CREATE may still be building the controls; it is shown right after.
-  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+  // Found while it may still be being made: WM_CREATE builds the controls, and it is shown right after.
+  EXPECT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true));
+  EXPECT_EQ("Norvane", ReadUntil([&] { return WindowTextOf(window); }, std::string("Norvane")));
+  auto outerSize = [&] {
+    RECT outer = {};
+    GetWindowRect(window, &outer);
+    return std::make_pair(outer.right - outer.left, outer.bottom - outer.top);
+  };
+  EXPECT_EQ(std::make_pair(600L, 200L), ReadUntil(outerSize, std::make_pair(600L, 200L)));
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, program.WaitForExit());
 }
@@ -107,9 +102,9 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
     if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) return std::string("(none)");
     return std::string(text);
   };
-  EXPECT_EQ("2,1,2012,1002", value("FileVersion"));
-  EXPECT_EQ("2,1,2012,1002", value("ProductVersion"));
-  EXPECT_EQ("2,1,2012,1002", value("PrivateBuild"));
+  EXPECT_EQ(NORVANE_VERSION_COMMAS, value("FileVersion"));
+  EXPECT_EQ(NORVANE_VERSION_COMMAS, value("ProductVersion"));
+  EXPECT_EQ(NORVANE_VERSION_COMMAS, value("PrivateBuild"));
   EXPECT_EQ("Release", value("SpecialBuild"));
   EXPECT_EQ("ノルヴェイン", value("ProductName"));
   EXPECT_EQ("ノルヴェイン", value("FileDescription"));
@@ -130,8 +125,8 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(MAKELONG(1, 2), fixed->dwFileVersionMS);
-  EXPECT_EQ(MAKELONG(1002, 2012), fixed->dwFileVersionLS);
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_MINOR, NORVANE_VERSION_MAJOR)), fixed->dwFileVersionMS);
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_TWEAK, NORVANE_VERSION_PATCH)), fixed->dwFileVersionLS);
   EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
   EXPECT_EQ(0u, fixed->dwFileFlags);
 }

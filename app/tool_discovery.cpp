@@ -7,6 +7,7 @@
 
 #include "app/bounded_text.h"
 #include "app/options.h"
+#include "engine/entry_name_rules.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ bool LocateTool(const char* candidate, char* out) {
     return false;
   }
   char target[kPathSize];
-  if (IsExistingFile(linkPath) && ResolveShortcut(linkPath, target) && IsExistingFile(target)) {
+  // One level only: a shortcut that leads to a shortcut, itself included, leads to no program.
+  if (IsExistingFile(linkPath) && ResolveShortcut(linkPath, target) && IsExistingFile(target) &&
+      !IsShortcutPath(target)) {
     return CopyText(out, kPathSize, target);
   }
   return false;

@@ -88,6 +88,27 @@ TEST_F(LocateToolTest, RefusesAShortcutToAFolderOrToNothing) {
   EXPECT_FALSE(found);
 }
 
+// One level only: a chain of shortcuts, or one that names itself, leads to no program.
+TEST_F(LocateToolTest, AShortcutToAShortcutOrToItselfIsMissing) {
+  std::string program = elsewhere + "\\real.exe", next = elsewhere + "\\next.lnk";
+  ASSERT_TRUE(MakeFolders(elsewhere));
+  ASSERT_TRUE(WriteTextFile(program, "program"));
+  ASSERT_TRUE(MakeShortcut(next, program));
+  ASSERT_TRUE(MakeShortcut(candidate + ".lnk", next));
+  EXPECT_EQ("", Locate());
+  EXPECT_FALSE(found);
+
+  ASSERT_TRUE(DeleteFileA((candidate + ".lnk").c_str()));
+  ASSERT_TRUE(WriteTextFile(candidate + ".lnk", "placeholder"));
+  ASSERT_TRUE(MakeShortcut(candidate + ".lnk", candidate + ".lnk"));
+  EXPECT_EQ("", Locate());
+  EXPECT_FALSE(found);
+
+  ASSERT_TRUE(MakeShortcut(candidate + ".lnk", program));
+  EXPECT_EQ(program, Locate()) << "the same shortcut to the program itself is taken";
+  EXPECT_TRUE(found);
+}
+
 TEST_F(LocateToolTest, AShortcutThatIsAFolderIsNotRead) {
   ASSERT_TRUE(MakeFolders(candidate + ".lnk"));
   EXPECT_EQ("", Locate());

@@ -26,9 +26,10 @@ void RecycleEmptyOnes(const std::vector<std::string>& pendingDeletes, const AppC
 
 void SweepTree(const char* dir, const WalkRoot& root, AppContext& context) {
   std::vector<std::string> pendingDeletes;
-  bool listed = ForEachEntry(dir, "*.*", root, [&] { return IsAbortRequested(context); },
+  bool listed = ForEachEntry(dir, "*.*", EntryKinds::Folders, root,
+                             [&] { return IsAbortRequested(context); },
                              [&](const FolderEntry& entry) {
-                               if (!IsFolderEntry(entry) || entry.path[0] == '\0') return;
+                               if (entry.path[0] == '\0') return;
                                SweepTree(entry.path, root, context);
                                pendingDeletes.emplace_back(entry.path);
                              });

@@ -143,4 +143,42 @@ TEST_F(SweepEmptyFoldersTest, ALinkedFolderIsNeitherEnteredNorMoved) {
   for (const char* link : {"link", "emptylink", "holder\\inner"}) RemoveUnixSymbolicLink(tree / link);
 }
 
+// Empty folders whose names best-fit to separators would lead the moves out of the
+// tree (x¥..¥..¥outside to the empty folder beside it, ¥ to the drive's root).
+TEST_F(SweepEmptyFoldersTest, FoldersWithNamesThatLeaveTheTreeStayAndSoDoesTheFolderBesideIt) {
+  TempFolder base;
+  std::string root = base / "tree", outside = base / "outside";
+  ASSERT_TRUE(MakeFolders(root + "\\e"));
+  ASSERT_TRUE(MakeFolders(outside + "\\inner"));
+  UnixEntries entries;
+  entries.folders = {u8"x¥..¥..¥outside", u8"¥", u8"x¥..¥..¥outside¥inner", "trail ", u8"한"};
+  entries.links = {{"linkdir", outside + "\\inner"}};
+  ASSERT_TRUE(MakeUnixEntries(root, entries));
+  std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
+  ASSERT_NE("", treeBefore);
+
+  Sweep(root);
+
+  EXPECT_EQ(std::vector<std::string>{root + "\\e"}, window->TextsOf(WindowText::kPaneZero));
+  EXPECT_EQ(std::vector<std::string>{"e"}, TrashedNames());
+  EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"e"}), UnixTreeChecksums(root)) << "only e has gone";
+  RemoveUnixSymbolicLink(root + "\\linkdir");
+}
+
+// A writer that puts a file into a folder while the sweep announces it: the
+// emptiness is tested again right before the move, and the folder stays.
+TEST_F(SweepEmptyFoldersTest, AFolderFilledJustBeforeItsMoveStays) {
+  TestTree tree;
+  std::string filled = tree.AddFolder("filled");
+  std::string other = tree.AddFolder("other");
+  window->onPaneZero = [&](const std::string& text) {
+    if (text == filled) WriteTextFile(filled + "\\new.flv", "recording\n");
+  };
+  Sweep(tree.root());
+  EXPECT_EQ((std::vector<std::string>{filled, other}), window->TextsOf(WindowText::kPaneZero));
+  EXPECT_EQ(std::vector<std::string>{"other"}, TrashedNames());
+  EXPECT_EQ("recording\n", ReadTextFile(filled + "\\new.flv"));
+}
+
 }  // namespace

@@ -86,3 +86,34 @@ void PrepareCheckContext(AppContext& context, const std::string& logPath) {
   SetEnvironmentVariableA("FAKE_CHECKER_LOG", logPath.c_str());
   DeleteFileA(logPath.c_str());
 }
+
+bool MakeUnixEntries(const std::string& folder, const UnixEntries& entries) {
+  std::string script = "cd '" + UnixPath(folder) + "' || exit 1\n";
+  for (const std::string& name : entries.folders) script += "mkdir -p -- '" + name + "'\n";
+  for (const auto& file : entries.files) {
+    script += "printf '%s\\n%s\\n' '" + file.second + "' '" + file.first + "' > '" + file.first + "'\n";
+  }
+  for (const auto& link : entries.links) {
+    script += "ln -s -- '" + UnixPath(link.second) + "' '" + link.first + "'\n";
+  }
+  return RunUnixShellScript(script);
+}
+
+std::string ChecksumsWithout(const std::string& checksums, const std::vector<std::string>& relatives) {
+  std::string kept;
+  size_t start = 0;
+  while (start < checksums.size()) {
+    size_t end = checksums.find('\n', start);
+    if (end == std::string::npos) end = checksums.size();
+    std::string line = checksums.substr(start, end - start);
+    bool named = false;
+    for (const std::string& relative : relatives) {
+      std::string sumTail = "  ./" + relative, typeTail = " " + relative + " -> ";
+      named = named || (line.size() > 1 && line.compare(1, typeTail.size(), typeTail) == 0) ||
+              (line.size() > sumTail.size() && line.compare(line.size() - sumTail.size(), sumTail.size(), sumTail) == 0);
+    }
+    if (!named) kept += line + "\n";
+    start = end + 1;
+  }
+  return kept;
+}

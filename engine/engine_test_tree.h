@@ -36,3 +36,16 @@ std::vector<std::string> CheckedFiles(const std::string& logPath);
 
 // The record as a fresh start leaves it, with the stand-in checker logging to logPath.
 void PrepareCheckContext(AppContext& context, const std::string& logPath);
+
+// Shell lines (UTF-8) that make entries below folder as Linux can name them: folders,
+// files whose first line is firstLine and whose second is their own name, and links.
+struct UnixEntries {
+  std::vector<std::string> folders;
+  std::vector<std::pair<std::string, std::string>> files;  // name, first line
+  std::vector<std::pair<std::string, std::string>> links;  // name, Windows path it leads to
+};
+bool MakeUnixEntries(const std::string& folder, const UnixEntries& entries);
+
+// What UnixTreeChecksums(folder) gives without the lines of the entries named (relative,
+// '/'-separated, UTF-8): the tree as it should be once exactly those were moved.
+std::string ChecksumsWithout(const std::string& checksums, const std::vector<std::string>& relatives);

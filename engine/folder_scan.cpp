@@ -40,9 +40,9 @@ bool IsScanStopped(const Scan& scan) {
 void ScanTree(const char* dir, Scan& scan);
 
 void ScanSubfolders(const char* dir, Scan& scan) {
-  ForEachEntry(dir, "*.*", scan.root, [&] { return IsScanStopped(scan); },
+  ForEachEntry(dir, "*.*", EntryKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
                [&](const FolderEntry& entry) {
-                 if (!IsFolderEntry(entry) || entry.path[0] == '\0') return;
+                 if (entry.path[0] == '\0') return;
                  if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
                });
 }
@@ -97,10 +97,8 @@ void CheckFile(const FolderEntry& entry, Scan& scan, PendingDeletes& pendingDele
 }
 
 void CheckOwnFiles(const char* dir, Scan& scan, PendingDeletes& pendingDeletes) {
-  ForEachEntry(dir, "*.flv", scan.root, [&] { return IsScanStopped(scan); },
-               [&](const FolderEntry& entry) {
-                 if (!IsFolderEntry(entry)) CheckFile(entry, scan, pendingDeletes);
-               });
+  ForEachEntry(dir, "*.flv", EntryKinds::Files, scan.root, [&] { return IsScanStopped(scan); },
+               [&](const FolderEntry& entry) { CheckFile(entry, scan, pendingDeletes); });
 }
 
 // A file replaced, changed or turned into a folder since its check stays, and counts as failed.

@@ -381,4 +381,141 @@ TEST_F(ScanFolderTest, ALinkedFolderIsNotEntered) {
   RemoveUnixSymbolicLink(tree / "up");
 }
 
+// Names that best-fit to separators, to other files' names or to "?", names the
+// platform would open without their trailing space, and links made from Linux: the
+// tree keeps every such entry and the folder beside it stays as it was.
+TEST_F(ScanFolderTest, NothingOutsideTheTreeAndNoOtherFileIsCheckedOrMoved) {
+  TempFolder base;
+  std::string root = base / "tree", outside = base / "outside";
+  ASSERT_TRUE(MakeFolders(root));
+  ASSERT_TRUE(MakeFolders(outside));
+  UnixEntries beside;
+  beside.folders = {"empty"};
+  beside.files = {{"victim.flv", "exit=3"}, {"in.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(outside, beside));
+  UnixEntries entries;
+  // x¥..¥..¥outside best-fits to x\..\..\outside, which leads to the folder beside the
+  // tree; ¥ to the drive's root.
+  entries.folders = {u8"x¥..¥..¥outside", u8"¥", u8"¥tmp¥outside2", u8"ソ"};
+  entries.files = {{u8"x¥..¥..¥outside/in.flv", "exit=3"}, {u8"¥/whole.flv", "exit=3"},
+                   {u8"¥tmp¥outside2/t.flv", "exit=3"},
+                   {"aeb.flv", "exit=0"}, {u8"aéb.flv", "exit=3"},  // é best-fits to e
+                   {"dup.flv", "exit=0"}, {"dup.flv ", "exit=3"},     // opened as dup.flv
+                   {"dot.flv.", "exit=3"}, {u8"한.flv", "exit=3"},    // no code-page form: "?"
+                   {u8"ソ/s.flv", "exit=3"}, {"bad.flv", "exit=3"}};
+  entries.links = {{"link.flv", outside + "\\victim.flv"}, {"linkdir", outside}};
+  ASSERT_TRUE(MakeUnixEntries(root, entries));
+  std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
+  ASSERT_NE("", treeBefore);
+
+  ScanFolder(root.c_str(), context);
+
+  EXPECT_EQ(Sorted({root + "\\aeb.flv", root + "\\dup.flv", root + "\\ソ\\s.flv", root + "\\bad.flv"}),
+            Sorted(CheckedFiles(log)));
+  ExpectCounts(4, 4, 2, 0);
+  EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {u8"ソ/s.flv", "bad.flv"}), UnixTreeChecksums(root));
+  EXPECT_EQ((std::vector<std::string>{"bad.flv", "s.flv"}), TrashedNames());
+  EXPECT_EQ("exit=3\nbad.flv\n", ReadTextFile(TrashFilesFolder() + "\\bad.flv"));
+  EXPECT_EQ(u8"exit=3\nソ/s.flv\n", ReadTextFile(TrashFilesFolder() + "\\s.flv"));
+  RemoveUnixSymbolicLink(root + "\\link.flv");
+  RemoveUnixSymbolicLink(root + "\\linkdir");
+}
+
+// A recorder that finishes a file by renaming a new one over it, a writer that adds
+// to it, or a folder put in its place, between the file's check and its folder's
+// moves: what is there then is not the file that was checked, and stays.
+TEST_F(ScanFolderTest, AFileChangedAfterItsCheckIsNotMovedAndCountsAsFailed) {
+  const struct {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& scratch);
+  } cases[] = {
+      {"renamed over",
+       [](const std::string& path, const std::string& scratch) {
+         ASSERT_TRUE(WriteTextFile(scratch + "\\new.flv", "exit=0\nthe sound new recording\n"));
+         ASSERT_TRUE(MoveFileExA((scratch + "\\new.flv").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+       }},
+      {"written to",
+       [](const std::string& path, const std::string&) {
+         ASSERT_TRUE(WriteTextFile(path, ReadTextFile(path) + "more\n"));
+       }},
+      {"a folder in its place",
+       [](const std::string& path, const std::string&) {
+         ASSERT_TRUE(DeleteFileA(path.c_str()));
+         ASSERT_TRUE(MakeFolders(path));
+         ASSERT_TRUE(WriteTextFile(path + "\\inside.txt", "kept\n"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTrash();
+    DeleteFileA(log.c_str());
+    window->ClearTexts();
+    TempFolder signals;
+    std::string started = signals / "started", go = signals / "go";
+    TestTree tree;
+    std::string first = tree.AddFile("a.flv", "exit=3");
+    tree.AddFile("b.flv", "touch=" + started + " wait=" + go + " exit=3");
+    ASSERT_EQ((std::vector<std::string>{"a.flv", "b.flv"}), ListInListingOrder(tree / "*.flv"));
+    lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
+    context.errorAction = ErrorAction::Delete;
+    context.scannedCount = context.targetCount = context.deleteCount = context.failedCount = 0;
+
+    bool changed = false;
+    ASSERT_TRUE(RunJobAndPump(context, [&] {
+      if (changed || !PathExists(started)) return;
+      c.change(first, signals.path());
+      changed = true;
+      WriteTextFile(go, "");
+    }));
+
+    ASSERT_TRUE(changed);
+    ExpectCounts(2, 2, 2, 1);
+    EXPECT_EQ(Summary(2, 2, 2, 1), window->TextsOf(WindowText::kPaneZero).back());
+    EXPECT_EQ(std::vector<std::string>{"b.flv"}, TrashedNames());
+    EXPECT_TRUE(PathExists(first)) << "what took a.flv's place stays";
+    tree.Forget("a.flv");
+    tree.ExpectAfterJob({"b.flv"});
+  }
+}
+
+// A checker that is no program, or that was removed after start-up: the job stops
+// at the first file with one message, nothing is moved, the summary has the counts reached.
+TEST_F(ScanFolderTest, ACheckerThatCannotStartStopsTheJobWithOneMessage) {
+  const struct {
+    const char* name;
+    const char* content;  // null: no file at all
+  } cases[] = {{"not a program", "this is no program\n"}, {"an empty file", ""}, {"removed", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTrash();
+    DeleteFileA(log.c_str());
+    window->ClearTexts();
+    TempFolder tools;
+    std::string checker = tools / "Tarvic.exe";
+    if (c.content != nullptr) {
+      ASSERT_TRUE(WriteTextFile(checker, c.content));
+    }
+    lstrcpynA(context.checkerPath, checker.c_str(), sizeof(context.checkerPath));
+    TestTree tree;
+    tree.AddFile("early\\e1.flv", "exit=3");
+    tree.AddFile("later\\l1.flv", "exit=3");
+    tree.AddFile("r1.flv", "exit=3");
+    lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
+    context.errorAction = ErrorAction::Delete;
+
+    DialogAnswerer answerer([](const DialogAnswerer::Seen&) { return IDOK; });
+    ASSERT_TRUE(RunJobAndPump(context, [&] { answerer.Tick(); }));
+
+    ASSERT_EQ(1u, answerer.seen().size());
+    EXPECT_EQ("Norvane", answerer.seen()[0].caption);
+    EXPECT_EQ("Tarvic.exeを起動できませんでした", answerer.seen()[0].text);
+    ExpectCounts(1, 1, 0, 0);
+    EXPECT_EQ(Summary(1, 1, 0, 0), window->TextsOf(WindowText::kPaneZero).back());
+    EXPECT_TRUE(CheckedFiles(log).empty());
+    tree.ExpectAfterJob({});
+  }
+  lstrcpynA(context.checkerPath, FakeCheckerPath().c_str(), sizeof(context.checkerPath));
+}
+
 }  // namespace

@@ -61,9 +61,15 @@ bool IsLinkEntry(const WIN32_FIND_DATAW& data) {
          IsLinkReparseTag(data.dwReserved0);
 }
 
+bool IsOfKinds(const WIN32_FIND_DATAW& data, EntryKinds kinds) {
+  bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return kinds == EntryKinds::Both || folder == (kinds == EntryKinds::Folders);
+}
+
 // Decides on one raw entry and hands it on if the rules let it through.
 void OfferEntry(const WIN32_FIND_DATAW& data, const char* dir, const char* pattern,
-                const WalkRoot& root, const EntryVisitor& visit) {
+                EntryKinds kinds, const WalkRoot& root, const EntryVisitor& visit) {
+  if (!IsOfKinds(data, kinds)) return;
   char name[kPathSize];
   if (!ExactShiftJis(data.cFileName, name)) return;
   if (!IsUsableEntryName(name) || !LongNameMatchesPattern(name, pattern)) return;
@@ -88,7 +94,7 @@ bool PrepareWalkRoot(const char* folder, WalkRoot& root) {
   return ResolvePath(folder, root.resolvedPath);
 }
 
-bool ForEachEntry(const char* dir, const char* pattern, const WalkRoot& root,
+bool ForEachEntry(const char* dir, const char* pattern, EntryKinds kinds, const WalkRoot& root,
                   const StopTest& stopped, const EntryVisitor& visit) {
   if (root.resolvedPath[0] == '\0') return false;  // a root that could not be prepared bounds nothing
   char joined[kPathSize];
@@ -101,7 +107,7 @@ bool ForEachEntry(const char* dir, const char* pattern, const WalkRoot& root,
   if (find == INVALID_HANDLE_VALUE) return false;
   do {
     if (stopped()) break;
-    OfferEntry(data, dir, pattern, root, visit);
+    OfferEntry(data, dir, pattern, kinds, root, visit);
   } while (FindNextFileW(find, &data));
   FindClose(find);
   return true;

@@ -35,12 +35,16 @@ struct WalkRoot {
 // resolved path does not fit or has no exact code-page form.
 bool PrepareWalkRoot(const char* folder, WalkRoot& root);
 
+// Which entries a walk wants: only those are resolved and handed on.
+enum class EntryKinds { Folders, Files, Both };
+
 using StopTest = std::function<bool()>;
 using EntryVisitor = std::function<void(const FolderEntry&)>;
 
 // Lists dir (root's path or a path inside it) and calls visit once for each
-// entry whose long name matches pattern ("*.*" for every entry, "*.ext" for one
-// extension exactly; short names never match), in the platform's order. Entries
+// entry of the kinds asked for whose long name matches pattern ("*.*" for every
+// entry, "*.ext" for one extension exactly; short names never match), in the
+// platform's order. Entries
 // passed over without a word: "." and "..", names with no exact code-page form
 // or that could name another entry (see IsUsableEntryName), links and junctions
 // to files or folders, and entries whose joined path, or the place it really
@@ -48,5 +52,5 @@ using EntryVisitor = std::function<void(const FolderEntry&)>;
 // stopped is tested before each entry, the first one included; once true the
 // listing ends. Returns false when dir cannot be listed. The listing is closed
 // on return.
-bool ForEachEntry(const char* dir, const char* pattern, const WalkRoot& root,
+bool ForEachEntry(const char* dir, const char* pattern, EntryKinds kinds, const WalkRoot& root,
                   const StopTest& stopped, const EntryVisitor& visit);

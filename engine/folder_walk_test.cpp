@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_test_tree.h"
 #include "testing/win_test_support.h"
 
 namespace {
 
-// Names in UTF-8, as Linux keeps them; made below the folder by one shell script.
-void MakeUnixEntries(const std::string& folder, const std::vector<std::string>& folders,
-                     const std::vector<std::string>& files) {
-  std::string script = "cd '" + UnixPath(folder) + "' || exit 1\n";
-  for (const std::string& name : folders) script += "mkdir -p -- '" + name + "'\n";
-  for (const std::string& name : files) script += "printf 'exit=3\\n%s\\n' '" + name + "' > '" + name + "'\n";
-  ASSERT_TRUE(RunUnixShellScript(script));
+// Names in UTF-8, as Linux keeps them; each file asks for a faulty verdict.
+void MakeEntries(const std::string& folder, const std::vector<std::string>& folders,
+                 const std::vector<std::string>& files) {
+  UnixEntries entries;
+  entries.folders = folders;
+  for (const std::string& name : files) entries.files.push_back({name, "exit=3"});
+  ASSERT_TRUE(MakeUnixEntries(folder, entries));
 }
 
 // Every entry the platform lists, "." and ".." left out: proof that the names were made.
@@ -38,11 +39,11 @@ size_t RawEntryCount(const std::string& folder) {
 }
 
 std::vector<std::string> Walk(const std::string& dir, const char* pattern, const std::string& root,
-                              const std::atomic<uint8_t>& stop) {
+                              const std::atomic<uint8_t>& stop, EntryKinds kinds = EntryKinds::Both) {
   std::vector<std::string> seen;
   WalkRoot walkRoot;
   EXPECT_TRUE(PrepareWalkRoot(root.c_str(), walkRoot));
-  bool listed = ForEachEntry(dir.c_str(), pattern, walkRoot, [&] { return stop.load() != 0; },
+  bool listed = ForEachEntry(dir.c_str(), pattern, kinds, walkRoot, [&] { return stop.load() != 0; },
                              [&](const FolderEntry& entry) {
                                EXPECT_EQ(dir + "\\" + entry.name, entry.path);
                                seen.push_back(std::string(entry.name) + (IsFolderEntry(entry) ? "\\" : ""));
@@ -54,7 +55,7 @@ std::vector<std::string> Walk(const std::string& dir, const char* pattern, const
 
 TEST(ForEachEntry, HandsOnOnlyNamesWithAnExactFormThatNameOneEntry) {
   TempFolder tree;
-  MakeUnixEntries(tree.path(),
+  MakeEntries(tree.path(),
                   {u8"x¥..¥..¥outside", u8"¥tmp¥outside2", u8"¥", u8"ソ", u8"表", "sub",
                    u8"한국", "trail. ", "colon:dir"},
                   {"plain.flv", u8"aéb.flv", "aeb.flv", u8"한.flv", "dup.flv ", "dup.flv",
@@ -68,8 +69,13 @@ TEST(ForEachEntry, HandsOnOnlyNamesWithAnExactFormThatNameOneEntry) {
             Walk(tree.path(), "*.*", tree.path(), stop));
   EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "dup.flv", "plain.flv", "ソ.flv"}),
             Walk(tree.path(), "*.flv", tree.path(), stop));
+  EXPECT_EQ((std::vector<std::string>{"sub\\", "ソ\\", "表\\"}),
+            Walk(tree.path(), "*.*", tree.path(), stop, EntryKinds::Folders));
+  EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "archive.flv_backup", "dup.flv",
+                                      "meeting.flvnotes", "plain.flv", "ソ.flv"}),
+            Walk(tree.path(), "*.*", tree.path(), stop, EntryKinds::Files));
   // A folder below the root is walked the same way; the root still bounds it.
-  MakeUnixEntries(tree / "ソ", {}, {"in.flv", u8"¥.flv"});
+  MakeEntries(tree / "ソ", {}, {"in.flv", u8"¥.flv"});
   EXPECT_EQ((std::vector<std::string>{"in.flv"}), Walk(tree / "ソ", "*.flv", tree.path(), stop));
   stop = 1;
   EXPECT_EQ(std::vector<std::string>{}, Walk(tree.path(), "*.*", tree.path(), stop));
@@ -80,9 +86,9 @@ TEST(ForEachEntry, PassesOverLinksToFilesAndFolders) {
   ASSERT_TRUE(WriteTextFile(outside / "victim.flv", "exit=3\n"));
   TempFolder tree;
   ASSERT_TRUE(WriteTextFile(tree / "own.flv", "exit=3\n"));
-  ASSERT_TRUE(RunUnixShellScript("ln -s '" + UnixPath(outside / "victim.flv") + "' '" +
-                                 UnixPath(tree / "link.flv") + "'\nln -s '" + UnixPath(outside.path()) +
-                                 "' '" + UnixPath(tree / "linkdir") + "'"));
+  UnixEntries links;
+  links.links = {{"link.flv", outside / "victim.flv"}, {"linkdir", outside.path()}};
+  ASSERT_TRUE(MakeUnixEntries(tree.path(), links));
   ASSERT_TRUE(PathExists(tree / "link.flv"));
   // Wine shows the link to a folder as a reparse point (without a tag) and the link to
   // a file as the plain file it leads to: only where it leads gives it away.
@@ -98,7 +104,7 @@ TEST(ForEachEntry, AFolderThatCannotBeListedIsReported) {
   std::atomic<uint8_t> stop{0};
   WalkRoot root;
   ASSERT_TRUE(PrepareWalkRoot(tree.path().c_str(), root));
-  EXPECT_FALSE(ForEachEntry((tree / "missing").c_str(), "*.*", root,
+  EXPECT_FALSE(ForEachEntry((tree / "missing").c_str(), "*.*", EntryKinds::Both, root,
                             [&] { return false; }, [](const FolderEntry&) { ADD_FAILURE(); }));
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "norvane_version.h"
+
 namespace {
 
 constexpr uint64_t kMegabyte = 1000 * 1000;
@@ -116,4 +118,4 @@ const char* PellamUsageText() {
          "3 failed (read, write, space, or an output that did not pass the check), 4 cancelled.\n";
 }
 
-const char* PellamVersionText() { return "pellam " PELLAM_VERSION "\n"; }
+const char* PellamVersionText() { return "pellam " NORVANE_VERSION_DOTTED "\n"; }

@@ -164,7 +164,8 @@ bool HasFlvExtension(const char* name) { return lstrcmpiA(PathFindExtensionA(nam
 void ListFolder(const char* dir, const WalkRoot& root, bool subfolders, const std::atomic<bool>& stop,
                 RowBatcher& batcher, std::vector<std::string>& paths) {
   std::vector<std::string> subdirs;
-  ForEachEntry(dir, "*.*", root, [&] { return stop.load(); }, [&](const FolderEntry& entry) {
+  EntryKinds kinds = subfolders ? EntryKinds::Both : EntryKinds::Files;
+  ForEachEntry(dir, "*.*", kinds, root, [&] { return stop.load(); }, [&](const FolderEntry& entry) {
     if (entry.path[0] == '\0') return;
     if (IsFolderEntry(entry)) {
       if (subfolders) subdirs.push_back(entry.path);

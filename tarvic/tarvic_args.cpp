@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "norvane_version.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -201,4 +203,4 @@ const char* TarvicUsageText() {
          "-3 in use by another program\n";
 }
 
-const char* TarvicVersionText() { return "tarvic 1.0.0\n"; }
+const char* TarvicVersionText() { return "tarvic " NORVANE_VERSION_DOTTED "\n"; }

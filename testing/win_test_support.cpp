@@ -195,6 +195,16 @@ BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM parameter) {
 
 }  // namespace
 
+std::string WindowTextOf(HWND window) {
+  char text[1024] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                           5000, &copied)) {
+    return "";
+  }
+  return std::string(text, std::min<size_t>(copied, sizeof(text) - 1));
+}
+
 HWND FindProcessWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs) {
   WindowQuery query = {processId, className, caption, nullptr};
   DWORD start = GetTickCount();

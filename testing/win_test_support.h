@@ -67,6 +67,25 @@ bool PumpUntil(Done done, DWORD timeoutMs = 20000) {
   return true;
 }
 
+// The text of a window of any process, asked for with WM_GETTEXT (GetWindowTextA does not ask
+// a window of another process); "" when the window does not answer within a few seconds.
+std::string WindowTextOf(HWND window);
+
+// Reads until read() gives wanted or timeoutMs passes, and returns the last value read, so
+// that a test asserts on what it saw. Another process fills its windows in its own time:
+// a window can be found before its caption, its text or its results are in place.
+template <typename Read, typename Value>
+Value ReadUntil(Read read, const Value& wanted, DWORD timeoutMs = 10000) {
+  Value seen{};
+  PumpUntil(
+      [&] {
+        seen = read();
+        return seen == wanted;
+      },
+      timeoutMs);
+  return seen;
+}
+
 // A top-level window of the given process (or thread) with this class and, unless
 // caption is null, this caption; null when none appears within timeoutMs. Tests run
 // side by side on one display, so they never look beyond their own windows.

@@ -1,5 +1,5 @@
 // Drives a running Norvane window from outside, for scripts/run and the end-to-end tests.
-//   window_remote wait-window MS        wait until the main window exists
+//   window_remote wait-window MS        wait until the main window is shown
 //   window_remote command ID            post WM_COMMAND ID to it
 //   window_remote wait-pane TEXT MS     wait until pane 0 holds TEXT, then print pane 0
 //   window_remote text ID               print the text of child control ID
@@ -12,10 +12,13 @@
 
 namespace {
 
+// The window is listed as soon as it exists, while WM_CREATE may still be making its
+// controls; it is shown once they are all there.
 HWND WaitForMainWindow(DWORD timeoutMs) {
   for (DWORD waited = 0;; waited += 20) {
     HWND window = FindWindowA("Norvane", nullptr);
-    if (window != nullptr || waited >= timeoutMs) return window;
+    if (window != nullptr && IsWindowVisible(window)) return window;
+    if (waited >= timeoutMs) return nullptr;
     Sleep(20);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "app/app_context.h"
 #include "app/bounded_text.h"
+#include "norvane_version.h"
 #include "engine/job_runner.h"
 #include "res/resource.h"
 #include "ui/command_rules.h"
@@ -14,7 +15,7 @@
 namespace {
 
 const char kVersionText[] =
-    "ノルヴェイン\nVer 2,1,2012,1002\nRelease\nCopyright (C) 2012-2026 Norvane の開発者";
+    "ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\nCopyright (C) 2012-2026 Norvane の開発者";
 
 bool IsButtonChecked(void* window, int id) {
   return IsDlgButtonChecked(static_cast<HWND>(window), id) == BST_CHECKED;

@@ -13,6 +13,7 @@
 
 #include "app/app_context.h"
 #include "app/startup.h"
+#include "norvane_version.h"
 #include "testing/win_test_support.h"
 #include "ui/control_ids.h"
 #include "ui/folder_history.h"
@@ -368,7 +369,7 @@ TEST_F(MainWindowTest, TheVersionBoxOpensDuringAJob) {
   SetTimer(nullptr, 0, 20, WatchVersionBox);
   Command(kCommandVersion);  // returns when the box is closed
   EXPECT_NE(nullptr, versionWatch.box);
-  EXPECT_EQ(0u, versionWatch.text.find("ノルヴェイン\nVer 2,1,2012,1002\nRelease\n")) << versionWatch.text;
+  EXPECT_EQ(0u, versionWatch.text.find("ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\n")) << versionWatch.text;
   // The job went on behind the box and ended while it was open.
   EXPECT_TRUE(versionWatch.jobEndedWhileOpen);
   EXPECT_EQ("カウント=1 対象=1 削除=0 失敗=0", StatusText());

@@ -17,11 +17,9 @@ bool CopyCut(const std::string& from, const std::string& to, double share) {
   return !content.empty() && WriteTextFile(to, content.substr(0, static_cast<size_t>(content.size() * share)));
 }
 
-std::string TextOf(HWND window) {
-  // GetWindowTextA does not ask a window of another process; WM_GETTEXT does.
-  char text[600] = {};
-  SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-  return text;
+// Waits until control id of the window shows wanted; the text it last showed.
+std::string ControlTextWhen(HWND window, int id, const std::string& wanted, DWORD timeoutMs = 10000) {
+  return ReadUntil([&] { return WindowTextOf(GetDlgItem(window, id)); }, wanted, timeoutMs);
 }
 
 TEST(EndToEnd, NorvaneWithTheRealCheckerMovesOnlyTheDamagedFiles) {
@@ -56,27 +54,23 @@ TEST(EndToEnd, NorvaneWithTheRealCheckerMovesOnlyTheDamagedFiles) {
   HWND window = FindProcessWindow(process.dwProcessId, "Norvane", nullptr, 20000);
   ASSERT_NE(nullptr, window);
   // Listed as soon as it exists; shown only once WM_CREATE has filled it.
-  for (int i = 0; i < 1000 && !IsWindowVisible(window); ++i) Sleep(20);
+  ASSERT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000));
   HWND statusBar = FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr);
   ASSERT_NE(nullptr, statusBar);
-  HWND combo = GetDlgItem(window, IDC_FOLDER_COMBO);
-  EXPECT_EQ(tree, TextOf(combo));
+  EXPECT_EQ(tree, ControlTextWhen(window, IDC_FOLDER_COMBO, tree));
 
   PostMessageA(window, WM_COMMAND, IDC_START, 0);
-  std::string summary;
-  for (int i = 0; i < 3000 && summary.rfind("カウント=", 0) != 0; ++i) {
-    Sleep(20);
-    std::string text = TextOf(statusBar);
-    if (text.find("失敗=") != std::string::npos) summary = text;
-  }
-  EXPECT_EQ("カウント=6 対象=6 削除=3 失敗=0", summary);
-  EXPECT_EQ("対象=6", TextOf(GetDlgItem(window, IDC_TARGET_RESULT)));
-  EXPECT_EQ("削除=3", TextOf(GetDlgItem(window, IDC_DELETE_RESULT)));
-  EXPECT_EQ("", TextOf(GetDlgItem(window, IDC_MARGIN_RESULT)));
+  const std::string summary = "カウント=6 対象=6 削除=3 失敗=0";
+  EXPECT_EQ(summary, ReadUntil([&] { return WindowTextOf(statusBar); }, summary, 60000));
+  EXPECT_EQ("対象=6", ControlTextWhen(window, IDC_TARGET_RESULT, "対象=6"));
+  EXPECT_EQ("削除=3", ControlTextWhen(window, IDC_DELETE_RESULT, "削除=3"));
+  EXPECT_EQ("", WindowTextOf(GetDlgItem(window, IDC_MARGIN_RESULT)));
 
-  EXPECT_EQ((std::vector<std::string>{"cut -d 60.flv", "cut off.flv", "not a video.flv"}), TrashedNames());
+  const std::vector<std::string> trashed = {"cut -d 60.flv", "cut off.flv", "not a video.flv"};
+  EXPECT_EQ(trashed, ReadUntil(TrashedNames, trashed));
   for (const auto& [from, to] : sound) EXPECT_EQ(ReadTextFile(from), ReadTextFile(to)) << to;
-  EXPECT_EQ((std::vector<std::string>{"audio", "clip 01.flv", "ソ"}), ListFolder(tree));
+  const std::vector<std::string> left = {"audio", "clip 01.flv", "ソ"};
+  EXPECT_EQ(left, ReadUntil([&] { return ListFolder(tree); }, left));
 
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 20000));

@@ -127,10 +127,12 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
   return true;
 }
 
-// Clicks a command button and waits until the job it started has written its lines.
+// Clicks a command button and waits until the job it started has written its lines. A click that
+// opens a message box instead gives up after a while rather than waiting for it forever.
 void RunFromWindow(HWND window, int button, LRESULT linesBefore, LRESULT newLines) {
   HWND results = GetDlgItem(window, IDC_PELLAM_RESULTS);
-  SendMessageA(GetDlgItem(window, button), BM_CLICK, 0, 0);
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutA(GetDlgItem(window, button), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
   EXPECT_TRUE(WaitUntil([&] {
     return SendMessageA(results, LB_GETCOUNT, 0, 0) >= linesBefore + newLines &&
            IsWindowEnabled(GetDlgItem(window, IDC_PELLAM_REPAIR));
@@ -156,12 +158,23 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   ASSERT_TRUE(CreateProcessA(PellamExe().c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &process));
   CloseHandle(process.hThread);
+  // Whatever fails below, the program does not outlive the test.
+  struct Ender {
+    HANDLE process;
+    ~Ender() {
+      if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+      CloseHandle(process);
+    }
+  } ender{process.hProcess};
   HWND window = FindProcessWindow(process.dwProcessId, kPellamWindowClass, "Pellam");
   ASSERT_NE(window, nullptr);
   HWND list = GetDlgItem(window, IDC_PELLAM_LIST);
+  HWND status = GetDlgItem(window, IDC_PELLAM_STATUS);
   auto rows = [&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
   // The three FLV files, the one in the subfolder too; the text file is no row.
-  EXPECT_TRUE(WaitUntil([&] { return rows() == 3; })) << rows();
+  ASSERT_EQ(ReadUntil(rows, LRESULT(3), 60000), 3)
+      << WindowTextOf(status) << " " << WindowTextOf(GetDlgItem(window, IDC_PELLAM_PATH));
+  EXPECT_EQ(ReadUntil([&] { return WindowTextOf(status); }, std::string("3 件"), 20000), "3 件");
 
   SelectAllRows(list, process.hProcess);
   SendMessageA(GetDlgItem(window, IDC_PELLAM_LIMIT), CB_SETCURSEL, 5, 0);  // 15 minutes: one part each
@@ -171,7 +184,7 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   EXPECT_EQ(Verdict(folder + "\\sub\\video_001.flv"), kExitSound);
 
   // The list refreshed: the parts are listed too. Repair every row.
-  EXPECT_TRUE(WaitUntil([&] { return rows() == 6; })) << rows();
+  ASSERT_EQ(ReadUntil(rows, LRESULT(6), 60000), 6) << WindowTextOf(status);
   SelectAllRows(list, process.hProcess);
   RunFromWindow(window, IDC_PELLAM_REPAIR, 3, 6);
   EXPECT_EQ(Verdict(folder + "\\表_修復.flv"), kExitSound);
@@ -185,7 +198,6 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
 
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  CloseHandle(process.hProcess);
 }
 
 }  // namespace

@@ -168,7 +168,10 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   } ender{process.hProcess};
   HWND window = FindProcessWindow(process.dwProcessId, kPellamWindowClass, "Pellam");
   ASSERT_NE(window, nullptr);
+  // The window can be found while it is still being made: its controls exist once it is shown.
+  ASSERT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000));
   HWND list = GetDlgItem(window, IDC_PELLAM_LIST);
+  ASSERT_NE(list, nullptr);
   HWND status = GetDlgItem(window, IDC_PELLAM_STATUS);
   auto rows = [&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); };
   // The three FLV files, the one in the subfolder too; the text file is no row.

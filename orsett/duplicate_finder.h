@@ -11,6 +11,7 @@
 struct ListedFile {
   std::string path;
   uint64_t size = 0;
+  uint64_t lastWriteTime = 0;  // in the platform's own units; compared, never shown from here
 };
 
 // Two names of one file (hard links) share an identity: device and inode, or volume and file index.

@@ -34,7 +34,8 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
     if (S_ISDIR(info.st_mode)) {
       if (recursive) pending.push_back(JoinPosixPath(folder, entry->d_name));
     } else if (S_ISREG(info.st_mode)) {
-      files.push_back({JoinPosixPath(folder, entry->d_name), static_cast<uint64_t>(info.st_size)});
+      uint64_t nanoseconds = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(info.st_mtim.tv_nsec);
+      files.push_back({JoinPosixPath(folder, entry->d_name), static_cast<uint64_t>(info.st_size), nanoseconds});
     }
   }
   closedir(listing);

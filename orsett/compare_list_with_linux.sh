@@ -26,6 +26,11 @@ for i in range(160):
         data = data[: rng.randrange(1, len(data))]  # an interrupted copy
     write(f"{rng.choice(folders)}/ファイル {i:03d}.flv", data)
 write("録画/空.flv", b"")
+# Hard links count once; links to a folder and to a file are not followed on either side.
+write("録画/linked.flv", blobs[0])
+os.link(os.path.join(root, "録画/linked.flv"), os.path.join(root, "backup/hard link.flv"))
+os.symlink(os.path.join(root, "録画"), os.path.join(root, "backup/link to folder"))
+os.symlink(os.path.join(root, "録画/linked.flv"), os.path.join(root, "backup/link to file.flv"))
 PY
 
 winroot="$(winepath -w "$tree")"

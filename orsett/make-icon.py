@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Draws Orsett's icon (32 x 32, 24 bits) with Norvane's icon writer: two sheets, the back one
 struck through in red. Writes orsett/orsett.ico."""
-import importlib.util
 import os
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("make_icon", os.path.join(here, "..", "res", "make-icon.py"))
-writer = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(writer)
+# Norvane's script, loaded as a namespace whose pixel function this one replaces.
+writer = {"__name__": "norvane_icon"}
+with open(os.path.join(here, "..", "res", "make-icon.py")) as source:
+    exec(source.read(), writer)
 
 
 def pixel(x, y):
@@ -29,6 +29,6 @@ def pixel(x, y):
 
 
 if __name__ == "__main__":
-    writer.pixel = pixel
+    writer["pixel"] = pixel
     with open(os.path.join(here, "orsett.ico"), "wb") as f:
-        f.write(writer.icon_bytes())
+        f.write(writer["icon_bytes"]())

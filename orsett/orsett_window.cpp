@@ -37,11 +37,11 @@ constexpr UINT WM_ORSETT_DONE = WM_APP + 22;  // lParam: the ScanOutcome, now th
 const char* const kKeepRuleTexts[] = {"古いものを残す", "新しいものを残す", "パスが短いものを残す",
                                       "指定フォルダ内のものを残す"};
 
-struct ColumnSpec {
+struct ColumnLayout {
   const char* title;
   int width;
 };
-const ColumnSpec kColumns[] = {{"グループ", 60}, {"パス", 330}, {"種類", 90},
+const ColumnLayout kColumns[] = {{"グループ", 60}, {"パス", 330}, {"種類", 90},
                                {"サイズ", 90},   {"更新日時", 130}, {"結果", 150}};
 
 // What a member of a group came to when the move was tried.
@@ -280,6 +280,7 @@ void ShowBusy(const OrsettState& state, bool busy) {
   EnableWindow(state.cancelButton, busy);
   EnableWindow(state.moveButton, !busy && !state.plan.empty());
   SendMessageA(state.progressBar, PBM_SETMARQUEE, busy, 50);
+  ShowWindow(state.progressBar, busy ? SW_SHOW : SW_HIDE);
 }
 
 void StartScan(OrsettState& state, const char* folder) {

@@ -3,13 +3,17 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/job_test_window.h"
+#include "norvane_version.h"
+#include "orsett_resource.h"
 #include "testing/win_test_support.h"
 #include "ui/folder_history.h"
 
@@ -208,6 +212,23 @@ TEST_F(OrsettWindowTest, AGroupWithNothingKeptIsRefused) {
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
 }
 
+// A folder dropped on the window is scanned as one chosen with the button.
+TEST_F(OrsettWindowTest, ADroppedFolderIsScanned) {
+  SampleTree tree;
+  Open("");
+  EXPECT_TRUE(Rows().empty());
+  const std::string& folder = tree.folder.path();
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + folder.size() + 2);
+  DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), folder.c_str(), folder.size());
+  GlobalUnlock(memory);
+  SendMessageA(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // the window frees it
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0) == 0 && !Rows().empty(); }));
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Rows()[1].path, tree.original);
+}
+
 // Norvane's history menu starts the tool beside it by this very call.
 TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
   SampleTree tree;
@@ -253,6 +274,30 @@ TEST_F(OrsettNoRecycleBinTest, AsksAndDestroysNothing) {
   EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), "移動できませんでした");
   EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 2 件");
   EXPECT_FALSE(PathExists(WindowsPathOf(dataHome)));
+}
+
+// Orsett.exe as Explorer shows it: its own Japanese description, the release version, its icon.
+TEST(OrsettResource, VersionStringsAndIcon) {
+  std::string exe = WindowsPathOf(ORSETT_EXE_PATH);
+  DWORD ignored = 0;
+  std::string data(GetFileVersionInfoSizeA(exe.c_str(), &ignored), '\0');
+  ASSERT_FALSE(data.empty());
+  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, static_cast<DWORD>(data.size()), &data[0]));
+  const std::pair<const char*, const char*> strings[] = {{"FileDescription", "重複ファイル削除"},
+                                                         {"FileVersion", NORVANE_VERSION_COMMAS},
+                                                         {"ProductVersion", NORVANE_VERSION_COMMAS},
+                                                         {"OriginalFilename", "Orsett.exe"}};
+  for (const auto& entry : strings) {
+    char* text = nullptr;
+    UINT length = 0;
+    std::string key = std::string("\\StringFileInfo\\041104b0\\") + entry.first;
+    ASSERT_TRUE(VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) << entry.first;
+    EXPECT_STREQ(text, entry.second) << entry.first;
+  }
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(IDI_ORSETT), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)), nullptr);
+  FreeLibrary(module);
 }
 
 }  // namespace

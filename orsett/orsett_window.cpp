@@ -240,6 +240,7 @@ void ShowChecks(OrsettState& state) {
 }
 
 void FillList(OrsettState& state) {
+  state.filling = true;  // new items start unchecked: that is no choice of the user's
   SendMessageA(state.list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);

@@ -100,3 +100,20 @@ const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, siz
   }
   return reader.buffer.data();
 }
+
+const uint8_t* PeekAvailable(BufferedReader& reader, uint64_t offset, uint64_t limit, size_t* available) {
+  *available = 0;
+  if (reader.failed || limit == 0) return nullptr;
+  uint64_t bufferEnd = reader.bufferStart + reader.bufferLength;
+  if (offset < reader.bufferStart || offset >= bufferEnd) {
+    Refill(reader, offset);
+    bufferEnd = reader.bufferStart + reader.bufferLength;
+    if (reader.bufferLength == 0) {
+      reader.failed = true;
+      return nullptr;
+    }
+  }
+  uint64_t held = bufferEnd - offset;
+  *available = static_cast<size_t>(held < limit ? held : limit);
+  return reader.buffer.data() + (offset - reader.bufferStart);
+}

@@ -45,6 +45,10 @@ bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size);
 // Refills the buffer at offset and points into it; nullptr (and failed set) when size bytes are not there.
 const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, size_t size);
 
+// Points at the bytes from offset on that the buffer holds, at most limit of them, refilling the buffer
+// at offset when it holds none; *available says how many. nullptr (and failed set) when none could be read.
+const uint8_t* PeekAvailable(BufferedReader& reader, uint64_t offset, uint64_t limit, size_t* available);
+
 // Points at size bytes (at most kJumpReadSize) at offset, valid until the next call. Inline because
 // the walk asks for a few bytes per tag millions of times.
 inline const uint8_t* PeekBytes(BufferedReader& reader, uint64_t offset, size_t size) {

@@ -1,4 +1,4 @@
-// Walks an FLV file tag by tag, reading only headers and first payload bytes, and decides the verdict.
+// Walks an FLV file tag by tag, looks inside H.264 and HEVC frames, and decides the verdict.
 #include "flv_checker.h"
 
 #include <cmath>
@@ -6,104 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flv_tags.h"
+#include "frame_walk.h"
+
 namespace {
 
-struct KindInfo {
-  FindingKind kind;
-  int exitCode;
-  Severity severity;
-};
-
-const KindInfo kKinds[] = {
-    {FindingKind::kFileTooShort, kExitNotFlv, Severity::kError},
-    {FindingKind::kNoSignature, kExitNotFlv, Severity::kError},
-    {FindingKind::kBadVersion, kExitNotFlv, Severity::kError},
-    {FindingKind::kDataOffsetOutside, kExitNotFlv, Severity::kError},
-    {FindingKind::kTruncatedPreviousTagSize, kExitTruncated, Severity::kError},
-    {FindingKind::kTruncatedTagHeader, kExitTruncated, Severity::kError},
-    {FindingKind::kTruncatedTagBody, kExitTruncated, Severity::kError},
-    {FindingKind::kPreviousTagSizeMismatch, kExitDamaged, Severity::kError},
-    {FindingKind::kUnknownTagType, kExitDamaged, Severity::kError},
-    {FindingKind::kZeroFilled, kExitDamaged, Severity::kError},
-    {FindingKind::kTrailingBytes, kExitDamaged, Severity::kError},
-    {FindingKind::kDurationMismatch, kExitIncomplete, Severity::kError},
-    {FindingKind::kNoMedia, kExitNoMedia, Severity::kError},
-    {FindingKind::kAudioBackwards, kExitBackwards, Severity::kError},
-    {FindingKind::kVideoBackwards, kExitBackwards, Severity::kError},
-    {FindingKind::kReadFailed, kExitUnjudged, Severity::kError},
-    {FindingKind::kSizeChanged, kExitUnjudged, Severity::kError},
-    {FindingKind::kOpenFailed, kExitUnjudged, Severity::kError},
-    {FindingKind::kInUse, kExitInUse, Severity::kError},
-    {FindingKind::kLongHeader, kExitSound, Severity::kInfo},
-    {FindingKind::kHeaderReservedBits, kExitSound, Severity::kWarning},
-    {FindingKind::kFirstPreviousTagSizeNotZero, kExitSound, Severity::kWarning},
-    {FindingKind::kPreviousTagSizeWithoutHeader, kExitSound, Severity::kWarning},
-    {FindingKind::kNoFinalPreviousTagSize, kExitSound, Severity::kInfo},
-    {FindingKind::kTagReservedBits, kExitSound, Severity::kWarning},
-    {FindingKind::kEncryptedTag, kExitSound, Severity::kWarning},
-    {FindingKind::kStreamIdNotZero, kExitSound, Severity::kWarning},
-    {FindingKind::kZeroLengthBody, kExitSound, Severity::kWarning},
-    {FindingKind::kNoMetaData, kExitSound, Severity::kWarning},
-    {FindingKind::kMetaDataUnparsable, kExitSound, Severity::kWarning},
-    {FindingKind::kMetaDataTooLarge, kExitSound, Severity::kWarning},
-    {FindingKind::kMetaDataRepeated, kExitSound, Severity::kInfo},
-    {FindingKind::kDurationNotJudged, kExitSound, Severity::kInfo},
-    {FindingKind::kMetaDataDisagrees, kExitSound, Severity::kWarning},
-    {FindingKind::kHeaderFlagMismatch, kExitSound, Severity::kWarning},
-    {FindingKind::kNoKeyframe, kExitSound, Severity::kWarning},
-    {FindingKind::kCodecChange, kExitSound, Severity::kWarning},
-    {FindingKind::kAudioVideoDrift, kExitSound, Severity::kWarning},
-    {FindingKind::kStreamSummary, kExitSound, Severity::kInfo},
-};
-static_assert(sizeof kKinds / sizeof kKinds[0] == static_cast<size_t>(FindingKind::kCount),
-              "every finding kind has a row");
-
-struct Verdict {
-  int exitCode;
-  const char* text;
-};
-
-const Verdict kVerdicts[] = {
-    {kExitSound, "sound"},
-    {kExitNotFlv, "not an FLV file"},
-    {kExitTruncated, "truncated"},
-    {kExitDamaged, "damaged structure"},
-    {kExitIncomplete, "incomplete: the stream and its metadata duration differ"},
-    {kExitNoMedia, "no media"},
-    {kExitBackwards, "timestamps run backwards"},
-    {kExitUnjudged, "could not be judged"},
-    {kExitUsage, "usage error"},
-    {kExitInUse, "in use by another program"},
-};
-
-const char* const kAudioFormatNames[16] = {
-    "PCM", "ADPCM", "MP3", "PCM little-endian", "Nellymoser 16 kHz", "Nellymoser 8 kHz", "Nellymoser",
-    "G.711 A-law", "G.711 mu-law", "reserved", "AAC", "Speex", "multichannel", "Opus", "MP3 8 kHz",
-    "device-specific"};
-
-const char* const kVideoCodecNames[16] = {
-    "codec 0", "JPEG", "Sorenson H.263", "screen video", "On2 VP6", "On2 VP6 alpha", "screen video 2", "H.264",
-    "codec 8", "codec 9", "codec 10", "codec 11", "HEVC", "codec 13", "codec 14", "codec 15"};
-
-// Codec names for the report; a FourCC from the extended video header reads as itself.
-std::string CodecName(const StreamSummary& stream, bool isAudio) {
-  if (stream.codec < 0) return "unknown codec";
-  if (stream.codec < 16) return isAudio ? kAudioFormatNames[stream.codec] : kVideoCodecNames[stream.codec];
-  std::string fourcc;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    char c = static_cast<char>((stream.codec >> shift) & 0xFF);
-    fourcc += (c >= 0x20 && c < 0x7F) ? c : '?';
-  }
-  return fourcc;
-}
-
-enum TagType : uint8_t { kAudioTag = 8, kVideoTag = 9, kScriptTag = 18 };
-
-constexpr size_t kFileHeaderSize = 9;
-constexpr size_t kTagHeaderSize = 11;
-constexpr int kAacFormat = 10;
 constexpr uint32_t kDriftWarningMs = 5000;
 constexpr double kFrameSlackCapSeconds = 2.0;
+constexpr int kCommandFrame = 5;
 
 // Rare paths kept out of the per-tag loop, so its values stay in registers.
 #if defined(__GNUC__)
@@ -116,21 +26,22 @@ struct Walk {
   const CheckOptions* options = nullptr;
   CheckResult* result = nullptr;
   BufferedReader reader;
+  TagWalker tags;
   std::vector<uint8_t> scriptBody;  // grows to kScriptBodyLimit at most
   uint32_t kindCounts[static_cast<size_t>(FindingKind::kCount)] = {};
   bool stopped = false;  // framing lost or a read failed: nothing after this can be trusted
-  bool sizeRuleKnown = false;
-  bool sizesLeaveOutHeader = false;  // a writer whose every PreviousTagSize counts the body alone
+  // The latest H.264/HEVC configuration: its codec and NAL length size (0 while none is known).
+  int64_t nalCodec = -1;
+  int nalLengthSize = 0;
+  uint32_t frameTimestamp = 0;  // of the frame being scanned, for its findings
 };
-
-const KindInfo& InfoOf(FindingKind kind) { return kKinds[static_cast<size_t>(kind)]; }
 
 #if defined(__GNUC__)
 __attribute__((format(printf, 4, 5)))
 #endif
 void Report(Walk& walk, uint64_t offset, FindingKind kind, const char* format, ...) {
   CheckResult& result = *walk.result;
-  result.exitCode = CombineExitCodes(result.exitCode, InfoOf(kind).exitCode);
+  result.exitCode = CombineExitCodes(result.exitCode, ExitCodeOf(kind));
   uint32_t& count = walk.kindCounts[static_cast<size_t>(kind)];
   if (++count > kFindingsPerKind) {
     result.findingsLeftOut++;
@@ -146,7 +57,7 @@ void Report(Walk& walk, uint64_t offset, FindingKind kind, const char* format, .
 
 unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
 
-TARVIC_COLD void ReportReadFailure(Walk& walk, uint64_t offset, size_t size) {
+TARVIC_COLD void ReportReadFailure(Walk& walk, uint64_t offset, uint64_t size) {
   Report(walk, offset, FindingKind::kReadFailed, "could not read %llu bytes here", Ull(size));
   walk.stopped = true;
 }
@@ -157,43 +68,35 @@ bool Read(Walk& walk, uint64_t offset, void* dst, size_t size) {
   return false;
 }
 
-// A few bytes straight from the buffer, without a copy.
-const uint8_t* Peek(Walk& walk, uint64_t offset, size_t size) {
-  const uint8_t* bytes = PeekBytes(walk.reader, offset, size);
-  if (bytes == nullptr) ReportReadFailure(walk, offset, size);
-  return bytes;
-}
-
 // Returns the data offset, or 0 when the file is not an FLV file.
-uint64_t CheckFileHeader(Walk& walk) {
-  uint64_t size = walk.result->fileSize;
-  if (size < kFileHeaderSize) {
-    Report(walk, 0, FindingKind::kFileTooShort, "the file has %llu bytes, fewer than an FLV header", Ull(size));
+uint64_t CheckFileHeader(Walk& walk, FlvHeader* header) {
+  FlvHeaderStatus status = ReadFlvHeader(walk.reader, header);
+  switch (status) {
+    case FlvHeaderStatus::kTooShort:
+      Report(walk, 0, FindingKind::kFileTooShort, "the file has %llu bytes, fewer than an FLV header",
+             Ull(walk.result->fileSize));
+      return 0;
+    case FlvHeaderStatus::kReadFailed: ReportReadFailure(walk, 0, kFlvFileHeaderSize); return 0;
+    case FlvHeaderStatus::kNoSignature: Report(walk, 0, FindingKind::kNoSignature, "no FLV signature"); return 0;
+    case FlvHeaderStatus::kBadVersion:
+      Report(walk, 3, FindingKind::kBadVersion, "version %u; only version 1 exists", header->version);
+      return 0;
+    case FlvHeaderStatus::kDataOffsetOutside:
+    case FlvHeaderStatus::kOk: break;
+  }
+  if (header->flags & 0xFA) {
+    Report(walk, 4, FindingKind::kHeaderReservedBits, "reserved header flag bits are set (0x%02X)", header->flags);
+  }
+  if (status == FlvHeaderStatus::kDataOffsetOutside) {
+    Report(walk, 5, FindingKind::kDataOffsetOutside, "data offset %llu points outside the file",
+           Ull(header->dataOffset));
     return 0;
   }
-  uint8_t header[kFileHeaderSize];
-  if (!Read(walk, 0, header, sizeof header)) return 0;
-  if (std::memcmp(header, "\x46\x4C\x56", 3) != 0) {
-    Report(walk, 0, FindingKind::kNoSignature, "no FLV signature");
-    return 0;
-  }
-  if (header[3] != 1) {
-    Report(walk, 3, FindingKind::kBadVersion, "version %u; only version 1 exists", header[3]);
-    return 0;
-  }
-  if (header[4] & 0xFA) {
-    Report(walk, 4, FindingKind::kHeaderReservedBits, "reserved header flag bits are set (0x%02X)", header[4]);
-  }
-  uint64_t dataOffset = ReadBigEndian32(header + 5);
-  if (dataOffset < kFileHeaderSize || dataOffset > size) {
-    Report(walk, 5, FindingKind::kDataOffsetOutside, "data offset %llu points outside the file", Ull(dataOffset));
-    return 0;
-  }
-  if (dataOffset > kFileHeaderSize) {
+  if (header->dataOffset > kFlvFileHeaderSize) {
     Report(walk, 5, FindingKind::kLongHeader, "header is %llu bytes long; the extra bytes are skipped",
-           Ull(dataOffset));
+           Ull(header->dataOffset));
   }
-  return dataOffset;
+  return header->dataOffset;
 }
 
 void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, int32_t compositionOffset, uint64_t offset,
@@ -229,64 +132,114 @@ void NoteCodec(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset
   if (codec != stream.codec && !stream.codecChanged) ReportCodecChange(walk, stream, codec, offset, what);
 }
 
-void CheckAudioTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t timestamp, bool encrypted) {
+void CheckAudioTag(Walk& walk, const FlvTag& tag) {
   StreamSummary& audio = walk.result->audio;
   audio.tags++;
-  if (dataSize == 0) return;
-  const uint8_t* head = Peek(walk, bodyOffset, dataSize >= 2 ? 2 : 1);
-  if (head == nullptr) return;
-  int format = head[0] >> 4;
-  if (!encrypted) NoteCodec(walk, audio, format, bodyOffset, "audio");
-  bool isConfiguration = !encrypted && format == kAacFormat && dataSize >= 2 && head[1] == 0;
-  if (!isConfiguration) NoteTimestamp(walk, audio, timestamp, 0, bodyOffset - kTagHeaderSize, true);
+  if (tag.dataSize == 0) return;
+  if (!tag.encrypted) NoteCodec(walk, audio, tag.media.codec, tag.dataOffset, "audio");
+  bool isConfiguration = !tag.encrypted && tag.media.isConfiguration;
+  if (!isConfiguration) NoteTimestamp(walk, audio, tag.timestamp, 0, tag.offset, true);
 }
 
-bool CarriesPacketType(int codecId) { return codecId == 7 || codecId == 12; }
+bool IsHevc(const FlvMediaHead& media) {
+  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
+}
 
-void CheckVideoTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize, uint32_t timestamp, bool encrypted) {
+bool IsConfigurationRecord(const FlvMediaHead& media) {
+  return media.enhanced ? media.packetType == kFlvExSequenceStart : media.packetType == kFlvAvcSequenceHeader;
+}
+
+bool IsCodedFrame(const FlvMediaHead& media) {
+  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
+  return media.packetType == kFlvExCodedFramesX || (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
+}
+
+// The latest configuration record gives the NAL length size of the frames after it.
+void LearnNalLengthSize(Walk& walk, const FlvTag& tag, uint64_t start) {
+  uint8_t record[23];
+  uint64_t size = TagBodyEnd(tag) - start;
+  size_t want = size < sizeof record ? static_cast<size_t>(size) : sizeof record;
+  if (!ReadTagBody(walk.tags, tag, start, record, want)) {
+    ReportReadFailure(walk, start, want);
+    return;
+  }
+  walk.nalCodec = tag.media.codec;
+  walk.nalLengthSize = NalLengthSizeOf(IsHevc(tag.media), record, want);
+}
+
+TARVIC_COLD void ReportFrameDamage(void* context, const FrameDamage& damage) {
+  Walk& walk = *static_cast<Walk*>(context);
+  if (damage.kind == FrameDamage::kZeroRun) {
+    Report(walk, damage.offset, FindingKind::kZeroRunInFrame, "%llu zero bytes in a row inside the video frame at %u ms",
+           Ull(damage.length), walk.frameTimestamp);
+  } else {
+    Report(walk, damage.offset, FindingKind::kNalLengthPastFrame,
+           "NAL unit length %llu runs past the end of the video frame at %u ms (%llu bytes left)", Ull(damage.length),
+           walk.frameTimestamp, Ull(damage.left));
+  }
+}
+
+// Every byte of the frame once, straight from the reader's buffer.
+void ScanFrame(Walk& walk, const FlvTag& tag, int lengthSize, uint64_t start) {
+  uint64_t end = TagBodyEnd(tag);
+  FrameScan scan;
+  scan.report = ReportFrameDamage;
+  scan.context = &walk;
+  walk.frameTimestamp = tag.timestamp;
+  StartFrameScan(scan, lengthSize, start, end);
+  for (uint64_t offset = start; offset < end;) {
+    size_t available = 0;
+    const uint8_t* bytes = PeekTagBody(walk.tags, tag, offset, &available);
+    if (bytes == nullptr) {
+      ReportReadFailure(walk, offset, end - offset);
+      return;
+    }
+    FeedFrameScan(scan, bytes, available);
+    offset += available;
+  }
+  FinishFrameScan(scan);
+}
+
+// H.264 and HEVC frames: the NAL units walked by the latest configuration's length size; a frame
+// before any configuration, or written with start codes, is searched for zero runs only.
+void CheckNalFrame(Walk& walk, const FlvTag& tag) {
+  const FlvMediaHead& media = tag.media;
+  if (media.payloadOffset >= tag.dataSize) return;
+  uint64_t start = tag.dataOffset + media.payloadOffset;
+  if (IsConfigurationRecord(media)) {
+    LearnNalLengthSize(walk, tag, start);
+    return;
+  }
+  if (!IsCodedFrame(media)) return;
+  int lengthSize = walk.nalCodec == media.codec ? walk.nalLengthSize : 0;
+  uint64_t size = TagBodyEnd(tag) - start;
+  const uint8_t* first = PeekBytes(walk.reader, start, size < 4 ? static_cast<size_t>(size) : 4);
+  if (first == nullptr) {
+    ReportReadFailure(walk, start, size);
+    return;
+  }
+  if (StartsWithStartCode(first, size < 4 ? static_cast<size_t>(size) : 4)) lengthSize = 0;
+  ScanFrame(walk, tag, lengthSize, start);
+}
+
+void CheckVideoTag(Walk& walk, const FlvTag& tag) {
   StreamSummary& video = walk.result->video;
   video.tags++;
-  if (dataSize == 0) return;
-  size_t headSize = dataSize < 5 ? dataSize : 5;
-  const uint8_t* head = Peek(walk, bodyOffset, headSize);
-  if (head == nullptr) return;
-  int frameType;
-  bool isConfiguration = false;
-  bool hasCompositionOffset = false;
-  int64_t codec;
-  if (head[0] & 0x80) {
-    // The extended header: a packet type in the low bits and a FourCC after the first byte.
-    frameType = (head[0] >> 4) & 7;
-    int packetType = head[0] & 0x0F;
-    isConfiguration = packetType == 0 || packetType == 2 || packetType == 4 || packetType == 5;
-    hasCompositionOffset = packetType == 1 && dataSize >= 8;
-    codec = headSize >= 5 ? (int64_t(1) << 32) | ReadBigEndian32(head + 1) : int64_t(1) << 32;
-  } else {
-    frameType = head[0] >> 4;
-    codec = head[0] & 0x0F;
-    bool carriesPacketType = CarriesPacketType(static_cast<int>(codec)) && headSize >= 2;
-    isConfiguration = carriesPacketType && (head[1] == 0 || head[1] == 2);
-    hasCompositionOffset = carriesPacketType && head[1] == 1 && headSize >= 5;
-  }
-  int32_t compositionOffset = 0;
-  if (hasCompositionOffset && !encrypted) {
-    const uint8_t* field = head + 2;
-    if (head[0] & 0x80) {
-      field = Peek(walk, bodyOffset + 5, 3);
-      if (field == nullptr) return;
-    }
-    compositionOffset = static_cast<int32_t>(ReadBigEndian24(field) << 8) >> 8;
-  }
-  if (encrypted) return;
-  NoteCodec(walk, video, codec, bodyOffset, "video");
-  if (frameType == 1 || frameType == 4) video.keyframes++;
+  if (tag.dataSize == 0 || tag.encrypted) return;
+  const FlvMediaHead& media = tag.media;
+  NoteCodec(walk, video, media.codec, tag.dataOffset, "video");
+  if (media.frameType == 1 || media.frameType == 4) video.keyframes++;
   // Command frames carry no picture and configuration tags no time of their own.
-  if (frameType != 5 && !isConfiguration) NoteTimestamp(walk, video, timestamp, compositionOffset, bodyOffset - kTagHeaderSize, false);
+  if (media.frameType == kCommandFrame) return;
+  if (!media.isConfiguration) NoteTimestamp(walk, video, tag.timestamp, media.compositionTime, tag.offset, false);
+  if (CarriesNalUnits(media)) CheckNalFrame(walk, tag);
 }
 
-TARVIC_COLD void CheckScriptTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSize) {
+TARVIC_COLD void CheckScriptTag(Walk& walk, const FlvTag& tag) {
   CheckResult& result = *walk.result;
   result.scriptTags++;
+  uint32_t dataSize = tag.dataSize;
+  uint64_t bodyOffset = tag.dataOffset;
   if (dataSize == 0) return;
   if (dataSize > kScriptBodyLimit) {
     Report(walk, bodyOffset, FindingKind::kMetaDataTooLarge,
@@ -310,127 +263,96 @@ TARVIC_COLD void CheckScriptTag(Walk& walk, uint64_t bodyOffset, uint32_t dataSi
   }
 }
 
-bool IsKnownTagType(uint8_t type) { return type == kAudioTag || type == kVideoTag || type == kScriptTag; }
-
-bool AllZero(const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i < size; i++) {
-    if (bytes[i] != 0) return false;
+// The warnings of a tag whose header could be read, and its body.
+void CheckTag(Walk& walk, const FlvTag& tag) {
+  if (tag.streamId != 0) Report(walk, tag.offset, FindingKind::kStreamIdNotZero, "stream id %u instead of 0", tag.streamId);
+  if (tag.encrypted) Report(walk, tag.offset, FindingKind::kEncryptedTag, "encrypted tag; its payload is not checked");
+  if (tag.dataSize == 0) {
+    Report(walk, tag.offset, FindingKind::kZeroLengthBody, "tag of type %u has an empty body", tag.type);
   }
-  return true;
+  if (tag.type == kFlvAudioTag) CheckAudioTag(walk, tag);
+  if (tag.type == kFlvVideoTag) CheckVideoTag(walk, tag);
+  if (tag.type == kFlvScriptTag && !tag.encrypted) CheckScriptTag(walk, tag);
 }
 
-// Fewer bytes than a tag header after the last tag: a cut tag if they start like one, junk otherwise.
-TARVIC_COLD void CheckShortTail(Walk& walk, uint64_t offset, size_t left) {
-  uint8_t tail[kTagHeaderSize];
-  if (!Read(walk, offset, tail, left)) return;
-  if (IsKnownTagType(tail[0] & 0x1F) && (tail[0] & 0xC0) == 0) {
-    Report(walk, offset, FindingKind::kTruncatedTagHeader, "the file ends inside a tag header (%llu of 11 bytes)",
-           Ull(left));
-  } else if (AllZero(tail, left)) {
-    Report(walk, offset, FindingKind::kZeroFilled, "%llu zero bytes after the last tag", Ull(left));
-  } else {
-    Report(walk, offset, FindingKind::kTrailingBytes, "%llu bytes after the last tag are not a tag", Ull(left));
+void ReportWalkNotes(Walk& walk) {
+  const TagWalker& tags = walk.tags;
+  if (tags.notes & kNoteFirstPreviousTagSizeNotZero) {
+    Report(walk, tags.previousTagSizeOffset, FindingKind::kFirstPreviousTagSizeNotZero,
+           "the first PreviousTagSize is %u, not 0", tags.previousTagSize);
+  }
+  if (tags.notes & kNoteSizesCountBodyOnly) {
+    Report(walk, tags.previousTagSizeOffset, FindingKind::kPreviousTagSizeWithoutHeader,
+           "PreviousTagSize counts the tag body only, without its 11-byte header");
   }
 }
 
-// Checks one tag header and its body; returns false when the walk cannot go on.
-bool CheckTag(Walk& walk, uint64_t offset, uint32_t* tagSize) {
-  uint64_t size = walk.result->fileSize;
-  uint64_t left = size - offset;
-  if (left < kTagHeaderSize) {
-    CheckShortTail(walk, offset, static_cast<size_t>(left));
-    return false;
+// Reports how the walk ended; returns true when it reached the end of the file in step with the tags.
+TARVIC_COLD bool ReportWalkEnd(Walk& walk, TagWalkStatus status, const FlvTag& tag) {
+  const TagWalker& tags = walk.tags;
+  uint64_t at = tags.stopOffset;
+  uint64_t bytes = tags.stopBytes;
+  switch (status) {
+    case TagWalkStatus::kTag: return true;
+    case TagWalkStatus::kEnd: return true;
+    case TagWalkStatus::kEndAfterBody:
+      Report(walk, at, FindingKind::kNoFinalPreviousTagSize, "the last tag has no PreviousTagSize after it");
+      return true;
+    case TagWalkStatus::kTruncatedPreviousTagSize:
+      if (bytes == 0) {
+        Report(walk, at, FindingKind::kTruncatedPreviousTagSize, "the file ends before its first PreviousTagSize");
+      } else {
+        Report(walk, at, FindingKind::kTruncatedPreviousTagSize,
+               "the file ends inside a PreviousTagSize (%llu of 4 bytes)", Ull(bytes));
+      }
+      return false;
+    case TagWalkStatus::kPreviousTagSizeMismatch:
+      Report(walk, at, FindingKind::kPreviousTagSizeMismatch,
+             "PreviousTagSize %u does not match the tag before it (%u bytes)", tags.previousTagSize,
+             tags.expectedTagSize);
+      return false;
+    case TagWalkStatus::kTruncatedTagHeader:
+      Report(walk, at, FindingKind::kTruncatedTagHeader, "the file ends inside a tag header (%llu of 11 bytes)",
+             Ull(bytes));
+      return false;
+    case TagWalkStatus::kZeroTail:
+      Report(walk, at, FindingKind::kZeroFilled, "%llu zero bytes after the last tag", Ull(bytes));
+      return false;
+    case TagWalkStatus::kTrailingBytes:
+      Report(walk, at, FindingKind::kTrailingBytes, "%llu bytes after the last tag are not a tag", Ull(bytes));
+      return false;
+    case TagWalkStatus::kZeroTagHeader:
+      Report(walk, at, FindingKind::kZeroFilled, "zero bytes where a tag should start");
+      return false;
+    case TagWalkStatus::kUnknownTagType:
+      Report(walk, at, FindingKind::kUnknownTagType, "unknown tag type %u", tag.type);
+      return false;
+    case TagWalkStatus::kTruncatedTagBody:
+      Report(walk, at, FindingKind::kTruncatedTagBody, "the file ends inside a tag body (%llu of %u bytes)",
+             Ull(bytes), tag.dataSize);
+      return false;
+    case TagWalkStatus::kReadFailed: ReportReadFailure(walk, at, bytes); return false;
   }
-  const uint8_t* header = Peek(walk, offset, kTagHeaderSize);
-  if (header == nullptr) return false;
-  uint8_t type = header[0] & 0x1F;
-  if (!IsKnownTagType(type)) {
-    if (AllZero(header, kTagHeaderSize)) {
-      Report(walk, offset, FindingKind::kZeroFilled, "zero bytes where a tag should start");
-    } else {
-      Report(walk, offset, FindingKind::kUnknownTagType, "unknown tag type %u", type);
-    }
-    return false;
-  }
-  if (header[0] & 0xC0) {
-    Report(walk, offset, FindingKind::kTagReservedBits, "reserved tag bits are set (0x%02X)", header[0]);
-  }
-  uint32_t dataSize = ReadBigEndian24(header + 1);
-  uint32_t timestamp = ReadBigEndian24(header + 4) | (uint32_t(header[7]) << 24);
-  uint32_t streamId = ReadBigEndian24(header + 8);
-  uint64_t bodyOffset = offset + kTagHeaderSize;
-  if (dataSize > size - bodyOffset) {
-    Report(walk, offset, FindingKind::kTruncatedTagBody, "the file ends inside a tag body (%llu of %u bytes)",
-           Ull(size - bodyOffset), dataSize);
-    return false;
-  }
-  if (streamId != 0) Report(walk, offset, FindingKind::kStreamIdNotZero, "stream id %u instead of 0", streamId);
-  bool encrypted = (header[0] & 0x20) != 0;
-  if (encrypted) Report(walk, offset, FindingKind::kEncryptedTag, "encrypted tag; its payload is not checked");
-  if (dataSize == 0) Report(walk, offset, FindingKind::kZeroLengthBody, "tag of type %u has an empty body", type);
-  if (type == kAudioTag) CheckAudioTag(walk, bodyOffset, dataSize, timestamp, encrypted);
-  if (type == kVideoTag) CheckVideoTag(walk, bodyOffset, dataSize, timestamp, encrypted);
-  if (type == kScriptTag && !encrypted) CheckScriptTag(walk, bodyOffset, dataSize);
-  *tagSize = static_cast<uint32_t>(kTagHeaderSize) + dataSize;
-  return !walk.stopped;
+  return false;
 }
 
-// The first PreviousTagSize after a tag sets the rule for the file: the whole tag, or (as some
-// writers have it) the body alone. Either kept throughout plays fine; a break in it is damage.
-bool PreviousTagSizeFits(Walk& walk, uint64_t offset, uint32_t previous, uint32_t expected) {
-  bool whole = previous == expected;
-  bool bodyOnly = uint64_t(previous) + kTagHeaderSize == expected;
-  if (!walk.sizeRuleKnown) {
-    walk.sizeRuleKnown = true;
-    walk.sizesLeaveOutHeader = !whole && bodyOnly;
-    if (walk.sizesLeaveOutHeader) {
-      Report(walk, offset, FindingKind::kPreviousTagSizeWithoutHeader,
-             "PreviousTagSize counts the tag body only, without its 11-byte header");
-    }
-  }
-  return walk.sizesLeaveOutHeader ? bodyOnly : whole;
+TARVIC_COLD void ReportReservedTagBits(Walk& walk, const FlvTag& tag) {
+  Report(walk, tag.offset, FindingKind::kTagReservedBits, "reserved tag bits are set (0x%02X)", tag.firstByte);
 }
 
-// PreviousTagSize, tag, PreviousTagSize, tag... A file may end after a tag or after its PreviousTagSize.
+// Tag after tag until the file ends or its framing is lost.
 // Returns true when the walk reached the end of the file in step with the tags.
 bool WalkTags(Walk& walk, uint64_t dataOffset) {
-  uint64_t size = walk.result->fileSize;
-  uint64_t offset = dataOffset;
-  uint32_t expected = 0;
-  bool first = true;
+  StartTagWalk(walk.tags, walk.reader, dataOffset);
+  FlvTag tag;
   for (;;) {
-    uint64_t left = size - offset;
-    if (left == 0 && first) {
-      Report(walk, offset, FindingKind::kTruncatedPreviousTagSize, "the file ends before its first PreviousTagSize");
-      return false;
-    }
-    if (left == 0) {
-      Report(walk, offset, FindingKind::kNoFinalPreviousTagSize, "the last tag has no PreviousTagSize after it");
-      return true;
-    }
-    if (left < 4) {
-      Report(walk, offset, FindingKind::kTruncatedPreviousTagSize,
-             "the file ends inside a PreviousTagSize (%llu of 4 bytes)", Ull(left));
-      return false;
-    }
-    const uint8_t* field = Peek(walk, offset, 4);
-    if (field == nullptr) return false;
-    uint32_t previous = ReadBigEndian32(field);
-    if (first && previous != 0) {
-      Report(walk, offset, FindingKind::kFirstPreviousTagSizeNotZero, "the first PreviousTagSize is %u, not 0",
-             previous);
-    } else if (!first && !PreviousTagSizeFits(walk, offset, previous, expected)) {
-      Report(walk, offset, FindingKind::kPreviousTagSizeMismatch,
-             "PreviousTagSize %u does not match the tag before it (%u bytes)", previous, expected);
-      return false;
-    }
-    first = false;
-    offset += 4;
-    if (offset == size) return true;
-    uint32_t tagSize = 0;
-    if (!CheckTag(walk, offset, &tagSize)) return false;
-    offset += tagSize;
-    expected = tagSize;
+    TagWalkStatus status = NextTag(walk.tags, &tag);
+    if (walk.tags.notes != 0) ReportWalkNotes(walk);
+    bool headerRead = status == TagWalkStatus::kTag || status == TagWalkStatus::kTruncatedTagBody;
+    if (headerRead && (tag.firstByte & 0xC0)) ReportReservedTagBits(walk, tag);
+    if (status != TagWalkStatus::kTag) return ReportWalkEnd(walk, status, tag);
+    CheckTag(walk, tag);
+    if (walk.stopped) return false;
   }
 }
 
@@ -538,7 +460,7 @@ void CheckStreams(Walk& walk) {
     if (stream->tags == 0) continue;
     bool isAudio = stream == &audio;
     Report(walk, 0, FindingKind::kStreamSummary, "%s: %s, %llu tags, %llu frames from %u to %u ms",
-           isAudio ? "audio" : "video", CodecName(*stream, isAudio).c_str(), Ull(stream->tags),
+           isAudio ? "audio" : "video", CodecName(stream->codec, isAudio).c_str(), Ull(stream->tags),
            Ull(stream->timedTags), stream->minTimestamp, stream->maxTimestamp);
   }
 }
@@ -578,13 +500,10 @@ CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options) {
   walk.result = &result;
   size_t capacity = source.size < kReaderBufferSize ? static_cast<size_t>(source.size) + 1 : kReaderBufferSize;
   InitReader(walk.reader, source, capacity < 64 ? 64 : capacity);
-  uint64_t dataOffset = CheckFileHeader(walk);
-  if (dataOffset != 0) {
-    uint8_t flags = 0;
-    ReadBytes(walk.reader, 4, &flags, 1);
-    // Past lost framing the content checks would only judge garbage.
-    if (WalkTags(walk, dataOffset) && !walk.stopped) CheckContent(walk, flags);
-  }
+  FlvHeader header;
+  uint64_t dataOffset = CheckFileHeader(walk, &header);
+  // Past lost framing the content checks would only judge garbage.
+  if (dataOffset != 0 && WalkTags(walk, dataOffset) && !walk.stopped) CheckContent(walk, header.flags);
   if (!SizeStillIs(source, result.fileSize)) {
     Report(walk, result.fileSize, FindingKind::kSizeChanged, "the file changed size while it was read");
   }
@@ -593,30 +512,4 @@ CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options) {
     result.exitCode = kExitUnjudged;
   }
   return result;
-}
-
-Severity SeverityOf(FindingKind kind) { return InfoOf(kind).severity; }
-
-int ExitCodeOf(FindingKind kind) { return InfoOf(kind).exitCode; }
-
-const char* SeverityName(Severity severity) {
-  switch (severity) {
-    case Severity::kInfo: return "info";
-    case Severity::kWarning: return "warning";
-    case Severity::kError: return "error";
-  }
-  return "?";
-}
-
-const char* VerdictText(int exitCode) {
-  for (const Verdict& verdict : kVerdicts) {
-    if (verdict.exitCode == exitCode) return verdict.text;
-  }
-  return "unknown";
-}
-
-int CombineExitCodes(int current, int found) {
-  if (found <= 0) return current;
-  if (current <= 0 || found < current) return found;
-  return current;
 }

@@ -7,64 +7,7 @@
 
 #include "amf0.h"
 #include "byte_source.h"
-
-enum ExitCode : int {
-  kExitSound = 0,
-  kExitNotFlv = 1,
-  kExitTruncated = 2,
-  kExitDamaged = 3,
-  kExitIncomplete = 4,
-  kExitNoMedia = 5,
-  kExitBackwards = 6,
-  kExitUnjudged = -1,
-  kExitUsage = -2,
-  kExitInUse = -3,
-};
-
-enum class Severity { kInfo, kWarning, kError };
-
-enum class FindingKind {
-  kFileTooShort,
-  kNoSignature,
-  kBadVersion,
-  kDataOffsetOutside,
-  kTruncatedPreviousTagSize,
-  kTruncatedTagHeader,
-  kTruncatedTagBody,
-  kPreviousTagSizeMismatch,
-  kUnknownTagType,
-  kZeroFilled,
-  kTrailingBytes,
-  kDurationMismatch,
-  kNoMedia,
-  kAudioBackwards,
-  kVideoBackwards,
-  kReadFailed,
-  kSizeChanged,
-  kOpenFailed,
-  kInUse,
-  kLongHeader,
-  kHeaderReservedBits,
-  kFirstPreviousTagSizeNotZero,
-  kPreviousTagSizeWithoutHeader,
-  kNoFinalPreviousTagSize,
-  kTagReservedBits,
-  kEncryptedTag,
-  kStreamIdNotZero,
-  kZeroLengthBody,
-  kNoMetaData,
-  kMetaDataUnparsable,
-  kMetaDataTooLarge,
-  kMetaDataRepeated,
-  kDurationNotJudged,
-  kMetaDataDisagrees,
-  kHeaderFlagMismatch,
-  kNoKeyframe,
-  kCodecChange,
-  kAudioVideoDrift,
-  kStreamSummary,
-  kCount,
-};
+#include "findings.h"
 
 struct Finding {
   uint64_t offset = 0;
@@ -105,12 +48,6 @@ struct CheckResult {
 constexpr size_t kScriptBodyLimit = 1 << 20;
 constexpr int kFindingsPerKind = 5;
 
+// Walks the file once, in order: the tag structure through flv_tags.h, the frames of H.264 and
+// HEVC video through frame_walk.h, then the checks that need the whole stream.
 CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options);
-
-Severity SeverityOf(FindingKind kind);
-int ExitCodeOf(FindingKind kind);
-const char* SeverityName(Severity severity);
-const char* VerdictText(int exitCode);
-
-// The smaller positive code wins; codes of 0 and below never replace a fault.
-int CombineExitCodes(int current, int found);

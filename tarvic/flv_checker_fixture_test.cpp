@@ -76,7 +76,7 @@ TEST_P(Fixture, EveryCutIsJudged) {
     if (size < 9) {
       ASSERT_EQ(code, kExitNotFlv) << size;
     } else if (boundaries.count(size)) {
-      ASSERT_TRUE(code == kExitSound || code == kExitIncomplete || code == kExitNoMedia) << size << " gave " << code;
+      ASSERT_TRUE(code == kExitSound || code == kExitDurationMismatch || code == kExitNoMedia) << size << " gave " << code;
     } else {
       ASSERT_EQ(code, kExitTruncated) << size;
     }
@@ -153,8 +153,8 @@ const Damage kDamages[] = {
     {"cut inside a tag header", CutInTagHeader, kExitTruncated, 2},
     {"cut inside a tag body", CutInBody, kExitTruncated, 2},
     {"cut inside a PreviousTagSize", CutInPreviousTagSize, kExitTruncated, 2},
-    {"cut at a tag boundary", CutAtBoundary, kExitIncomplete, 0},
-    {"cut right after a tag body", CutAtBoundaryAfterBody, kExitIncomplete, 0},
+    {"cut at a tag boundary", CutAtBoundary, kExitDurationMismatch, 0},
+    {"cut right after a tag body", CutAtBoundaryAfterBody, kExitDurationMismatch, 0},
     {"zeros over a range", ZeroedRange, kExitDamaged, 2},
     {"zeros over a tag header", ZeroedTagHeader, kExitDamaged, 2},
     {"zero-filled tail", ZeroTail, kExitDamaged, 2},

@@ -1,0 +1,86 @@
+// The catalogue of what the checker can find: finding kinds, their exit codes and severities,
+// the verdict of each exit code, and the codec names the report prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum ExitCode : int {
+  kExitSound = 0,
+  kExitNotFlv = 1,
+  kExitTruncated = 2,
+  kExitDamaged = 3,
+  kExitDurationMismatch = 4,
+  kExitNoMedia = 5,
+  kExitBackwards = 6,
+  kExitDamagedFrame = 7,
+  kExitUnjudged = -1,
+  kExitUsage = -2,
+  kExitInUse = -3,
+};
+
+enum class Severity { kInfo, kWarning, kError };
+
+// New kinds go anywhere in the enum, with their row at the same place in the table.
+enum class FindingKind {
+  kFileTooShort,
+  kNoSignature,
+  kBadVersion,
+  kDataOffsetOutside,
+  kTruncatedPreviousTagSize,
+  kTruncatedTagHeader,
+  kTruncatedTagBody,
+  kPreviousTagSizeMismatch,
+  kUnknownTagType,
+  kZeroFilled,
+  kTrailingBytes,
+  kDurationMismatch,
+  kNoMedia,
+  kAudioBackwards,
+  kVideoBackwards,
+  kZeroRunInFrame,
+  kNalLengthPastFrame,
+  kReadFailed,
+  kSizeChanged,
+  kOpenFailed,
+  kInUse,
+  kLongHeader,
+  kHeaderReservedBits,
+  kFirstPreviousTagSizeNotZero,
+  kPreviousTagSizeWithoutHeader,
+  kNoFinalPreviousTagSize,
+  kTagReservedBits,
+  kEncryptedTag,
+  kStreamIdNotZero,
+  kZeroLengthBody,
+  kNoMetaData,
+  kMetaDataUnparsable,
+  kMetaDataTooLarge,
+  kMetaDataRepeated,
+  kDurationNotJudged,
+  kMetaDataDisagrees,
+  kHeaderFlagMismatch,
+  kNoKeyframe,
+  kCodecChange,
+  kAudioVideoDrift,
+  kStreamSummary,
+  kCount,
+};
+
+Severity SeverityOf(FindingKind kind);
+int ExitCodeOf(FindingKind kind);
+const char* SeverityName(Severity severity);
+
+// The one wording of an exit code, used by the report, the help and the README alike.
+const char* VerdictText(int exitCode);
+// A short stable keyword for the exit code (sound, truncated, damaged_frame_data, ...).
+const char* VerdictKeyword(int exitCode);
+// Whether exitCode is one the checker gives.
+bool IsKnownExitCode(int exitCode);
+
+// The smaller positive code wins; codes of 0 and below never replace a fault.
+int CombineExitCodes(int current, int found);
+
+// Audio: the sound format (0-15). Video: the codec id (0-15), or 1 << 32 | FourCC for an
+// enhanced header, which reads as its four letters. Negative: not seen yet.
+std::string CodecName(int64_t codec, bool isAudio);

@@ -1,0 +1,158 @@
+// The NAL walk and the zero-run search, both streaming over the chunks the reader hands out.
+#include "frame_walk.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kBlock = 32;
+
+void Damage(FrameScan& scan, FrameDamage::Kind kind, uint64_t offset, uint64_t length, uint64_t left) {
+  if (scan.report == nullptr) return;
+  FrameDamage damage;
+  damage.kind = kind;
+  damage.offset = offset;
+  damage.length = length;
+  damage.left = left;
+  scan.report(scan.context, damage);
+}
+
+void EndZeroRun(FrameScan& scan) {
+  if (scan.zeroRun >= kDamagingZeroRun) Damage(scan, FrameDamage::kZeroRun, scan.zeroRunStart, scan.zeroRun, 0);
+  scan.zeroRun = 0;
+}
+
+void ZeroByte(FrameScan& scan, uint64_t offset) {
+  if (scan.zeroRun == 0) scan.zeroRunStart = offset;
+  scan.zeroRun++;
+}
+
+void ScanBytewise(FrameScan& scan, const uint8_t* bytes, size_t size, uint64_t offset) {
+  for (size_t i = 0; i < size; i++) {
+    if (bytes[i] == 0) {
+      ZeroByte(scan, offset + i);
+    } else {
+      EndZeroRun(scan);
+    }
+  }
+}
+
+bool BlockIsZero(const uint8_t* block) {
+  uint64_t words[4];
+  std::memcpy(words, block, sizeof words);
+  return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
+
+// A block with a non-zero byte: it ends the run before it and may start the next.
+void ScanMixedBlock(FrameScan& scan, const uint8_t* block, uint64_t offset) {
+  // Only a run that already has 33 bytes can reach the limit with this block's leading zeros.
+  if (scan.zeroRun > kDamagingZeroRun - kBlock) {
+    size_t leading = 0;
+    while (block[leading] == 0) leading++;
+    scan.zeroRun += leading;
+  }
+  EndZeroRun(scan);
+  size_t trailing = 0;
+  while (block[kBlock - 1 - trailing] == 0) trailing++;
+  if (trailing > 0) {
+    scan.zeroRun = trailing;
+    scan.zeroRunStart = offset + kBlock - trailing;
+  }
+}
+
+// Every 64-byte run holds a whole 32-byte block aligned on the file offset, so the blocks are
+// tested whole and looked at byte by byte only where one is mixed.
+void ScanForZeroRuns(FrameScan& scan, const uint8_t* bytes, size_t size, uint64_t offset) {
+  size_t head = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock);
+  if (head > size) head = size;
+  ScanBytewise(scan, bytes, head, offset);
+  size_t i = head;
+  for (; i + kBlock <= size; i += kBlock) {
+    if (BlockIsZero(bytes + i)) {
+      if (scan.zeroRun == 0) scan.zeroRunStart = offset + i;
+      scan.zeroRun += kBlock;
+    } else {
+      ScanMixedBlock(scan, bytes + i, offset + i);
+    }
+  }
+  ScanBytewise(scan, bytes + i, size - i, offset + i);
+}
+
+// Gathers a length field; returns the bytes used. A complete field opens the next unit.
+size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  size_t used = 0;
+  if (scan.lengthBytes == 0) scan.lengthOffset = scan.offset;
+  while (used < size && scan.lengthBytes < scan.lengthSize) {
+    scan.lengthField = (scan.lengthField << 8) | bytes[used++];
+    scan.lengthBytes++;
+  }
+  if (scan.lengthBytes < scan.lengthSize) return used;
+  uint64_t after = scan.lengthOffset + static_cast<uint64_t>(scan.lengthSize);
+  uint64_t left = scan.end - after;
+  uint64_t length = scan.lengthField;
+  scan.lengthField = 0;
+  scan.lengthBytes = 0;
+  // A zero length is an empty unit, and zero padding after the last unit reads as a row of them.
+  if (length > left) {
+    Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, length, left);
+    length = left;  // the rest of the frame is this broken unit: still searched for zeros
+  }
+  scan.nalLeft = length;
+  return used;
+}
+
+}  // namespace
+
+int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size) {
+  size_t needed = hevc ? 23 : 7;
+  if (size < needed || record[0] != 1) return 0;
+  int lengthSize = ((hevc ? record[21] : record[4]) & 3) + 1;
+  return lengthSize == 3 ? 0 : lengthSize;
+}
+
+bool StartsWithStartCode(const uint8_t* bytes, size_t size) {
+  if (size >= 3 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1) return true;
+  return size >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 1;
+}
+
+void StartFrameScan(FrameScan& scan, int lengthSize, uint64_t offset, uint64_t end) {
+  scan.lengthSize = lengthSize;
+  scan.offset = offset;
+  scan.end = end;
+  scan.nalLeft = lengthSize == 0 ? end - offset : 0;
+  scan.lengthField = 0;
+  scan.lengthBytes = 0;
+  scan.lengthOffset = offset;
+  scan.zeroRun = 0;
+  scan.zeroRunStart = offset;
+}
+
+void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  size_t i = 0;
+  while (i < size) {
+    if (scan.nalLeft == 0) {
+      if (scan.lengthSize == 0) break;  // past the end given at the start
+      size_t used = TakeLengthBytes(scan, bytes + i, size - i);
+      i += used;
+      scan.offset += used;
+      continue;
+    }
+    size_t take = scan.nalLeft < size - i ? static_cast<size_t>(scan.nalLeft) : size - i;
+    ScanForZeroRuns(scan, bytes + i, take, scan.offset);
+    i += take;
+    scan.offset += take;
+    scan.nalLeft -= take;
+    if (scan.nalLeft == 0) EndZeroRun(scan);
+  }
+}
+
+void FinishFrameScan(FrameScan& scan) {
+  EndZeroRun(scan);
+  // A length field cut by the frame's end: zeros are padding, anything else a unit that cannot fit.
+  if (scan.lengthSize > 0 && scan.lengthBytes > 0 && scan.lengthField != 0) {
+    Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, scan.lengthField,
+           scan.end - scan.lengthOffset);
+  }
+  scan.lengthBytes = 0;
+  scan.lengthField = 0;
+}

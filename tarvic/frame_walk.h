@@ -1,0 +1,51 @@
+// Looks inside H.264 and HEVC frames: walks their length-prefixed NAL units and finds zero runs.
+// Valid NAL units never hold three zero bytes in a row (encoders insert emulation-prevention bytes),
+// so a long zero run inside one is damage, as is a NAL length that runs past the frame's end.
+// Fed chunk by chunk, so a frame is read once, in order, straight from the reader's buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint64_t kDamagingZeroRun = 64;
+
+// The NAL length size (1, 2 or 4) an AVC or HEVC decoder configuration record gives, or 0 when the
+// record is not one to trust (too short, another version, the invalid size 3).
+int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size);
+
+struct FrameDamage {
+  enum Kind { kZeroRun, kLengthPastFrame };
+  Kind kind = kZeroRun;
+  uint64_t offset = 0;  // where the run or the broken length field starts
+  uint64_t length = 0;  // the run's length, or the NAL length the field gives
+  uint64_t left = 0;    // for a broken length: the frame bytes left after the field
+};
+
+struct FrameScan {
+  int lengthSize = 0;  // 0: no framing to walk, the zero run is the only test
+  uint64_t offset = 0;  // of the next byte fed
+  uint64_t end = 0;     // the frame's end
+  void (*report)(void* context, const FrameDamage& damage) = nullptr;
+  void* context = nullptr;
+  // The NAL unit being walked, or the length field being gathered when nalLeft is 0.
+  uint64_t nalLeft = 0;
+  uint32_t lengthField = 0;
+  int lengthBytes = 0;
+  uint64_t lengthOffset = 0;
+  // The zero bytes that end what was fed so far, inside the current unit.
+  uint64_t zeroRun = 0;
+  uint64_t zeroRunStart = 0;
+};
+
+// Whether a frame's first bytes are a start code (00 00 01 or 00 00 00 01): Annex B framing,
+// as some encoders send, which is then checked for zero runs only.
+bool StartsWithStartCode(const uint8_t* bytes, size_t size);
+
+// Starts on the frame payload [offset, end). lengthSize 0 checks zero runs only.
+void StartFrameScan(FrameScan& scan, int lengthSize, uint64_t offset, uint64_t end);
+
+// Feeds the next size bytes of the payload (the caller keeps them in order).
+void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size);
+
+// At the payload's end: closes the last run and judges a length field cut by the end.
+void FinishFrameScan(FrameScan& scan);

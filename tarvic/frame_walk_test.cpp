@@ -1,0 +1,126 @@
+// The NAL walk and the zero-run search on hand-made frames, fed whole and in small chunks.
+#include "frame_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A NAL unit of the given size with no zero byte, or with a zero run of runLength at runAt.
+Bytes Unit(size_t size, size_t runAt = 0, size_t runLength = 0) {
+  Bytes unit(size);
+  for (size_t i = 0; i < size; i++) unit[i] = static_cast<uint8_t>(1 + (i * 13) % 250);
+  for (size_t i = runAt; i < runAt + runLength && i < size; i++) unit[i] = 0;
+  return unit;
+}
+
+void AppendUnit(Bytes& frame, const Bytes& unit, int lengthSize) {
+  for (int shift = (lengthSize - 1) * 8; shift >= 0; shift -= 8) frame.push_back(static_cast<uint8_t>(unit.size() >> shift));
+  frame.insert(frame.end(), unit.begin(), unit.end());
+}
+
+std::vector<FrameDamage> Scan(const Bytes& frame, int lengthSize, size_t chunk, uint64_t base = 1000) {
+  std::vector<FrameDamage> found;
+  FrameScan scan;
+  scan.context = &found;
+  scan.report = [](void* context, const FrameDamage& damage) {
+    static_cast<std::vector<FrameDamage>*>(context)->push_back(damage);
+  };
+  StartFrameScan(scan, lengthSize, base, base + frame.size());
+  for (size_t i = 0; i < frame.size(); i += chunk) {
+    FeedFrameScan(scan, frame.data() + i, std::min(chunk, frame.size() - i));
+  }
+  FinishFrameScan(scan);
+  return found;
+}
+
+struct FrameCase {
+  const char* name;
+  int lengthSize;
+  Bytes frame;
+  size_t damages;
+  FrameDamage::Kind kind;
+  uint64_t offset;  // from the frame start
+  uint64_t length;
+};
+
+Bytes Frame(std::initializer_list<Bytes> units, int lengthSize, Bytes tail = {}) {
+  Bytes frame;
+  for (const Bytes& unit : units) AppendUnit(frame, unit, lengthSize);
+  frame.insert(frame.end(), tail.begin(), tail.end());
+  return frame;
+}
+
+Bytes Cut(Bytes frame, size_t drop) {
+  frame.resize(frame.size() - drop);
+  return frame;
+}
+
+const FrameCase kCases[] = {
+    {"sound units", 4, Frame({Unit(300), Unit(5), Unit(2000)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
+    {"a run of 64 zeros", 4, Frame({Unit(300), Unit(500, 100, 64)}, 4), 1, FrameDamage::kZeroRun, 304 + 4 + 100, 64},
+    {"a run of 63 zeros", 4, Frame({Unit(300), Unit(500, 100, 63)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
+    {"a run of 4096 zeros", 4, Frame({Unit(9000, 333, 4096)}, 4), 1, FrameDamage::kZeroRun, 4 + 333, 4096},
+    {"zeros to the end of a unit", 4, Frame({Unit(200, 120, 80), Unit(50)}, 4), 1, FrameDamage::kZeroRun, 4 + 120, 80},
+    {"40 zeros at the end of one unit, 40 at the start of the next", 4,
+     Frame({Unit(200, 160, 40), Unit(200, 0, 40)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
+    {"a length past the end", 4, Cut(Frame({Unit(100), Unit(100)}, 4), 1), 1, FrameDamage::kLengthPastFrame, 104, 100},
+    {"zero padding after the last unit", 4, Frame({Unit(100)}, 4, Bytes(203, 0)), 0, FrameDamage::kZeroRun, 0, 0},
+    {"zero-length units", 2, Frame({Unit(0), Unit(70), Unit(0)}, 2), 0, FrameDamage::kZeroRun, 0, 0},
+    {"a cut length field", 4, Frame({Unit(100)}, 4, {0, 1}), 1, FrameDamage::kLengthPastFrame, 104, 1},
+    {"one-byte lengths", 1, Frame({Unit(200), Unit(255, 10, 70)}, 1), 1, FrameDamage::kZeroRun, 201 + 1 + 10, 70},
+    {"zero runs only: 100 zeros", 0, Unit(1000, 500, 100), 1, FrameDamage::kZeroRun, 500, 100},
+    {"zero runs only: 63 zeros", 0, Unit(1000, 500, 63), 0, FrameDamage::kZeroRun, 0, 0},
+};
+
+TEST(FrameWalk, FindsZeroRunsAndBrokenLengthsWhateverTheChunks) {
+  for (const FrameCase& c : kCases) {
+    for (size_t chunk : {size_t(1), size_t(7), size_t(33), size_t(1) << 20}) {
+      std::vector<FrameDamage> found = Scan(c.frame, c.lengthSize, chunk);
+      ASSERT_EQ(found.size(), c.damages) << c.name << ", chunks of " << chunk;
+      if (c.damages == 0) continue;
+      EXPECT_EQ(found[0].kind, c.kind) << c.name;
+      EXPECT_EQ(found[0].offset, 1000 + c.offset) << c.name << ", chunks of " << chunk;
+      EXPECT_EQ(found[0].length, c.length) << c.name << ", chunks of " << chunk;
+    }
+  }
+}
+
+TEST(FrameWalk, ABrokenLengthStillLeavesTheRestSearchedForZeros) {
+  Bytes frame = Frame({Unit(100)}, 4, {0x7F, 0, 0, 0});
+  frame.insert(frame.end(), 200, 0);
+  std::vector<FrameDamage> found = Scan(frame, 4, 64);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].kind, FrameDamage::kLengthPastFrame);
+  EXPECT_EQ(found[1].kind, FrameDamage::kZeroRun);
+  EXPECT_EQ(found[1].length, 200u);
+}
+
+TEST(FrameWalk, ConfigurationRecordsAndStartCodes) {
+  const uint8_t avc[] = {1, 0x64, 0, 0x1F, 0xFF, 0xE1, 0};
+  EXPECT_EQ(NalLengthSizeOf(false, avc, sizeof avc), 4);
+  const uint8_t avcTwo[] = {1, 0x64, 0, 0x1F, 0xFD, 0xE1, 0};
+  EXPECT_EQ(NalLengthSizeOf(false, avcTwo, sizeof avcTwo), 2);
+  const uint8_t avcThree[] = {1, 0x64, 0, 0x1F, 0xFE, 0xE1, 0};
+  EXPECT_EQ(NalLengthSizeOf(false, avcThree, sizeof avcThree), 0) << "3 is not a valid size";
+  const uint8_t notVersionOne[] = {0, 0x64, 0, 0x1F, 0xFF, 0xE1, 0};
+  EXPECT_EQ(NalLengthSizeOf(false, notVersionOne, sizeof notVersionOne), 0);
+  EXPECT_EQ(NalLengthSizeOf(false, avc, 4), 0) << "too short";
+  uint8_t hevc[23] = {1};
+  hevc[21] = 0x0F;
+  EXPECT_EQ(NalLengthSizeOf(true, hevc, sizeof hevc), 4);
+  EXPECT_EQ(NalLengthSizeOf(true, hevc, 22), 0);
+
+  const uint8_t three[] = {0, 0, 1, 0x65};
+  const uint8_t four[] = {0, 0, 0, 1};
+  const uint8_t length[] = {0, 0, 2, 1};
+  EXPECT_TRUE(StartsWithStartCode(three, 4));
+  EXPECT_TRUE(StartsWithStartCode(four, 4));
+  EXPECT_FALSE(StartsWithStartCode(length, 4));
+  EXPECT_FALSE(StartsWithStartCode(four, 3));
+}
+
+}  // namespace

@@ -30,9 +30,7 @@ struct Walk {
   std::vector<uint8_t> scriptBody;  // grows to kScriptBodyLimit at most
   uint32_t kindCounts[static_cast<size_t>(FindingKind::kCount)] = {};
   bool stopped = false;  // framing lost or a read failed: nothing after this can be trusted
-  // The latest H.264/HEVC configuration: its codec and NAL length size (0 while none is known).
-  int64_t nalCodec = -1;
-  int nalLengthSize = 0;
+  NalContext nal;  // the latest H.264/HEVC configuration
   uint32_t frameTimestamp = 0;  // of the frame being scanned, for its findings
 };
 
@@ -141,32 +139,6 @@ void CheckAudioTag(Walk& walk, const FlvTag& tag) {
   if (!isConfiguration) NoteTimestamp(walk, audio, tag.timestamp, 0, tag.offset, true);
 }
 
-bool IsHevc(const FlvMediaHead& media) {
-  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
-}
-
-bool IsConfigurationRecord(const FlvMediaHead& media) {
-  return media.enhanced ? media.packetType == kFlvExSequenceStart : media.packetType == kFlvAvcSequenceHeader;
-}
-
-bool IsCodedFrame(const FlvMediaHead& media) {
-  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
-  return media.packetType == kFlvExCodedFramesX || (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
-}
-
-// The latest configuration record gives the NAL length size of the frames after it.
-void LearnNalLengthSize(Walk& walk, const FlvTag& tag, uint64_t start) {
-  uint8_t record[23];
-  uint64_t size = TagBodyEnd(tag) - start;
-  size_t want = size < sizeof record ? static_cast<size_t>(size) : sizeof record;
-  if (!ReadTagBody(walk.tags, tag, start, record, want)) {
-    ReportReadFailure(walk, start, want);
-    return;
-  }
-  walk.nalCodec = tag.media.codec;
-  walk.nalLengthSize = NalLengthSizeOf(IsHevc(tag.media), record, want);
-}
-
 TARVIC_COLD void ReportFrameDamage(void* context, const FrameDamage& damage) {
   Walk& walk = *static_cast<Walk*>(context);
   if (damage.kind == FrameDamage::kZeroRun) {
@@ -179,47 +151,12 @@ TARVIC_COLD void ReportFrameDamage(void* context, const FrameDamage& damage) {
   }
 }
 
-// Every byte of the frame once, straight from the reader's buffer.
-void ScanFrame(Walk& walk, const FlvTag& tag, int lengthSize, uint64_t start) {
-  uint64_t end = TagBodyEnd(tag);
-  FrameScan scan;
-  scan.report = ReportFrameDamage;
-  scan.context = &walk;
+// H.264 and HEVC frames are read whole; nothing else inside a body is.
+void CheckFrameData(Walk& walk, const FlvTag& tag) {
   walk.frameTimestamp = tag.timestamp;
-  StartFrameScan(scan, lengthSize, start, end);
-  for (uint64_t offset = start; offset < end;) {
-    size_t available = 0;
-    const uint8_t* bytes = PeekTagBody(walk.tags, tag, offset, &available);
-    if (bytes == nullptr) {
-      ReportReadFailure(walk, offset, end - offset);
-      return;
-    }
-    FeedFrameScan(scan, bytes, available);
-    offset += available;
+  if (CheckVideoFrame(walk.tags, tag, &walk.nal, ReportFrameDamage, &walk) < 0) {
+    ReportReadFailure(walk, walk.tags.stopOffset, walk.tags.stopBytes);
   }
-  FinishFrameScan(scan);
-}
-
-// H.264 and HEVC frames: the NAL units walked by the latest configuration's length size; a frame
-// before any configuration, or written with start codes, is searched for zero runs only.
-void CheckNalFrame(Walk& walk, const FlvTag& tag) {
-  const FlvMediaHead& media = tag.media;
-  if (media.payloadOffset >= tag.dataSize) return;
-  uint64_t start = tag.dataOffset + media.payloadOffset;
-  if (IsConfigurationRecord(media)) {
-    LearnNalLengthSize(walk, tag, start);
-    return;
-  }
-  if (!IsCodedFrame(media)) return;
-  int lengthSize = walk.nalCodec == media.codec ? walk.nalLengthSize : 0;
-  uint64_t size = TagBodyEnd(tag) - start;
-  const uint8_t* first = PeekBytes(walk.reader, start, size < 4 ? static_cast<size_t>(size) : 4);
-  if (first == nullptr) {
-    ReportReadFailure(walk, start, size);
-    return;
-  }
-  if (StartsWithStartCode(first, size < 4 ? static_cast<size_t>(size) : 4)) lengthSize = 0;
-  ScanFrame(walk, tag, lengthSize, start);
 }
 
 void CheckVideoTag(Walk& walk, const FlvTag& tag) {
@@ -232,7 +169,7 @@ void CheckVideoTag(Walk& walk, const FlvTag& tag) {
   // Command frames carry no picture and configuration tags no time of their own.
   if (media.frameType == kCommandFrame) return;
   if (!media.isConfiguration) NoteTimestamp(walk, video, tag.timestamp, media.compositionTime, tag.offset, false);
-  if (CarriesNalUnits(media)) CheckNalFrame(walk, tag);
+  if (CarriesNalUnits(media)) CheckFrameData(walk, tag);
 }
 
 TARVIC_COLD void CheckScriptTag(Walk& walk, const FlvTag& tag) {

@@ -216,3 +216,13 @@ bool CarriesNalUnits(const FlvMediaHead& media) {
   if (media.enhanced) return media.codec == (kFlvFourCcCodec | kFourCcAvc1) || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
   return media.codec == kFlvH264Codec || media.codec == kFlvHevcCodec;
 }
+
+TagWalkStatus ForEachTag(TagWalker& walker, BufferedReader& reader, uint64_t dataOffset, TagVisitor visit,
+                         void* context) {
+  StartTagWalk(walker, reader, dataOffset);
+  FlvTag tag;
+  for (;;) {
+    TagWalkStatus status = NextTag(walker, &tag);
+    if (status != TagWalkStatus::kTag || !visit(context, walker, tag)) return status;
+  }
+}

@@ -129,5 +129,25 @@ bool ReadTagBody(TagWalker& walker, const FlvTag& tag, uint64_t offset, void* ds
 // Walking a body chunk by chunk this way reads it once, in order, through the same buffer.
 const uint8_t* PeekTagBody(TagWalker& walker, const FlvTag& tag, uint64_t offset, size_t* available);
 
+// A video tag that holds a decoder configuration record (AVC/HEVC sequence header, enhanced sequence start).
+inline bool IsConfigurationRecord(const FlvMediaHead& media) {
+  return media.packetType == (media.enhanced ? int(kFlvExSequenceStart) : int(kFlvAvcSequenceHeader)) &&
+         media.isConfiguration;
+}
+// A video tag that ends a sequence (AVC/HEVC end of sequence, enhanced sequence end).
+inline bool IsSequenceEnd(const FlvMediaHead& media) {
+  return media.packetType == (media.enhanced ? int(kFlvExSequenceEnd) : int(kFlvAvcEndOfSequence)) &&
+         media.isConfiguration;
+}
+
+// Called for each tag in file order, with its body unread; returning false stops the walk.
+using TagVisitor = bool (*)(void* context, TagWalker& walker, const FlvTag& tag);
+
+// Walks from the first PreviousTagSize to the end, calling visit for each whole tag. Returns how the
+// walk ended (kTag when visit stopped it); walker.stopOffset says where. After kPreviousTagSizeMismatch
+// the last tag visited is the one the broken PreviousTagSize follows.
+TagWalkStatus ForEachTag(TagWalker& walker, BufferedReader& reader, uint64_t dataOffset, TagVisitor visit,
+                         void* context);
+
 // Whether a video tag carries length-prefixed H.264 or HEVC NAL units (or their configuration).
 bool CarriesNalUnits(const FlvMediaHead& media);

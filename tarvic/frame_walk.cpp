@@ -83,8 +83,15 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
   size_t used = 0;
   if (scan.lengthBytes == 0) scan.lengthOffset = scan.offset;
   while (used < size && scan.lengthBytes < scan.lengthSize) {
-    scan.lengthField = (scan.lengthField << 8) | bytes[used++];
+    uint8_t byte = bytes[used++];
+    scan.lengthField = (scan.lengthField << 8) | byte;
     scan.lengthBytes++;
+    // A run from inside a unit goes on over zeroed length fields; zeros here never start one.
+    if (byte != 0) {
+      EndZeroRun(scan);
+    } else if (scan.zeroRun > 0) {
+      scan.zeroRun++;
+    }
   }
   if (scan.lengthBytes < scan.lengthSize) return used;
   uint64_t after = scan.lengthOffset + static_cast<uint64_t>(scan.lengthSize);
@@ -142,7 +149,6 @@ void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size) {
     i += take;
     scan.offset += take;
     scan.nalLeft -= take;
-    if (scan.nalLeft == 0) EndZeroRun(scan);
   }
 }
 
@@ -155,4 +161,78 @@ void FinishFrameScan(FrameScan& scan) {
   }
   scan.lengthBytes = 0;
   scan.lengthField = 0;
+}
+
+namespace {
+
+bool IsHevc(const FlvMediaHead& media) {
+  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
+}
+
+bool IsCodedFrame(const FlvMediaHead& media) {
+  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
+  return media.packetType == kFlvExCodedFramesX || (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
+}
+
+struct Counted {
+  FrameDamageReport report;
+  void* context;
+  int count;
+};
+
+void CountAndPass(void* context, const FrameDamage& damage) {
+  Counted& counted = *static_cast<Counted*>(context);
+  counted.count++;
+  if (counted.report != nullptr) counted.report(counted.context, damage);
+}
+
+int ReadFailure(TagWalker& walker, uint64_t offset, uint64_t bytes) {
+  walker.stopOffset = offset;
+  walker.stopBytes = bytes;
+  return -1;
+}
+
+// The latest configuration record gives the NAL length size of the frames after it.
+bool LearnNalLengthSize(TagWalker& walker, const FlvTag& tag, uint64_t start, NalContext* nal) {
+  uint8_t record[23];
+  uint64_t size = TagBodyEnd(tag) - start;
+  size_t want = size < sizeof record ? static_cast<size_t>(size) : sizeof record;
+  if (!ReadTagBody(walker, tag, start, record, want)) return false;
+  nal->codec = tag.media.codec;
+  nal->lengthSize = NalLengthSizeOf(IsHevc(tag.media), record, want);
+  return true;
+}
+
+}  // namespace
+
+int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report, void* context) {
+  const FlvMediaHead& media = tag.media;
+  if (tag.type != kFlvVideoTag || tag.encrypted || !CarriesNalUnits(media) || media.frameType == 5) return 0;
+  if (media.payloadOffset >= tag.dataSize) return 0;
+  uint64_t start = tag.dataOffset + media.payloadOffset;
+  uint64_t end = TagBodyEnd(tag);
+  if (media.isConfiguration) {
+    if (IsConfigurationRecord(media) && !LearnNalLengthSize(walker, tag, start, nal)) return ReadFailure(walker, start, end - start);
+    return 0;
+  }
+  if (!IsCodedFrame(media)) return 0;
+  int lengthSize = nal->codec == media.codec ? nal->lengthSize : 0;
+  size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
+  uint8_t first[4];
+  if (!ReadTagBody(walker, tag, start, first, firstSize)) return ReadFailure(walker, start, end - start);
+  if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
+  Counted counted{report, context, 0};
+  FrameScan scan;
+  scan.report = CountAndPass;
+  scan.context = &counted;
+  StartFrameScan(scan, lengthSize, start, end);
+  for (uint64_t offset = start; offset < end;) {
+    size_t available = 0;
+    const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
+    if (bytes == nullptr) return ReadFailure(walker, offset, end - offset);
+    FeedFrameScan(scan, bytes, available);
+    offset += available;
+  }
+  FinishFrameScan(scan);
+  return counted.count;
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "flv_tags.h"
+
 constexpr uint64_t kDamagingZeroRun = 64;
 
 // The NAL length size (1, 2 or 4) an AVC or HEVC decoder configuration record gives, or 0 when the
@@ -32,7 +34,8 @@ struct FrameScan {
   uint32_t lengthField = 0;
   int lengthBytes = 0;
   uint64_t lengthOffset = 0;
-  // The zero bytes that end what was fed so far, inside the current unit.
+  // The zero bytes that end what was fed so far: a run starts inside a unit (valid units never end
+  // in a zero byte) and goes on over any zeroed length fields after it.
   uint64_t zeroRun = 0;
   uint64_t zeroRunStart = 0;
 };
@@ -49,3 +52,18 @@ void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size);
 
 // At the payload's end: closes the last run and judges a length field cut by the end.
 void FinishFrameScan(FrameScan& scan);
+
+// What the frames of a video stream are read with: the latest H.264/HEVC configuration record.
+struct NalContext {
+  int64_t codec = -1;   // the codec the record came with
+  int lengthSize = 0;   // its NAL length size; 0 while none is known (frames get the zero-run test only)
+};
+
+using FrameDamageReport = void (*)(void* context, const FrameDamage& damage);
+
+// Looks inside one video tag from NextTag: a configuration record updates *nal; an H.264 or HEVC
+// coded frame is read whole, once, through the walker's buffer, and each damage found is reported.
+// A frame before any configuration, or written with start codes, is searched for zero runs only;
+// other codecs, command frames and encrypted tags are not read. Returns the damages found, or -1
+// when the body could not be read (walker.stopOffset, walker.stopBytes say where).
+int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report, void* context);

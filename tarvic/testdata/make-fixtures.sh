@@ -15,3 +15,20 @@ run "${video[@]}" "${audio[@]}" -t 3 "${h264[@]}" -c:a aac -b:a 24k -output_ts_o
 run "${video[@]}" "${audio[@]}" -t 3 "${h264[@]}" -c:a aac -b:a 24k -f flv - > piped.flv
 # A keyframe index inside onMetaData: nested objects and strict arrays.
 run "${video[@]}" "${audio[@]}" -t 3 "${h264[@]}" -c:a aac -b:a 24k -flvflags add_keyframe_index keyframe_index.flv
+
+# For the look inside the frames: H.264 as x264 writes it in several shapes, all sound, at 320x240.
+video2=(-f lavfi -i testsrc2=size=320x240:rate=25)
+x264=(-c:v libx264 -pix_fmt yuv420p)
+# A high bitrate with four slices a frame: frames big enough for zeroed ranges, several NAL units each.
+run "${video2[@]}" "${audio[@]}" -t 2 "${x264[@]}" -preset veryfast -b:v 1500k -x264-params slices=4 \
+  -c:a aac -b:a 32k high_rate.flv
+run "${video2[@]}" -t 1 "${x264[@]}" -profile:v baseline -preset veryfast -b:v 300k h264_baseline.flv
+run "${video2[@]}" -t 1 "${x264[@]}" -profile:v high -preset medium -coder 1 -bf 3 -b:v 300k h264_bframes.flv
+run "${video2[@]}" -t 1 "${x264[@]}" -preset veryfast -g 1 -b:v 500k h264_intra.flv
+run "${video2[@]}" -t 2 "${x264[@]}" -preset veryfast -b:v 8k h264_low_rate.flv
+# HEVC in the enhanced header (FourCC hvc1), wrapped by hevc_to_flv.py.
+hevc="$(mktemp --suffix=.h265)"
+run "${video2[@]}" -t 1 -c:v libx265 -preset fast -b:v 300k -x265-params bframes=0:aud=1:log-level=error \
+  -pix_fmt yuv420p -f hevc "$hevc"
+python3 hevc_to_flv.py "$hevc" hevc_enhanced.flv
+rm -f "$hevc"

@@ -60,14 +60,16 @@ void ScanMixedBlock(FrameScan& scan, const uint8_t* block, uint64_t offset) {
   }
 }
 
-// Every 64-byte run holds a whole 32-byte block aligned on the file offset, so the blocks are
-// tested whole and looked at byte by byte only where one is mixed.
+// Every 64-byte run holds a whole 32-byte block aligned on the file offset. A block whose last byte
+// is not zero, with no run going into it, can hold only a short run, so one byte per block decides
+// for nearly all of them; the rest are tested whole and looked at byte by byte only where mixed.
 void ScanForZeroRuns(FrameScan& scan, const uint8_t* bytes, size_t size, uint64_t offset) {
   size_t head = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock);
   if (head > size) head = size;
   ScanBytewise(scan, bytes, head, offset);
   size_t i = head;
   for (; i + kBlock <= size; i += kBlock) {
+    if (scan.zeroRun == 0 && bytes[i + kBlock - 1] != 0) continue;
     if (BlockIsZero(bytes + i)) {
       if (scan.zeroRun == 0) scan.zeroRunStart = offset + i;
       scan.zeroRun += kBlock;

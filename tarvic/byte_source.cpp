@@ -1,6 +1,7 @@
 // The buffered reader and the memory source the checker reads through.
 #include "byte_source.h"
 
+#include <cstdint>
 #include <cstring>
 
 static int64_t ReadMemoryAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
@@ -28,7 +29,11 @@ ByteSource MakeMemorySource(MemorySource& memory) {
 
 void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacity) {
   reader.source = &source;
-  reader.buffer.assign(capacity, 0);
+  constexpr size_t kAlignment = 4096;
+  reader.buffer.assign(capacity + kAlignment, 0);
+  size_t misalignment = reinterpret_cast<uintptr_t>(reader.buffer.data()) % kAlignment;
+  reader.bytes = reader.buffer.data() + (misalignment == 0 ? 0 : kAlignment - misalignment);
+  reader.capacity = capacity;
   reader.bufferStart = 0;
   reader.bufferLength = 0;
   reader.failed = false;
@@ -50,8 +55,8 @@ static bool Refill(BufferedReader& reader, uint64_t offset) {
   const ByteSource& source = *reader.source;
   // A jump past a whole buffer means payloads bigger than it: read a little there, not a megabyte.
   uint64_t bufferEnd = reader.bufferStart + reader.bufferLength;
-  bool jumpedFar = reader.bufferLength > 0 && offset > bufferEnd + reader.buffer.size();
-  size_t capacity = jumpedFar && reader.buffer.size() > kJumpReadSize ? kJumpReadSize : reader.buffer.size();
+  bool jumpedFar = reader.bufferLength > 0 && offset > bufferEnd + reader.capacity;
+  size_t capacity = jumpedFar && reader.capacity > kJumpReadSize ? kJumpReadSize : reader.capacity;
   reader.bufferStart = offset;
   reader.bufferLength = 0;
   reader.refills++;
@@ -59,7 +64,7 @@ static bool Refill(BufferedReader& reader, uint64_t offset) {
   uint64_t left = source.size - offset;
   size_t want = left < capacity ? static_cast<size_t>(left) : capacity;
   size_t got = 0;
-  bool complete = ReadFully(source, offset, reader.buffer.data(), want, &got);
+  bool complete = ReadFully(source, offset, reader.bytes, want, &got);
   reader.bufferLength = got;
   return complete;
 }
@@ -69,10 +74,10 @@ bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size) 
   uint8_t* out = static_cast<uint8_t*>(dst);
   uint64_t bufferEnd = reader.bufferStart + reader.bufferLength;
   if (offset >= reader.bufferStart && offset + size <= bufferEnd) {
-    std::memcpy(out, reader.buffer.data() + (offset - reader.bufferStart), size);
+    std::memcpy(out, reader.bytes + (offset - reader.bufferStart), size);
     return true;
   }
-  if (size > kJumpReadSize || size >= reader.buffer.size() / 2) {
+  if (size > kJumpReadSize || size >= reader.capacity / 2) {
     // Big blocks go straight to the caller; copying them through the buffer gains nothing.
     size_t got = 0;
     if (!ReadFully(*reader.source, offset, out, size, &got)) reader.failed = true;
@@ -84,7 +89,7 @@ bool ReadBytes(BufferedReader& reader, uint64_t offset, void* dst, size_t size) 
     return false;
   }
   (void)complete;  // a short fill is fine while what was asked for arrived
-  std::memcpy(out, reader.buffer.data(), size);
+  std::memcpy(out, reader.bytes, size);
   return true;
 }
 
@@ -98,7 +103,7 @@ const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, siz
     reader.failed = true;
     return nullptr;
   }
-  return reader.buffer.data();
+  return reader.bytes;
 }
 
 const uint8_t* PeekAvailable(BufferedReader& reader, uint64_t offset, uint64_t limit, size_t* available) {
@@ -115,5 +120,5 @@ const uint8_t* PeekAvailable(BufferedReader& reader, uint64_t offset, uint64_t l
   }
   uint64_t held = bufferEnd - offset;
   *available = static_cast<size_t>(held < limit ? held : limit);
-  return reader.buffer.data() + (offset - reader.bufferStart);
+  return reader.bytes + (offset - reader.bufferStart);
 }

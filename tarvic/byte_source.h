@@ -27,7 +27,9 @@ ByteSource MakeMemorySource(MemorySource& memory);
 // skips payloads reads each region at most once and makes few system calls.
 struct BufferedReader {
   const ByteSource* source = nullptr;
-  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> buffer;  // the storage; bytes points into it
+  uint8_t* bytes = nullptr;     // page-aligned: the kernel copies into a misaligned buffer far slower
+  size_t capacity = 0;
   uint64_t bufferStart = 0;
   size_t bufferLength = 0;
   bool failed = false;  // a read failed or came back shorter than the opened size promised
@@ -53,7 +55,7 @@ const uint8_t* PeekAvailable(BufferedReader& reader, uint64_t offset, uint64_t l
 // the walk asks for a few bytes per tag millions of times.
 inline const uint8_t* PeekBytes(BufferedReader& reader, uint64_t offset, size_t size) {
   if (offset >= reader.bufferStart && offset - reader.bufferStart + size <= reader.bufferLength) {
-    return reader.buffer.data() + (offset - reader.bufferStart);
+    return reader.bytes + (offset - reader.bufferStart);
   }
   return PeekBytesAfterRefill(reader, offset, size);
 }

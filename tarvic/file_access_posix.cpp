@@ -40,7 +40,12 @@ int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* m
     return kExitUnjudged;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
+    *message = std::string("cannot read its status: ") + std::strerror(errno);
+    close(fd);
+    return kExitUnjudged;
+  }
+  if (!S_ISREG(info.st_mode)) {
     *message = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
     close(fd);
     return kExitUnjudged;

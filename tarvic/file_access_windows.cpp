@@ -29,11 +29,16 @@ bool HandleSize(void* context, uint64_t* size) {
   return true;
 }
 
-// Paths past MAX_PATH open only in their \\?\ form.
+// Paths past MAX_PATH open only in their \\?\ form, which Windows takes literally: the / that it
+// would otherwise read as \ must become one first.
 std::wstring OpenablePath(const std::wstring& path) {
   bool driveAbsolute = path.size() > 2 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
-  if (path.size() >= MAX_PATH && driveAbsolute) return L"\\\\?\\" + path;
-  return path;
+  if (path.size() < MAX_PATH || !driveAbsolute) return path;
+  std::wstring translated = path;
+  for (wchar_t& c : translated) {
+    if (c == L'/') c = L'\\';
+  }
+  return L"\\\\?\\" + translated;
 }
 
 int OpenWindows(void*, const std::string& path, ByteSource* source, std::string* message) {

@@ -82,6 +82,25 @@ TEST(FileAccessWindows, AFileOpenForWritingIsInUse) {
   EXPECT_EQ(OpenAndCheck(path, &verdict), 0);
 }
 
+// Past MAX_PATH the path goes in its \\?\ form; written with / it must still open.
+TEST(FileAccessWindows, LongPathsWithForwardSlashesOpen) {
+  std::wstring folder = ScratchFolder();
+  std::wstring longName = L"\\\\?\\" + folder;
+  std::wstring slashed = folder;
+  for (int i = 0; i < 6; i++) {
+    std::wstring part = L"folder " + std::to_wstring(i) + L" " + std::wstring(40, L'x');
+    longName += L"\\" + part;
+    slashed += L"/" + part;
+    ASSERT_TRUE(CreateDirectoryW(longName.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  }
+  ASSERT_TRUE(WriteWide(longName + L"\\clip.flv", SoundFile()));
+  slashed += L"/clip.flv";
+  ASSERT_GT(slashed.size(), size_t(MAX_PATH));
+  int verdict = -99;
+  ASSERT_EQ(OpenAndCheck(slashed, &verdict), 0);
+  EXPECT_EQ(verdict, kExitSound);
+}
+
 TEST(FileAccessWindows, Utf8RoundTrip) {
   std::wstring wide = L"D:\\Rec\\\x30BD\\\xD83C\xDFA5 01.flv";
   EXPECT_EQ(WideFromUtf8(Utf8FromWide(wide)), wide);

@@ -2,6 +2,7 @@
 #include "findings.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 
@@ -78,7 +79,7 @@ constexpr Verdict kVerdicts[] = {
     {kExitNotFlv, "not_flv", "not an FLV file"},
     {kExitTruncated, "truncated", "truncated"},
     {kExitDamaged, "damaged_structure", "damaged structure"},
-    {kExitDurationMismatch, "duration_mismatch", "duration mismatch: the stream and its metadata duration differ"},
+    {kExitDurationMismatch, "duration_mismatch", "metadata duration mismatch"},
     {kExitNoMedia, "no_media", "no media"},
     {kExitBackwards, "timestamps_backwards", "timestamps run backwards"},
     {kExitDamagedFrame, "damaged_frame_data", "damaged frame data"},
@@ -158,6 +159,21 @@ int CombineExitCodes(int current, int found) {
   if (found <= 0) return current;
   if (current <= 0 || found < current) return found;
   return current;
+}
+
+int CombineFileExitCodes(int overall, int file) {
+  if (overall > 0 || file > 0) return overall > file ? overall : file;
+  return overall < file ? overall : file;
+}
+
+std::string ExitCodeLines() {
+  std::string lines;
+  for (const Verdict& verdict : kVerdicts) {
+    char line[120];
+    std::snprintf(line, sizeof line, "  %2d  %s\n", verdict.exitCode, verdict.text);
+    lines += line;
+  }
+  return lines;
 }
 
 std::string CodecName(int64_t codec, bool isAudio) {

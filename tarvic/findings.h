@@ -81,6 +81,14 @@ bool IsKnownExitCode(int exitCode);
 // The smaller positive code wins; codes of 0 and below never replace a fault.
 int CombineExitCodes(int current, int found);
 
+// Several files: the highest positive code if any file is faulty; otherwise the lowest negative
+// code if any file could not be judged or was in use; otherwise 0. Folds one file's code into
+// the run's so far (start from the first file's code; one file keeps its own).
+int CombineFileExitCodes(int overall, int file);
+
+// One line per exit code in its one wording, as the help lists them.
+std::string ExitCodeLines();
+
 // Audio: the sound format (0-15). Video: the codec id (0-15), or 1 << 32 | FourCC for an
 // enhanced header, which reads as its four letters. Negative: not seen yet.
 std::string CodecName(int64_t codec, bool isAudio);

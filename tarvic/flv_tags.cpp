@@ -92,8 +92,7 @@ void ReadTagHeaderFields(const uint8_t* header, uint64_t offset, FlvTag* tag) {
   tag->dataOffset = offset + kFlvTagHeaderSize;
 }
 
-FlvMediaHead ReadAudioHead(const uint8_t* head, size_t headSize, uint32_t dataSize) {
-  FlvMediaHead media;
+void ReadAudioHead(const uint8_t* head, size_t headSize, uint32_t dataSize, FlvMediaHead& media) {
   media.codec = head[0] >> 4;
   if (media.codec == kFlvAacFormat && dataSize >= 2 && headSize >= 2) {
     media.packetType = head[1];
@@ -102,12 +101,10 @@ FlvMediaHead ReadAudioHead(const uint8_t* head, size_t headSize, uint32_t dataSi
   } else {
     media.payloadOffset = 1;
   }
-  return media;
 }
 
 // The extended header: a packet type in the low bits and a FourCC after the first byte.
-FlvMediaHead ReadEnhancedVideoHead(const uint8_t* head, size_t headSize, uint32_t dataSize) {
-  FlvMediaHead media;
+void ReadEnhancedVideoHead(const uint8_t* head, size_t headSize, uint32_t dataSize, FlvMediaHead& media) {
   media.enhanced = true;
   media.frameType = (head[0] >> 4) & 7;
   media.packetType = head[0] & 0x0F;
@@ -120,16 +117,14 @@ FlvMediaHead ReadEnhancedVideoHead(const uint8_t* head, size_t headSize, uint32_
     media.compositionTime = static_cast<int32_t>(ReadBigEndian24(head + 5) << 8) >> 8;
     media.payloadOffset = 8;
   }
-  return media;
 }
 
-FlvMediaHead ReadLegacyVideoHead(const uint8_t* head, size_t headSize) {
-  FlvMediaHead media;
+void ReadLegacyVideoHead(const uint8_t* head, size_t headSize, FlvMediaHead& media) {
   media.frameType = head[0] >> 4;
   media.codec = head[0] & 0x0F;
   media.payloadOffset = 1;
   bool carriesPacketType = (media.codec == kFlvH264Codec || media.codec == kFlvHevcCodec) && headSize >= 2;
-  if (!carriesPacketType) return media;
+  if (!carriesPacketType) return;
   media.packetType = head[1];
   media.isConfiguration = head[1] == kFlvAvcSequenceHeader || head[1] == kFlvAvcEndOfSequence;
   media.payloadOffset = 5;
@@ -137,7 +132,19 @@ FlvMediaHead ReadLegacyVideoHead(const uint8_t* head, size_t headSize) {
     media.hasCompositionTime = true;
     media.compositionTime = static_cast<int32_t>(ReadBigEndian24(head + 2) << 8) >> 8;
   }
-  return media;
+}
+
+// Fills media in place (the tag's own): returning it by value stalls the per-tag loop.
+void FillMediaHead(uint8_t tagType, const uint8_t* head, size_t headSize, uint32_t dataSize, FlvMediaHead& media) {
+  media = FlvMediaHead();
+  if (headSize == 0) return;
+  if (tagType == kFlvAudioTag) {
+    ReadAudioHead(head, headSize, dataSize, media);
+  } else if (head[0] & 0x80) {
+    ReadEnhancedVideoHead(head, headSize, dataSize, media);
+  } else {
+    ReadLegacyVideoHead(head, headSize, media);
+  }
 }
 
 }  // namespace
@@ -187,7 +194,7 @@ TagWalkStatus NextTag(TagWalker& walker, FlvTag* tag) {
     size_t headSize = tag->dataSize < 8 ? tag->dataSize : 8;
     const uint8_t* head = Peek(walker, tag->dataOffset, headSize);
     if (head == nullptr) return Stop(walker, TagWalkStatus::kReadFailed, tag->dataOffset, headSize);
-    tag->media = ReadMediaHead(tag->type, head, headSize, tag->dataSize);
+    FillMediaHead(tag->type, head, headSize, tag->dataSize, tag->media);
   }
   walker.offset = TagBodyEnd(*tag);
   walker.expectedTagSize = static_cast<uint32_t>(kFlvTagHeaderSize) + tag->dataSize;
@@ -195,10 +202,9 @@ TagWalkStatus NextTag(TagWalker& walker, FlvTag* tag) {
 }
 
 FlvMediaHead ReadMediaHead(uint8_t tagType, const uint8_t* head, size_t headSize, uint32_t dataSize) {
-  if (headSize == 0) return FlvMediaHead();
-  if (tagType == kFlvAudioTag) return ReadAudioHead(head, headSize, dataSize);
-  if (head[0] & 0x80) return ReadEnhancedVideoHead(head, headSize, dataSize);
-  return ReadLegacyVideoHead(head, headSize);
+  FlvMediaHead media;
+  FillMediaHead(tagType, head, headSize, dataSize, media);
+  return media;
 }
 
 bool ReadTagBody(TagWalker& walker, const FlvTag& tag, uint64_t offset, void* dst, size_t size) {

@@ -22,19 +22,33 @@ void EndZeroRun(FrameScan& scan) {
   scan.zeroRun = 0;
 }
 
-void ZeroByte(FrameScan& scan, uint64_t offset) {
-  if (scan.zeroRun == 0) scan.zeroRunStart = offset;
-  scan.zeroRun++;
+// The run being measured, kept in registers while a stretch is scanned: the bytes may alias the scan.
+struct Run {
+  uint64_t length;
+  uint64_t start;
+};
+
+void EndRun(FrameScan& scan, Run& run) {
+  if (run.length >= kDamagingZeroRun) Damage(scan, FrameDamage::kZeroRun, run.start, run.length, 0);
+  run.length = 0;
 }
 
-void ScanBytewise(FrameScan& scan, const uint8_t* bytes, size_t size, uint64_t offset) {
-  for (size_t i = 0; i < size; i++) {
-    if (bytes[i] == 0) {
-      ZeroByte(scan, offset + i);
-    } else {
-      EndZeroRun(scan);
-    }
+// A stretch shorter than a block: only a run going into it or out of it can matter, since one
+// wholly inside it is shorter than the limit.
+void ScanShortStretch(FrameScan& scan, Run& run, const uint8_t* bytes, size_t size, uint64_t offset) {
+  if (size == 0) return;
+  size_t i = 0;
+  if (run.length != 0) {
+    while (i < size && bytes[i] == 0) i++;
+    run.length += i;
+    if (i == size) return;
+    EndRun(scan, run);
   }
+  if (bytes[size - 1] != 0) return;
+  size_t trailing = 0;
+  while (trailing < size - i && bytes[size - 1 - trailing] == 0) trailing++;
+  run.length = trailing;
+  run.start = offset + size - trailing;
 }
 
 bool BlockIsZero(const uint8_t* block) {
@@ -44,38 +58,43 @@ bool BlockIsZero(const uint8_t* block) {
 }
 
 // A block with a non-zero byte: it ends the run before it and may start the next.
-void ScanMixedBlock(FrameScan& scan, const uint8_t* block, uint64_t offset) {
+void ScanMixedBlock(FrameScan& scan, Run& run, const uint8_t* block, uint64_t offset) {
   // Only a run that already has 33 bytes can reach the limit with this block's leading zeros.
-  if (scan.zeroRun > kDamagingZeroRun - kBlock) {
+  if (run.length > kDamagingZeroRun - kBlock) {
     size_t leading = 0;
     while (block[leading] == 0) leading++;
-    scan.zeroRun += leading;
+    run.length += leading;
   }
-  EndZeroRun(scan);
+  EndRun(scan, run);
   size_t trailing = 0;
   while (block[kBlock - 1 - trailing] == 0) trailing++;
   if (trailing > 0) {
-    scan.zeroRun = trailing;
-    scan.zeroRunStart = offset + kBlock - trailing;
+    run.length = trailing;
+    run.start = offset + kBlock - trailing;
   }
 }
 
-// Every 64-byte run holds a whole 32-byte block aligned on the file offset, so the blocks are
-// tested whole and looked at byte by byte only where one is mixed.
+// Every 64-byte run holds a whole 32-byte block aligned on the file offset. A block whose last byte
+// is not zero, with no run going into it, can hold only a short run, so one byte per block decides
+// for nearly all of them; the rest are tested whole and looked at byte by byte only where mixed.
 void ScanForZeroRuns(FrameScan& scan, const uint8_t* bytes, size_t size, uint64_t offset) {
+  Run run{scan.zeroRun, scan.zeroRunStart};
   size_t head = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock);
   if (head > size) head = size;
-  ScanBytewise(scan, bytes, head, offset);
+  ScanShortStretch(scan, run, bytes, head, offset);
   size_t i = head;
   for (; i + kBlock <= size; i += kBlock) {
+    if (run.length == 0 && bytes[i + kBlock - 1] != 0) continue;
     if (BlockIsZero(bytes + i)) {
-      if (scan.zeroRun == 0) scan.zeroRunStart = offset + i;
-      scan.zeroRun += kBlock;
+      if (run.length == 0) run.start = offset + i;
+      run.length += kBlock;
     } else {
-      ScanMixedBlock(scan, bytes + i, offset + i);
+      ScanMixedBlock(scan, run, bytes + i, offset + i);
     }
   }
-  ScanBytewise(scan, bytes + i, size - i, offset + i);
+  ScanShortStretch(scan, run, bytes + i, size - i, offset + i);
+  scan.zeroRun = run.length;
+  scan.zeroRunStart = run.start;
 }
 
 // Gathers a length field; returns the bytes used. A complete field opens the next unit.
@@ -218,8 +237,8 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   if (!IsCodedFrame(media)) return 0;
   int lengthSize = nal->codec == media.codec ? nal->lengthSize : 0;
   size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
-  uint8_t first[4];
-  if (!ReadTagBody(walker, tag, start, first, firstSize)) return ReadFailure(walker, start, end - start);
+  const uint8_t* first = PeekBytes(*walker.reader, start, firstSize);
+  if (first == nullptr) return ReadFailure(walker, start, end - start);
   if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
   Counted counted{report, context, 0};
   FrameScan scan;

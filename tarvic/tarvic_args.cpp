@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "findings.h"
 #include "norvane_version.h"
 
 namespace {
@@ -187,20 +188,23 @@ TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const st
 }
 
 const char* TarvicUsageText() {
-  return "usage: tarvic [-n] [--json] [-d SECONDS] [-f] FILE...\n"
-         "Checks FLV files for damage and exits with the verdict of the worst one.\n"
-         "\n"
-         "  -f FILE     the file to check; an unquoted path may contain spaces\n"
-         "  -n          no report, only the exit code\n"
-         "  -d SECONDS  how far the metadata duration may differ from the stream (default 2)\n"
-         "  --json      the report as one JSON object\n"
-         "  -h, --help  this text\n"
-         "  --version   the version\n"
-         "\n"
-         "exit codes: 0 sound (warnings allowed), 1 not an FLV file, 2 truncated,\n"
-         "3 damaged structure, 4 duration differs from the metadata, 5 no media,\n"
-         "6 timestamps run backwards, -1 could not be judged, -2 usage error,\n"
-         "-3 in use by another program\n";
+  static const std::string text =
+      std::string("usage: tarvic [-n] [--json] [-d SECONDS] [-f] FILE...\n"
+                  "Checks FLV files for damage and exits with the verdict.\n"
+                  "\n"
+                  "  -f FILE     the file to check; an unquoted path may contain spaces\n"
+                  "  -n          no report, only the exit code\n"
+                  "  -d SECONDS  how far the metadata duration may differ from the stream (default 2)\n"
+                  "  --json      the report as one JSON object\n"
+                  "  -h, --help  this text\n"
+                  "  --version   the version\n"
+                  "\n"
+                  "exit codes:\n") +
+      ExitCodeLines() +
+      "Several problems in one file: the smallest positive code. Several files: the highest\n"
+      "positive code if any file is faulty, otherwise the lowest negative code if any could\n"
+      "not be judged or was in use, otherwise 0.\n";
+  return text.c_str();
 }
 
 const char* TarvicVersionText() { return "tarvic " NORVANE_VERSION_DOTTED "\n"; }

@@ -41,7 +41,7 @@ int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput*
   int exitCode = 0;
   for (size_t i = 0; i < options.files.size(); i++) {
     FileReport report = CheckOneFile(options.files[i], options, access);
-    if (i == 0 || report.result.exitCode > exitCode) exitCode = report.result.exitCode;
+    exitCode = i == 0 ? report.result.exitCode : CombineFileExitCodes(exitCode, report.result.exitCode);
     if (options.quiet) continue;
     if (options.json) {
       reports.push_back(report);

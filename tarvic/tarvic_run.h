@@ -19,5 +19,6 @@ struct RunOutput {
   std::string err;
 };
 
-// Checks every named file; the exit code is the highest of theirs, or -2 for a usage error.
+// Checks every named file. The exit code: one file's own; for several, the highest positive code,
+// else the lowest negative one, else 0 (CombineFileExitCodes); -2 for a usage error.
 int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput* output);

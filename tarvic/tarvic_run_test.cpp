@@ -72,12 +72,30 @@ TEST(TarvicRun, QuietPrintsNothing) {
   EXPECT_EQ(run.output.err, "");
 }
 
-TEST(TarvicRun, SeveralFilesGiveTheHighestCode) {
+// A fault outweighs everything; a file that could not be judged outweighs sound ones.
+TEST(TarvicRun, SeveralFilesGiveTheWorstVerdict) {
   FakeFiles fake = Files();
-  EXPECT_EQ(RunWith(fake, "-n good.flv cut.flv junk.flv").exitCode, kExitTruncated);
-  EXPECT_EQ(RunWith(fake, "-n -f good.flv -f missing.flv").exitCode, kExitSound);
-  EXPECT_EQ(RunWith(fake, "-n missing.flv busy.flv").exitCode, kExitUnjudged);
-  EXPECT_EQ(RunWith(fake, "-n busy.flv").exitCode, kExitInUse);
+  struct Case {
+    const char* line;
+    int expected;
+  } cases[] = {
+      {"-n good.flv cut.flv junk.flv", kExitTruncated},
+      {"-n junk.flv missing.flv good.flv", kExitNotFlv},
+      {"-n busy.flv cut.flv", kExitTruncated},
+      {"-n -f good.flv -f missing.flv", kExitUnjudged},
+      {"-n good.flv busy.flv", kExitInUse},
+      {"-n missing.flv busy.flv good.flv", kExitInUse},
+      {"-n good.flv good.flv", kExitSound},
+      {"-n busy.flv", kExitInUse},
+      {"-n missing.flv", kExitUnjudged},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunWith(fake, c.line).exitCode, c.expected) << c.line;
+    EXPECT_EQ(RunWith(fake, std::string("--json") + (c.line + 2)).output.out.rfind(
+                  "{\"exitCode\":" + std::to_string(c.expected) + ",", 0),
+              0u)
+        << c.line;
+  }
 }
 
 TEST(TarvicRun, ReportEndsWithTheVerdict) {
@@ -102,7 +120,13 @@ TEST(TarvicRun, UsageErrorAndHelp) {
   EXPECT_NE(bad.output.err.find("usage:"), std::string::npos);
   RunResult help = RunWith(fake, "--help");
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.output.out.find("exit codes"), std::string::npos);
+  // Each code once, in the wording the report uses.
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, -1, -2, -3}) {
+    char line[120];
+    std::snprintf(line, sizeof line, "\n  %2d  %s\n", code, VerdictText(code));
+    EXPECT_NE(help.output.out.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(help.output.out.find("lowest negative code"), std::string::npos);
 }
 
 }  // namespace

@@ -96,6 +96,30 @@ Bytes LongDuration(double duration) {
   return BuildSyntheticFlv(plan);
 }
 
+uint32_t DataSizeAt(const Bytes& bytes, uint64_t tag) {
+  return (uint32_t(bytes[tag + 1]) << 16) | (uint32_t(bytes[tag + 2]) << 8) | bytes[tag + 3];
+}
+
+// size zero bytes in the middle of the biggest video frame; no tag header touched.
+Bytes ZeroedFrame(const Bytes& original, uint64_t size) {
+  uint64_t biggest = 0;
+  uint32_t body = 0;
+  for (uint64_t tag : TagOffsets(original)) {
+    if (original[tag] == 9 && DataSizeAt(original, tag) > body) {
+      biggest = tag;
+      body = DataSizeAt(original, tag);
+    }
+  }
+  Bytes bytes = original;
+  if (body < size + 200) {
+    ADD_FAILURE() << "no video frame of " << size + 200 << " bytes";
+    return bytes;
+  }
+  uint64_t from = biggest + 11 + (body - size) / 2;
+  std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + size), 0);
+  return bytes;
+}
+
 struct Case {
   const char* name;
   Bytes bytes;
@@ -106,7 +130,7 @@ struct Case {
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (const char* name : {"h264_aac.flv", "flv1_mp3.flv", "audio_only.flv", "video_only.flv", "offset_start.flv",
-                           "piped.flv", "keyframe_index.flv"}) {
+                           "piped.flv", "keyframe_index.flv", "high_rate.flv", "hevc_enhanced.flv"}) {
     Bytes bytes = Fixture(name);
     std::vector<uint64_t> tags = TagOffsets(bytes);
     if (tags.size() < 20) continue;
@@ -115,6 +139,11 @@ std::vector<Case> Cases() {
     cases.push_back({name, Cut(bytes, tags[tags.size() / 2] + 13), 2, 2});
     cases.push_back({name, ZeroTail(bytes), 10, 3});
     cases.push_back({name, Cut(bytes, 7), 2, 1});
+  }
+  for (const char* name : {"high_rate.flv", "hevc_enhanced.flv"}) {
+    for (uint64_t size : {512, 1024, 4096}) {
+      cases.push_back({name, ZeroedFrame(Fixture(name), size), 2, 7});
+    }
   }
   cases.push_back({"backwards", Backwards(), 2, 6});
   cases.push_back({"no media", NoMedia(), 2, 5});

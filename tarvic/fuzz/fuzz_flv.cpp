@@ -1,12 +1,67 @@
-// libFuzzer entry: the whole check, the script tag reader and the command-line reader on hostile bytes.
+// libFuzzer entry: the whole check, the tag walk through a tiny buffer with each video frame looked
+// into, the frame walk alone in chunks the input chooses, the script tag reader and the command line.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "amf0.h"
 #include "flv_checker.h"
+#include "flv_tags.h"
+#include "frame_walk.h"
 #include "report.h"
 #include "tarvic_args.h"
+
+namespace {
+
+struct FrameBounds {
+  uint64_t start;
+  uint64_t end;
+};
+
+// Every damage lies inside the frame it was found in.
+void CheckBounds(void* context, const FrameDamage& damage) {
+  const FrameBounds& bounds = *static_cast<const FrameBounds*>(context);
+  if (damage.offset < bounds.start || damage.offset >= bounds.end) __builtin_trap();
+  if (damage.kind == FrameDamage::kZeroRun && damage.offset + damage.length > bounds.end) __builtin_trap();
+}
+
+bool VisitWithFrameCheck(void* context, TagWalker& walker, const FlvTag& tag) {
+  NalContext& nal = *static_cast<NalContext*>(context);
+  FrameBounds bounds{tag.dataOffset, TagBodyEnd(tag)};
+  return CheckVideoFrame(walker, tag, &nal, CheckBounds, &bounds) >= 0;
+}
+
+void WalkThroughATinyBuffer(const uint8_t* data, size_t size) {
+  MemorySource memory{data, size};
+  ByteSource source = MakeMemorySource(memory);
+  BufferedReader reader;
+  InitReader(reader, source, 64);
+  FlvHeader header;
+  if (ReadFlvHeader(reader, &header) != FlvHeaderStatus::kOk) return;
+  TagWalker walker;
+  NalContext nal;
+  ForEachTag(walker, reader, header.dataOffset, VisitWithFrameCheck, &nal);
+}
+
+void ScanAsOneFrame(const uint8_t* data, size_t size) {
+  if (size < 3) return;
+  static const int kLengthSizes[4] = {0, 1, 2, 4};
+  int lengthSize = kLengthSizes[data[0] % 4];
+  size_t chunk = 1 + data[1] % 97;
+  const uint8_t* frame = data + 2;
+  size_t frameSize = size - 2;
+  FrameBounds bounds{1000, 1000 + frameSize};
+  FrameScan scan;
+  scan.report = CheckBounds;
+  scan.context = &bounds;
+  StartFrameScan(scan, lengthSize, bounds.start, bounds.end);
+  for (size_t i = 0; i < frameSize; i += chunk) {
+    FeedFrameScan(scan, frame + i, frameSize - i < chunk ? frameSize - i : chunk);
+  }
+  FinishFrameScan(scan);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemorySource memory{data, size};
@@ -16,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckResult result = CheckFlv(source, options);
   FileReport report{"fuzz.flv", result};
   FormatJsonReport({report}, result.exitCode);
+
+  WalkThroughATinyBuffer(data, size);
+  ScanAsOneFrame(data, size);
 
   MetaData meta;
   ParseScriptTag(data, size, &meta);

@@ -1,0 +1,517 @@
+// The search: sizes first, then a short probe of each file, then side-by-side comparison of
+// the few files that may still match. A byte is read only when no cheaper fact can decide.
+#include "duplicate_finder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace {
+
+// Bytes read per file per step while files are compared side by side: small first, since
+// different files mostly differ early, then larger for files that keep agreeing.
+constexpr size_t kFirstChunk = kHeadSize;
+constexpr size_t kLargestChunk = 256 << 10;
+
+struct Entry {
+  const std::string* path = nullptr;
+  uint64_t size = 0;
+  std::string probe;     // the first min(size, kProbeSize) bytes, once read
+  bool probed = false;
+  bool dropped = false;  // unreadable, changed, or another name of a file already listed
+  int group = -1;        // index into Search::groups
+};
+
+struct IdentityHash {
+  size_t operator()(const FileId& identity) const {
+    return std::hash<uint64_t>()(identity.volume * 0x9E3779B97F4A7C15ull ^ identity.index);
+  }
+};
+
+struct Search {
+  const ContentAccess& access;
+  const FinderControl& control;
+  std::vector<Entry> entries;  // sorted by path
+  std::vector<std::vector<size_t>> groups;
+  DuplicateReport report;
+};
+
+using Members = std::vector<size_t>;
+
+bool Cancelled(const Search& search) {
+  return search.control.cancel != nullptr && search.control.cancel->load(std::memory_order_relaxed);
+}
+
+void ShowProgress(Search& search) {
+  if (search.control.report != nullptr) search.control.report(search.control.context, search.report.counts);
+}
+
+void Drop(Search& search, size_t index, const std::string& reason) {
+  Entry& entry = search.entries[index];
+  if (entry.dropped) return;
+  entry.dropped = true;
+  search.report.unreadable.push_back({*entry.path, reason});
+}
+
+// Opens an entry and makes sure it is still the size it was listed with.
+void* OpenEntry(Search& search, size_t index, FileId* identity) {
+  Entry& entry = search.entries[index];
+  std::string reason;
+  void* file = search.access.open(search.access.context, *entry.path, &reason);
+  if (file == nullptr) {
+    Drop(search, index, reason);
+    return nullptr;
+  }
+  ++search.report.counts.filesOpened;
+  uint64_t size = 0;
+  FileId ignored;
+  if (!search.access.describe(file, &size, identity != nullptr ? identity : &ignored)) {
+    search.access.close(file);
+    Drop(search, index, "cannot tell its size");
+    return nullptr;
+  }
+  if (size != entry.size) {
+    search.access.close(file);
+    Drop(search, index, "changed while scanned");
+    return nullptr;
+  }
+  return file;
+}
+
+// Reads exactly size bytes at offset; false when the file gives fewer.
+bool ReadExactly(Search& search, void* file, uint64_t offset, uint8_t* dst, size_t size) {
+  while (size > 0) {
+    int64_t got = search.access.readAt(file, offset, dst, size);
+    if (got <= 0) return false;
+    search.report.counts.bytesRead += static_cast<uint64_t>(got);
+    offset += static_cast<uint64_t>(got);
+    dst += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// --- The probe: identity and first bytes --------------------------------------------------
+
+// A file can pair with another only if one shares its size or any other size exists at all.
+std::vector<bool> EntriesWorthProbing(const Search& search) {
+  std::vector<uint64_t> sizes;
+  for (const Entry& entry : search.entries) sizes.push_back(entry.size);
+  std::sort(sizes.begin(), sizes.end());
+  bool severalSizes = !sizes.empty() && sizes.front() != sizes.back();
+  std::vector<bool> worth(search.entries.size());
+  for (size_t i = 0; i < search.entries.size(); i++) {
+    uint64_t size = search.entries[i].size;
+    auto range = std::equal_range(sizes.begin(), sizes.end(), size);
+    worth[i] = severalSizes || range.second - range.first >= 2;
+  }
+  return worth;
+}
+
+void ProbeEntries(Search& search) {
+  std::vector<bool> worth = EntriesWorthProbing(search);
+  std::unordered_set<FileId, IdentityHash> seen;
+  for (size_t i = 0; i < search.entries.size(); i++) {
+    if (Cancelled(search)) return;
+    if (!worth[i]) continue;
+    FileId identity;
+    void* file = OpenEntry(search, i, &identity);
+    if (file == nullptr) continue;
+    Entry& entry = search.entries[i];
+    // Entries are in path order, so the first name of a hard-linked file is the one kept.
+    if (!seen.insert(identity).second) {
+      entry.dropped = true;
+      search.access.close(file);
+      continue;
+    }
+    uint8_t probe[kProbeSize];
+    size_t length = static_cast<size_t>(std::min<uint64_t>(entry.size, kProbeSize));
+    bool read = ReadExactly(search, file, 0, probe, length);
+    search.access.close(file);
+    if (!read) {
+      Drop(search, i, "changed while read");
+      continue;
+    }
+    entry.probe.assign(reinterpret_cast<const char*>(probe), length);
+    entry.probed = true;
+    ShowProgress(search);
+  }
+}
+
+bool Live(const Entry& entry) { return entry.probed && !entry.dropped; }
+
+// --- Comparing files side by side ---------------------------------------------------------
+
+struct OpenMember {
+  size_t index;
+  void* file;
+  std::vector<uint8_t> chunk;
+};
+
+// Splits one class by the chunk each member just read: same hash and same bytes stay together.
+std::vector<std::vector<OpenMember*>> SplitByChunk(const std::vector<OpenMember*>& members, size_t length) {
+  std::vector<std::vector<OpenMember*>> parts;
+  std::vector<uint64_t> hashes;
+  for (OpenMember* member : members) {
+    uint64_t hash = XXH3_64bits(member->chunk.data(), length);
+    bool placed = false;
+    for (size_t p = 0; p < parts.size() && !placed; p++) {
+      if (hashes[p] == hash && std::memcmp(parts[p][0]->chunk.data(), member->chunk.data(), length) == 0) {
+        parts[p].push_back(member);
+        placed = true;
+      }
+    }
+    if (!placed) {
+      parts.push_back({member});
+      hashes.push_back(hash);
+    }
+  }
+  return parts;
+}
+
+// Which of at most kMaxFilesOpen files agree in their first length bytes: classes of two or more.
+std::vector<Members> CompareSideBySide(Search& search, const Members& indices, uint64_t length) {
+  std::vector<OpenMember> open;
+  open.reserve(indices.size());
+  for (size_t index : indices) {
+    void* file = OpenEntry(search, index, nullptr);
+    if (file != nullptr) open.push_back({index, file, {}});
+  }
+  std::vector<std::vector<OpenMember*>> classes(1);
+  for (OpenMember& member : open) classes[0].push_back(&member);
+  if (open.size() < 2) classes.clear();
+
+  uint64_t offset = 0;
+  size_t chunk = kFirstChunk;
+  while (offset < length && !classes.empty() && !Cancelled(search)) {
+    size_t step = static_cast<size_t>(std::min<uint64_t>(chunk, length - offset));
+    std::vector<std::vector<OpenMember*>> next;
+    for (const std::vector<OpenMember*>& members : classes) {
+      std::vector<OpenMember*> readable;
+      for (OpenMember* member : members) {
+        member->chunk.resize(step);
+        if (ReadExactly(search, member->file, offset, member->chunk.data(), step)) {
+          readable.push_back(member);
+        } else {
+          Drop(search, member->index, "changed while read");
+        }
+      }
+      for (std::vector<OpenMember*>& part : SplitByChunk(readable, step)) {
+        if (part.size() >= 2) next.push_back(std::move(part));
+      }
+    }
+    classes = std::move(next);
+    offset += step;
+    chunk = std::min(chunk * 4, kLargestChunk);
+    ShowProgress(search);
+  }
+  for (OpenMember& member : open) search.access.close(member.file);
+  if (Cancelled(search)) return {};
+
+  std::vector<Members> agreeing;
+  for (const std::vector<OpenMember*>& members : classes) {
+    Members indicesOfClass;
+    for (const OpenMember* member : members) indicesOfClass.push_back(member->index);
+    std::sort(indicesOfClass.begin(), indicesOfClass.end());
+    agreeing.push_back(indicesOfClass);
+  }
+  return agreeing;
+}
+
+// Any number of files: batches of kMaxFilesOpen, each holding the first remaining file, so that
+// everything equal to it is gathered; the rest are compared again among themselves.
+std::vector<Members> CompareContents(Search& search, Members remaining, uint64_t length) {
+  std::vector<Members> agreeing;
+  while (remaining.size() >= 2 && !Cancelled(search)) {
+    if (remaining.size() <= kMaxFilesOpen) {
+      for (Members& members : CompareSideBySide(search, remaining, length)) agreeing.push_back(members);
+      break;
+    }
+    size_t first = remaining[0];
+    Members equalToFirst = {first};
+    Members others;
+    for (size_t start = 1; start < remaining.size(); start += kMaxFilesOpen - 1) {
+      size_t end = std::min(remaining.size(), start + kMaxFilesOpen - 1);
+      Members batch = {first};
+      batch.insert(batch.end(), remaining.begin() + start, remaining.begin() + end);
+      Members withFirst;
+      for (const Members& members : CompareSideBySide(search, batch, length)) {
+        if (members[0] == first) withFirst = members;
+      }
+      for (size_t k = 1; k < batch.size(); k++) {
+        bool same = std::find(withFirst.begin(), withFirst.end(), batch[k]) != withFirst.end();
+        if (search.entries[batch[k]].dropped) continue;
+        (same ? equalToFirst : others).push_back(batch[k]);
+      }
+      if (search.entries[first].dropped) {
+        others.insert(others.end(), remaining.begin() + end, remaining.end());
+        break;
+      }
+    }
+    if (search.entries[first].dropped) {
+      // What agreed with an unreadable file has still to be compared among itself.
+      others.insert(others.end(), equalToFirst.begin() + 1, equalToFirst.end());
+      std::sort(others.begin(), others.end());
+    } else if (equalToFirst.size() >= 2) {
+      agreeing.push_back(equalToFirst);
+    }
+    remaining = others;
+  }
+  return agreeing;
+}
+
+// --- Exact duplicates ------------------------------------------------------------------------
+
+void FindExactGroups(Search& search) {
+  Members live;
+  for (size_t i = 0; i < search.entries.size(); i++) {
+    if (Live(search.entries[i])) live.push_back(i);
+  }
+  auto sameKey = [&](size_t a, size_t b) {
+    return search.entries[a].size == search.entries[b].size && search.entries[a].probe == search.entries[b].probe;
+  };
+  std::stable_sort(live.begin(), live.end(), [&](size_t a, size_t b) {
+    const Entry& x = search.entries[a];
+    const Entry& y = search.entries[b];
+    return x.size != y.size ? x.size < y.size : x.probe < y.probe;
+  });
+  for (size_t start = 0; start < live.size() && !Cancelled(search);) {
+    size_t end = start + 1;
+    while (end < live.size() && sameKey(live[start], live[end])) end++;
+    Members run(live.begin() + start, live.begin() + end);
+    uint64_t size = search.entries[live[start]].size;
+    start = end;
+    if (run.size() < 2) continue;
+    std::sort(run.begin(), run.end());
+    // A file no longer than the probe has been compared whole already.
+    std::vector<Members> agreeing = size <= kProbeSize ? std::vector<Members>{run} : CompareContents(search, run, size);
+    for (Members& members : agreeing) {
+      for (size_t index : members) search.entries[index].group = static_cast<int>(search.groups.size());
+      search.groups.push_back(members);
+    }
+  }
+}
+
+// --- Incomplete copies -----------------------------------------------------------------------
+
+// One file per content: every file outside a group, and the first path of each group.
+Members Representatives(const Search& search) {
+  Members representatives;
+  for (size_t i = 0; i < search.entries.size(); i++) {
+    const Entry& entry = search.entries[i];
+    if (!Live(entry)) continue;
+    if (entry.group >= 0 && search.groups[static_cast<size_t>(entry.group)][0] != i) continue;
+    representatives.push_back(i);
+  }
+  return representatives;
+}
+
+// The better complete file: the larger, then the first in path order.
+bool BetterComplete(const Search& search, size_t a, size_t b) {
+  const Entry& x = search.entries[a];
+  const Entry& y = search.entries[b];
+  return x.size != y.size ? x.size > y.size : a < b;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// Files no longer than the probe are known whole: the files that begin with them are those
+// whose probes do, a contiguous run in probe order. A sparse table gives each run's best file.
+void FindShortIncompletes(Search& search, const Members& representatives, std::vector<size_t>& completeOf) {
+  Members order = representatives;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return search.entries[a].probe < search.entries[b].probe;
+  });
+  size_t count = order.size();
+  std::vector<Members> best(1, order);
+  for (size_t width = 1; width * 2 <= count; width *= 2) {
+    const Members& previous = best.back();
+    Members level(count - width * 2 + 1);
+    for (size_t i = 0; i < level.size(); i++) {
+      size_t a = previous[i];
+      size_t b = previous[i + width];
+      level[i] = BetterComplete(search, a, b) ? a : b;
+    }
+    best.push_back(level);
+  }
+  auto bestIn = [&](size_t low, size_t high) {  // [low, high), not empty
+    size_t level = 0;
+    while ((size_t(2) << level) <= high - low) level++;
+    size_t a = best[level][low];
+    size_t b = best[level][high - (size_t(1) << level)];
+    return BetterComplete(search, a, b) ? a : b;
+  };
+  for (size_t position = 0; position < count; position++) {
+    size_t copy = order[position];
+    const Entry& entry = search.entries[copy];
+    if (entry.size > kProbeSize) continue;
+    size_t low = std::lower_bound(order.begin(), order.end(), entry.probe, [&](size_t index, const std::string& probe) {
+                   return search.entries[index].probe < probe;
+                 }) - order.begin();
+    size_t high = std::partition_point(order.begin() + low, order.end(), [&](size_t index) {
+                    return StartsWith(search.entries[index].probe, entry.probe);
+                  }) - order.begin();
+    size_t complete = bestIn(low, high);
+    if (search.entries[complete].size > entry.size) completeOf[copy] = complete;
+  }
+}
+
+struct HeadKey {
+  uint64_t length;
+  uint64_t hash;
+  size_t index;
+  bool operator<(const HeadKey& other) const {
+    return length != other.length ? length < other.length : hash < other.hash;
+  }
+};
+
+// Hashes of a file's first L bytes, for each L among the class's shorter sizes and for the whole head.
+// The last key added is the file's own: the hash of its whole head.
+bool AddHeadKeys(Search& search, size_t index, const std::vector<uint64_t>& shortSizes, std::vector<HeadKey>& keys) {
+  Entry& entry = search.entries[index];
+  void* file = OpenEntry(search, index, nullptr);
+  if (file == nullptr) return false;
+  size_t length = static_cast<size_t>(std::min<uint64_t>(entry.size, kHeadSize));
+  std::vector<uint8_t> head(length);
+  bool read = ReadExactly(search, file, 0, head.data(), length);
+  search.access.close(file);
+  if (!read) {
+    Drop(search, index, "changed while read");
+    return false;
+  }
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  size_t hashed = 0;
+  for (uint64_t size : shortSizes) {
+    if (size > length) break;
+    XXH3_64bits_update(&state, head.data() + hashed, static_cast<size_t>(size) - hashed);
+    hashed = static_cast<size_t>(size);
+    keys.push_back({size, XXH3_64bits_digest(&state), index});
+  }
+  if (length == kHeadSize) {
+    XXH3_64bits_update(&state, head.data() + hashed, length - hashed);
+    keys.push_back({kHeadSize, XXH3_64bits_digest(&state), index});
+  }
+  return true;
+}
+
+// Longer files that share a probe: their heads narrow the pairs, the bytes decide.
+void FindLongIncompletesInClass(Search& search, const Members& members, std::vector<size_t>& completeOf) {
+  std::vector<uint64_t> shortSizes;
+  for (size_t index : members) {
+    if (search.entries[index].size < kHeadSize) shortSizes.push_back(search.entries[index].size);
+  }
+  std::sort(shortSizes.begin(), shortSizes.end());
+  shortSizes.erase(std::unique(shortSizes.begin(), shortSizes.end()), shortSizes.end());
+  std::vector<HeadKey> keys;
+  std::vector<HeadKey> ownKeys;
+  for (size_t index : members) {
+    if (Cancelled(search)) return;
+    if (AddHeadKeys(search, index, shortSizes, keys)) ownKeys.push_back(keys.back());
+  }
+  std::sort(keys.begin(), keys.end());
+  for (const HeadKey& own : ownKeys) {
+    size_t copy = own.index;
+    const Entry& entry = search.entries[copy];
+    if (entry.dropped) continue;
+    auto range = std::equal_range(keys.begin(), keys.end(), own);
+    Members larger;
+    for (auto key = range.first; key != range.second; ++key) {
+      if (search.entries[key->index].size > entry.size && !search.entries[key->index].dropped) larger.push_back(key->index);
+    }
+    std::sort(larger.begin(), larger.end(), [&](size_t a, size_t b) { return BetterComplete(search, a, b); });
+    for (size_t complete : larger) {
+      if (Cancelled(search)) return;
+      Members pair = {std::min(copy, complete), std::max(copy, complete)};
+      if (!CompareSideBySide(search, pair, entry.size).empty()) {
+        completeOf[copy] = complete;
+        break;
+      }
+      if (search.entries[copy].dropped) break;
+    }
+  }
+}
+
+void FindLongIncompletes(Search& search, const Members& representatives, std::vector<size_t>& completeOf) {
+  Members longer;
+  for (size_t index : representatives) {
+    if (search.entries[index].size > kProbeSize) longer.push_back(index);
+  }
+  std::stable_sort(longer.begin(), longer.end(), [&](size_t a, size_t b) {
+    return search.entries[a].probe < search.entries[b].probe;
+  });
+  for (size_t start = 0; start < longer.size() && !Cancelled(search);) {
+    size_t end = start + 1;
+    while (end < longer.size() && search.entries[longer[end]].probe == search.entries[longer[start]].probe) end++;
+    Members members(longer.begin() + start, longer.begin() + end);
+    start = end;
+    bool severalSizes = false;
+    for (size_t index : members) severalSizes |= search.entries[index].size != search.entries[members[0]].size;
+    if (severalSizes) FindLongIncompletesInClass(search, members, completeOf);
+  }
+}
+
+// --- The report ----------------------------------------------------------------------------
+
+void GatherReport(Search& search, const std::vector<size_t>& completeOf) {
+  DuplicateReport& report = search.report;
+  for (const Members& members : search.groups) {
+    std::vector<std::string> paths;
+    for (size_t index : members) {
+      if (!search.entries[index].dropped) paths.push_back(*search.entries[index].path);
+    }
+    if (paths.size() >= 2) report.groups.push_back(paths);
+  }
+  std::sort(report.groups.begin(), report.groups.end());
+  for (size_t copy = 0; copy < completeOf.size(); copy++) {
+    if (completeOf[copy] == SIZE_MAX) continue;
+    const std::string& completePath = *search.entries[completeOf[copy]].path;
+    const Entry& entry = search.entries[copy];
+    Members sameContent = entry.group >= 0 ? search.groups[static_cast<size_t>(entry.group)] : Members{copy};
+    for (size_t index : sameContent) {
+      if (!search.entries[index].dropped) report.incompletes.push_back({*search.entries[index].path, completePath});
+    }
+  }
+  std::sort(report.incompletes.begin(), report.incompletes.end(),
+            [](const IncompleteCopy& a, const IncompleteCopy& b) { return a.path < b.path; });
+  std::sort(report.unreadable.begin(), report.unreadable.end(),
+            [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+}
+
+}  // namespace
+
+DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
+                               const FinderControl& control) {
+  Search search{access, control, {}, {}, {}};
+  search.report.counts.filesSeen = files.size();
+  for (const ListedFile& file : files) {
+    if (file.size == 0) continue;
+    Entry entry;
+    entry.path = &file.path;
+    entry.size = file.size;
+    search.entries.push_back(entry);
+  }
+  std::sort(search.entries.begin(), search.entries.end(),
+            [](const Entry& a, const Entry& b) { return *a.path < *b.path; });
+
+  ProbeEntries(search);
+  FindExactGroups(search);
+  Members representatives = Representatives(search);
+  std::vector<size_t> completeOf(search.entries.size(), SIZE_MAX);
+  if (!Cancelled(search)) FindShortIncompletes(search, representatives, completeOf);
+  if (!Cancelled(search)) FindLongIncompletes(search, representatives, completeOf);
+  ShowProgress(search);
+  if (Cancelled(search)) {
+    DuplicateReport cancelled;
+    cancelled.counts = search.report.counts;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
+  GatherReport(search, completeOf);
+  return search.report;
+}

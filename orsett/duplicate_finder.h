@@ -1,0 +1,79 @@
+// Finding exact duplicates and incomplete copies among files already listed, reading as little as can be.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One file the walk found: its path as reached from the folder given, and its size then.
+struct ListedFile {
+  std::string path;
+  uint64_t size = 0;
+  uint64_t lastWriteTime = 0;  // in the platform's own units; compared, never shown from here
+};
+
+// Two names of one file (hard links) share an identity: device and inode, or volume and file index.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId& other) const { return volume == other.volume && index == other.index; }
+};
+
+// How the finder reaches file contents; the platform layer fills it in.
+struct ContentAccess {
+  void* context = nullptr;
+  // Opens path for reading; null, with a reason, when it cannot.
+  void* (*open)(void* context, const std::string& path, std::string* reason) = nullptr;
+  // The open file's size and identity right now; false when they cannot be told.
+  bool (*describe)(void* file, uint64_t* size, FileId* identity) = nullptr;
+  // Reads up to size bytes at offset; the count read (0 at the end) or -1 on failure.
+  int64_t (*readAt)(void* file, uint64_t offset, uint8_t* dst, size_t size) = nullptr;
+  void (*close)(void* file) = nullptr;
+};
+
+struct FinderCounts {
+  uint64_t filesSeen = 0;
+  uint64_t filesOpened = 0;
+  uint64_t bytesRead = 0;
+};
+
+// Progress goes out through report (may be null); cancel (may be null) stops the search at once.
+struct FinderControl {
+  const std::atomic<bool>* cancel = nullptr;
+  void* context = nullptr;
+  void (*report)(void* context, const FinderCounts& counts) = nullptr;
+};
+
+struct IncompleteCopy {
+  std::string path;          // a file whose whole content is the beginning of ...
+  std::string completePath;  // ... this larger one
+};
+
+struct UnreadableFile {
+  std::string path;
+  std::string reason;
+};
+
+struct DuplicateReport {
+  // Each group's paths sorted byte-wise; groups sorted by their first path.
+  std::vector<std::vector<std::string>> groups;
+  // Sorted by path; the complete file is the largest one that begins with the copy's bytes.
+  std::vector<IncompleteCopy> incompletes;
+  std::vector<UnreadableFile> unreadable;  // sorted by path
+  FinderCounts counts;
+  bool cancelled = false;
+};
+
+// Bytes of every file compared at once before anything else is read.
+constexpr size_t kProbeSize = 64;
+// The first block, hashed to narrow the search for incomplete copies.
+constexpr size_t kHeadSize = 4096;
+// Files compared side by side at most at once; bigger groups are compared in batches.
+constexpr size_t kMaxFilesOpen = 32;
+
+// Zero-byte files are ignored; names of one file count once (the first path in byte order).
+// Every group and every incomplete copy has been confirmed byte for byte.
+DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
+                               const FinderControl& control);

@@ -1,0 +1,280 @@
+// The finder over files held in memory: which groups and copies it finds, and what it reads.
+#include "duplicate_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct MemoryFile {
+  std::string bytes;
+  FileId identity;
+  bool unreadable = false;
+};
+
+struct MemoryDisk {
+  std::map<std::string, MemoryFile> files;
+  std::map<std::string, uint64_t> bytesRead;  // per path
+  std::map<std::string, int> opens;
+  int openNow = 0;
+  int mostOpenAtOnce = 0;
+  uint64_t nextIndex = 1;
+
+  void Add(const std::string& path, const std::string& bytes) { files[path] = {bytes, {1, nextIndex++}, false}; }
+  void Link(const std::string& path, const std::string& existing) { files[path] = files[existing]; }
+  std::vector<ListedFile> Listing() const {
+    std::vector<ListedFile> listing;
+    for (const auto& file : files) listing.push_back({file.first, file.second.bytes.size()});
+    return listing;
+  }
+};
+
+struct OpenMemoryFile {
+  MemoryDisk* disk;
+  std::string path;
+};
+
+ContentAccess MemoryAccess(MemoryDisk& disk) {
+  ContentAccess access;
+  access.context = &disk;
+  access.open = [](void* context, const std::string& path, std::string* reason) -> void* {
+    MemoryDisk* disk = static_cast<MemoryDisk*>(context);
+    auto file = disk->files.find(path);
+    if (file == disk->files.end() || file->second.unreadable) {
+      *reason = "cannot open";
+      return nullptr;
+    }
+    disk->opens[path]++;
+    disk->mostOpenAtOnce = std::max(disk->mostOpenAtOnce, ++disk->openNow);
+    return new OpenMemoryFile{disk, path};
+  };
+  access.describe = [](void* handle, uint64_t* size, FileId* identity) {
+    OpenMemoryFile* file = static_cast<OpenMemoryFile*>(handle);
+    const MemoryFile& memory = file->disk->files[file->path];
+    *size = memory.bytes.size();
+    *identity = memory.identity;
+    return true;
+  };
+  access.readAt = [](void* handle, uint64_t offset, uint8_t* dst, size_t size) -> int64_t {
+    OpenMemoryFile* file = static_cast<OpenMemoryFile*>(handle);
+    const std::string& bytes = file->disk->files[file->path].bytes;
+    if (offset >= bytes.size()) return 0;
+    size_t count = std::min<size_t>(size, bytes.size() - offset);
+    std::copy(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + count), dst);
+    file->disk->bytesRead[file->path] += count;
+    return static_cast<int64_t>(count);
+  };
+  access.close = [](void* handle) {
+    OpenMemoryFile* file = static_cast<OpenMemoryFile*>(handle);
+    file->disk->openNow--;
+    delete file;
+  };
+  return access;
+}
+
+DuplicateReport Find(MemoryDisk& disk) { return FindDuplicates(disk.Listing(), MemoryAccess(disk), FinderControl()); }
+
+// Bytes that differ from file to file: a counter mixed into every position.
+std::string Pattern(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed * 2654435761u + 12345;
+  for (size_t i = 0; i < size; i++) {
+    state = state * 1103515245u + 12345;
+    bytes[i] = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string WithByte(std::string bytes, size_t at, char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+using Groups = std::vector<std::vector<std::string>>;
+
+TEST(DuplicateFinder, GroupsOfEveryShape) {
+  MemoryDisk disk;
+  disk.Add("a/one.flv", Pattern(10000, 1));
+  disk.Add("b/one copy.flv", Pattern(10000, 1));
+  disk.Add("c/three-1", Pattern(300, 2));
+  disk.Add("c/three-2", Pattern(300, 2));
+  disk.Add("d/three-3", Pattern(300, 2));
+  disk.Add("tiny-a", "xy");
+  disk.Add("tiny-b", "xy");
+  disk.Add("alone", Pattern(10000, 3));
+  DuplicateReport report = Find(disk);
+  EXPECT_EQ(report.groups, (Groups{{"a/one.flv", "b/one copy.flv"}, {"c/three-1", "c/three-2", "d/three-3"},
+                                   {"tiny-a", "tiny-b"}}));
+  EXPECT_TRUE(report.incompletes.empty());
+  EXPECT_TRUE(report.unreadable.empty());
+}
+
+TEST(DuplicateFinder, EqualSizesWithDifferentContentAreNoGroup) {
+  struct Case {
+    const char* name;
+    size_t size;
+    size_t differingByte;
+  };
+  const Case cases[] = {
+      {"first byte", 100000, 0},       {"inside the probe", 100000, 40},
+      {"inside the head", 100000, 3000}, {"in the middle", 100000, 50000},
+      {"last byte", 100000, 99999},    {"last byte of a small file", 50, 49},
+      {"last byte past a chunk", 4097, 4096},
+  };
+  for (const Case& test : cases) {
+    MemoryDisk disk;
+    std::string bytes = Pattern(test.size, 7);
+    disk.Add("x", bytes);
+    disk.Add("y", WithByte(bytes, test.differingByte, static_cast<char>(bytes[test.differingByte] ^ 1)));
+    disk.Add("z", bytes);
+    DuplicateReport report = Find(disk);
+    EXPECT_EQ(report.groups, (Groups{{"x", "z"}})) << test.name;
+    // Each file is read at most once, and the odd one only until it differs (in 4 KiB, then growing steps).
+    for (const char* path : {"x", "z"}) EXPECT_LE(disk.bytesRead[path], test.size + kProbeSize) << test.name;
+  }
+}
+
+TEST(DuplicateFinder, HardLinksCountAsOneFile) {
+  MemoryDisk disk;
+  disk.Add("file", Pattern(5000, 1));
+  disk.Link("link-to-file", "file");
+  disk.Add("copy", Pattern(5000, 1));
+  disk.Add("other", Pattern(7000, 2));
+  disk.Link("other-link", "other");
+  DuplicateReport report = Find(disk);
+  EXPECT_EQ(report.groups, (Groups{{"copy", "file"}}));
+  EXPECT_TRUE(report.incompletes.empty());
+}
+
+TEST(DuplicateFinder, ZeroByteFilesAreIgnoredAndNeverOpened) {
+  MemoryDisk disk;
+  disk.Add("empty-1", "");
+  disk.Add("empty-2", "");
+  disk.Add("some", "abc");
+  DuplicateReport report = Find(disk);
+  EXPECT_TRUE(report.groups.empty());
+  EXPECT_TRUE(report.incompletes.empty());
+  EXPECT_EQ(disk.opens.count("empty-1"), 0u);
+  EXPECT_EQ(report.counts.filesSeen, 3u);
+}
+
+TEST(DuplicateFinder, AnUnreadableFileIsReportedAndTheRestGoesOn) {
+  MemoryDisk disk;
+  disk.Add("a", Pattern(9000, 1));
+  disk.Add("b", Pattern(9000, 1));
+  disk.Add("locked", Pattern(9000, 1));
+  disk.files["locked"].unreadable = true;
+  DuplicateReport report = Find(disk);
+  EXPECT_EQ(report.groups, (Groups{{"a", "b"}}));
+  ASSERT_EQ(report.unreadable.size(), 1u);
+  EXPECT_EQ(report.unreadable[0].path, "locked");
+}
+
+TEST(DuplicateFinder, IncompleteCopiesOfEveryLength) {
+  const size_t lengths[] = {1, 63, 64, 65, 4095, 4096, 4097, 200000};
+  for (size_t length : lengths) {
+    MemoryDisk disk;
+    std::string complete = Pattern(300000, 5);
+    disk.Add("complete.flv", complete);
+    disk.Add("broken.flv", complete.substr(0, length));
+    // Same beginning, different end: not a copy of complete.flv.
+    disk.Add("other.flv", WithByte(complete.substr(0, length + 1), length, static_cast<char>(complete[length] ^ 1)));
+    DuplicateReport report = Find(disk);
+    ASSERT_EQ(report.incompletes.size(), 1u) << length;
+    EXPECT_EQ(report.incompletes[0].path, "broken.flv") << length;
+    EXPECT_EQ(report.incompletes[0].completePath, "complete.flv") << length;
+    EXPECT_TRUE(report.groups.empty()) << length;
+  }
+}
+
+TEST(DuplicateFinder, TheCompleteFileIsTheLargestThatBeginsWithTheCopy) {
+  MemoryDisk disk;
+  std::string full = Pattern(50000, 9);
+  disk.Add("full", full);
+  disk.Add("full again", full);
+  disk.Add("half", full.substr(0, 25000));
+  disk.Add("half too", full.substr(0, 25000));
+  disk.Add("start", full.substr(0, 10));
+  DuplicateReport report = Find(disk);
+  EXPECT_EQ(report.groups, (Groups{{"full", "full again"}, {"half", "half too"}}));
+  ASSERT_EQ(report.incompletes.size(), 3u);
+  for (const IncompleteCopy& copy : report.incompletes) EXPECT_EQ(copy.completePath, "full") << copy.path;
+  EXPECT_EQ(report.incompletes[0].path, "half");
+  EXPECT_EQ(report.incompletes[2].path, "start");
+}
+
+TEST(DuplicateFinder, ReadsOnlyWhatIsNeeded) {
+  MemoryDisk disk;
+  disk.Add("big-a", Pattern(1 << 20, 1));
+  disk.Add("big-b", Pattern(1 << 20, 1));
+  disk.Add("unrelated", Pattern(3 << 20, 2));
+  DuplicateReport report = Find(disk);
+  EXPECT_EQ(report.groups, (Groups{{"big-a", "big-b"}}));
+  // The group's files are read once whole (and their probe); the rest only for its probe.
+  EXPECT_EQ(disk.bytesRead["big-a"], (1u << 20) + kProbeSize);
+  EXPECT_EQ(disk.bytesRead["unrelated"], kProbeSize);
+  EXPECT_EQ(report.counts.bytesRead, 2 * ((1u << 20) + kProbeSize) + kProbeSize);
+
+  // Files of one size and no other: a file alone in its size is never opened.
+  MemoryDisk same;
+  same.Add("p", Pattern(100, 1));
+  same.Add("q", Pattern(100, 2));
+  same.Add("r", Pattern(100, 2));
+  MemoryDisk unique;
+  unique.Add("only", Pattern(100, 1));
+  EXPECT_EQ(Find(same).groups, (Groups{{"q", "r"}}));
+  EXPECT_TRUE(Find(unique).groups.empty());
+  EXPECT_TRUE(unique.opens.empty());
+}
+
+TEST(DuplicateFinder, LargeGroupsAreComparedInBatches) {
+  MemoryDisk disk;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 70; i++) {
+    std::string name = "copy-" + std::to_string(100 + i);
+    disk.Add(name, Pattern(20000, 1));
+    expected.push_back(name);
+  }
+  // Same size and probe, other bytes later: spread among the batches.
+  for (int i = 0; i < 5; i++) {
+    disk.Add("copy-1" + std::to_string(i) + "x", WithByte(Pattern(20000, 1), 10000, 'x'));
+  }
+  DuplicateReport report = Find(disk);
+  ASSERT_EQ(report.groups.size(), 2u);
+  EXPECT_EQ(report.groups[0], expected);
+  EXPECT_EQ(report.groups[1].size(), 5u);
+  EXPECT_LE(disk.mostOpenAtOnce, static_cast<int>(kMaxFilesOpen));
+}
+
+TEST(DuplicateFinder, CancelStopsAtOnceAndReportsNothing) {
+  MemoryDisk disk;
+  disk.Add("a", Pattern(100, 1));
+  disk.Add("b", Pattern(100, 1));
+  std::atomic<bool> cancel(true);
+  FinderControl control;
+  control.cancel = &cancel;
+  DuplicateReport report = FindDuplicates(disk.Listing(), MemoryAccess(disk), control);
+  EXPECT_TRUE(report.cancelled);
+  EXPECT_TRUE(report.groups.empty());
+  EXPECT_TRUE(disk.opens.empty());
+}
+
+TEST(DuplicateFinder, ProgressCountsFilesAndBytes) {
+  MemoryDisk disk;
+  disk.Add("a", Pattern(100000, 1));
+  disk.Add("b", Pattern(100000, 1));
+  std::vector<FinderCounts> seen;
+  FinderControl control;
+  control.context = &seen;
+  control.report = [](void* context, const FinderCounts& counts) {
+    static_cast<std::vector<FinderCounts>*>(context)->push_back(counts);
+  };
+  DuplicateReport report = FindDuplicates(disk.Listing(), MemoryAccess(disk), control);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.back().bytesRead, report.counts.bytesRead);
+  EXPECT_LT(seen.front().bytesRead, seen.back().bytesRead);
+  EXPECT_EQ(report.counts.filesOpened, 4u);  // the probe, then the comparison
+}
+
+}  // namespace

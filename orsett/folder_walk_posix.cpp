@@ -1,0 +1,104 @@
+// Listing the regular files of a folder on Linux, and reading them for the finder.
+#include "folder_walk_posix.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string JoinPosixPath(const std::string& folder, const char* name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Lists one folder; its subfolders go to pending.
+void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::string>& pending,
+                   std::vector<ListedFile>& files, std::vector<UnreadableFile>& unreadable) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) {
+    unreadable.push_back({folder, std::string("cannot list: ") + std::strerror(errno)});
+    return;
+  }
+  int descriptor = dirfd(listing);
+  while (dirent* entry = readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat info;
+    if (fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      unreadable.push_back({JoinPosixPath(folder, entry->d_name), std::strerror(errno)});
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      if (recursive) pending.push_back(JoinPosixPath(folder, entry->d_name));
+    } else if (S_ISREG(info.st_mode)) {
+      uint64_t nanoseconds = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(info.st_mtim.tv_nsec);
+      files.push_back({JoinPosixPath(folder, entry->d_name), static_cast<uint64_t>(info.st_size), nanoseconds});
+    }
+  }
+  closedir(listing);
+}
+
+void* OpenPosixFile(void*, const std::string& path, std::string* reason) {
+  // O_NOFOLLOW: a link put in a file's place since the listing is not read through.
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = std::string("cannot open: ") + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *reason = "not a regular file";
+    close(fd);
+    return nullptr;
+  }
+  return new int(fd);
+}
+
+bool DescribePosixFile(void* file, uint64_t* size, FileId* identity) {
+  struct stat info;
+  if (fstat(*static_cast<int*>(file), &info) != 0) return false;
+  *size = static_cast<uint64_t>(info.st_size);
+  identity->volume = static_cast<uint64_t>(info.st_dev);
+  identity->index = static_cast<uint64_t>(info.st_ino);
+  return true;
+}
+
+int64_t ReadPosixFileAt(void* file, uint64_t offset, uint8_t* dst, size_t size) {
+  for (;;) {
+    ssize_t count = pread(*static_cast<int*>(file), dst, size, static_cast<off_t>(offset));
+    if (count >= 0) return count;
+    if (errno != EINTR) return -1;
+  }
+}
+
+void ClosePosixFile(void* file) {
+  close(*static_cast<int*>(file));
+  delete static_cast<int*>(file);
+}
+
+}  // namespace
+
+bool ListPosixFolder(const std::string& folder, bool recursive, std::vector<ListedFile>& files,
+                     std::vector<UnreadableFile>& unreadable) {
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  std::vector<std::string> pending = {folder};
+  while (!pending.empty()) {
+    std::string next = pending.back();
+    pending.pop_back();
+    ListOneFolder(next, recursive, pending, files, unreadable);
+  }
+  return true;
+}
+
+ContentAccess PosixContentAccess() {
+  ContentAccess access;
+  access.open = OpenPosixFile;
+  access.describe = DescribePosixFile;
+  access.readAt = ReadPosixFileAt;
+  access.close = ClosePosixFile;
+  return access;
+}

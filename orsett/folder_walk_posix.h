@@ -1,0 +1,16 @@
+// Listing the regular files of a folder on Linux: links are never followed, other kinds skipped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "duplicate_finder.h"
+
+// Appends folder's regular files (and, when recursive, those of its subfolders) to files, as
+// folder joined with their names; folders that cannot be listed go to unreadable. A symbolic
+// link is neither followed nor listed. False when folder itself is no folder that can be listed.
+bool ListPosixFolder(const std::string& folder, bool recursive, std::vector<ListedFile>& files,
+                     std::vector<UnreadableFile>& unreadable);
+
+// Reads through descriptors: no link followed, nothing but regular files, pread at offsets.
+ContentAccess PosixContentAccess();

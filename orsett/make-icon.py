@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Draws Orsett's icon (32 x 32, 24 bits) with Norvane's icon writer: two sheets, the back one
+struck through in red. Writes orsett/orsett.ico."""
+import os
+
+here = os.path.dirname(os.path.abspath(__file__))
+# Norvane's script, loaded as a namespace whose pixel function this one replaces.
+writer = {"__name__": "norvane_icon"}
+with open(os.path.join(here, "..", "res", "make-icon.py")) as source:
+    exec(source.read(), writer)
+
+
+def pixel(x, y):
+    front = 12 <= x <= 27 and 10 <= y <= 29
+    back = 4 <= x <= 19 and 2 <= y <= 21
+    if front:
+        if x in (12, 27) or y in (10, 29):
+            return (0x20, 0x30, 0x58)
+        if y in (15, 19, 23) and 15 <= x <= 24:
+            return (0x70, 0x80, 0xA0)
+        return (0xFF, 0xFF, 0xFF)
+    if back:
+        if abs((x - 4) - (y - 2)) <= 1:
+            return (0xD0, 0x30, 0x30)
+        if x in (4, 19) or y in (2, 21):
+            return (0x60, 0x60, 0x70)
+        return (0xD8, 0xD8, 0xE0)
+    return (0xF0, 0xF0, 0xF0)
+
+
+if __name__ == "__main__":
+    writer["pixel"] = pixel
+    with open(os.path.join(here, "orsett.ico"), "wb") as f:
+        f.write(writer["icon_bytes"]())

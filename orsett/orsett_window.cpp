@@ -1,0 +1,580 @@
+// Orsett's window: the chosen folder's duplicate groups in a list with check marks, and the move.
+#include "orsett_window.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <process.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/bounded_text.h"
+#include "app/command_line.h"
+#include "app/options.h"
+#include "app/startup.h"
+#include "engine/file_identity.h"
+#include "engine/folder_entries.h"
+#include "engine/recycle_bin.h"
+#include "engine/shift_jis_path.h"
+#include "orsett_resource.h"
+#include "removal_plan.h"
+#include "scan_windows.h"
+
+namespace {
+
+const char kClassName[] = "Orsett";
+const char kCaption[] = "Orsett";
+constexpr UINT WM_ORSETT_PROGRESS = WM_APP + 21;
+constexpr UINT WM_ORSETT_DONE = WM_APP + 22;  // lParam: the ScanOutcome, now the window's
+
+const char* const kKeepRuleTexts[] = {"古いものを残す", "新しいものを残す", "パスが短いものを残す",
+                                      "指定フォルダ内のものを残す"};
+
+struct ColumnLayout {
+  const char* title;
+  int width;
+};
+const ColumnLayout kColumns[] = {{"グループ", 60}, {"パス", 330}, {"種類", 90},
+                               {"サイズ", 90},   {"更新日時", 130}, {"結果", 150}};
+
+// What a member of a group came to when the move was tried.
+enum class MoveResult { None, Moved, Changed, Failed };
+
+struct ScanThreadJob {
+  HWND window;
+  std::string root;
+  bool recursive;
+  ScanProgress* progress;
+};
+
+struct OrsettState {
+  HWND window = nullptr;
+  HWND folderButton = nullptr, subfolders = nullptr, keepRule = nullptr, pathText = nullptr;
+  HWND list = nullptr, moveButton = nullptr, cancelButton = nullptr, progressBar = nullptr, summary = nullptr;
+  HFONT font = nullptr;
+  char folder[kPathSize] = {};
+  std::string keepFolder;
+  int keepRuleIndex = 0;
+  std::vector<ListedFile> files;
+  std::vector<PlanGroup> plan;
+  std::vector<std::vector<MoveResult>> results;  // per group, per member
+  std::unique_ptr<ScanProgress> progress;
+  HANDLE scanThread = nullptr;
+  bool filling = false;  // check marks set by the program, not the user
+};
+
+OrsettState* StateOf(HWND window) { return reinterpret_cast<OrsettState*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+
+bool Scanning(const OrsettState& state) { return state.scanThread != nullptr; }
+
+// --- Making the controls ----------------------------------------------------------------
+
+HWND MakeControl(OrsettState& state, const char* className, const char* text, DWORD style, int id) {
+  HWND control = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, state.window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(state.window, GWLP_HINSTANCE)), nullptr);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+  return control;
+}
+
+void MakeListColumns(HWND list) {
+  for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); i++) {
+    LVCOLUMNA column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<char*>(kColumns[i].title);
+    column.cx = kColumns[i].width;
+    column.iSubItem = i;
+    SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+void MakeControls(OrsettState& state) {
+  state.folderButton = MakeControl(state, "BUTTON", "フォルダを選択...", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_FOLDER);
+  state.subfolders = MakeControl(state, "BUTTON", "サブフォルダも含める", WS_TABSTOP | BS_AUTOCHECKBOX,
+                                 IDC_ORSETT_SUBFOLDERS);
+  state.keepRule = MakeControl(state, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IDC_ORSETT_KEEP_RULE);
+  for (const char* text : kKeepRuleTexts) SendMessageA(state.keepRule, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  SendMessageA(state.keepRule, CB_SETCURSEL, 0, 0);
+  state.pathText = MakeControl(state, "STATIC", "フォルダを選ぶか、ここへドロップしてください", SS_LEFT | SS_NOPREFIX,
+                               IDC_ORSETT_PATH);
+  state.list = MakeControl(state, WC_LISTVIEWA, "", WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
+                           IDC_ORSETT_LIST);
+  SendMessageA(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  SendMessageA(state.list, LVM_ENABLEGROUPVIEW, TRUE, 0);
+  MakeListColumns(state.list);
+  state.moveButton = MakeControl(state, "BUTTON", "ごみ箱へ移動", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_MOVE);
+  state.cancelButton = MakeControl(state, "BUTTON", "中止", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_CANCEL);
+  state.progressBar = MakeControl(state, PROGRESS_CLASSA, "", PBS_MARQUEE, IDC_ORSETT_PROGRESS);
+  state.summary = MakeControl(state, "STATIC", "", SS_LEFT | SS_NOPREFIX, IDC_ORSETT_SUMMARY);
+  EnableWindow(state.moveButton, FALSE);
+  EnableWindow(state.cancelButton, FALSE);
+}
+
+void LayOut(const OrsettState& state, int width, int height) {
+  const int margin = 8, rowHeight = 24, gap = 6;
+  MoveWindow(state.folderButton, margin, margin, 140, rowHeight, TRUE);
+  MoveWindow(state.subfolders, margin + 150, margin, 170, rowHeight, TRUE);
+  MoveWindow(state.keepRule, margin + 330, margin, 220, 200, TRUE);
+  int y = margin + rowHeight + gap;
+  MoveWindow(state.pathText, margin, y, width - 2 * margin, 18, TRUE);
+  y += 18 + gap;
+  int bottomRows = 2 * rowHeight + 2 * gap + margin;
+  MoveWindow(state.list, margin, y, width - 2 * margin, std::max(40, height - y - bottomRows), TRUE);
+  int buttonsY = height - bottomRows + gap;
+  MoveWindow(state.moveButton, margin, buttonsY, 140, rowHeight, TRUE);
+  MoveWindow(state.cancelButton, margin + 150, buttonsY, 80, rowHeight, TRUE);
+  MoveWindow(state.progressBar, margin + 240, buttonsY + 4, std::max(40, width - margin - 248), rowHeight - 8, TRUE);
+  MoveWindow(state.summary, margin, buttonsY + rowHeight + gap, width - 2 * margin, 18, TRUE);
+}
+
+// --- Texts --------------------------------------------------------------------------------
+
+std::string SizeText(uint64_t size) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(size));
+  return text;
+}
+
+std::string TimeText(uint64_t fileTime) {
+  FILETIME utc = FileTimeFromCount(fileTime);
+  FILETIME local;
+  SYSTEMTIME time;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+                time.wMinute, time.wSecond);
+  return text;
+}
+
+const char* ResultText(const PlanMember& member, MoveResult result) {
+  switch (result) {
+    case MoveResult::Moved: return "ごみ箱へ移動しました";
+    case MoveResult::Changed: return "変更されたため残しました";
+    case MoveResult::Failed: return "移動できませんでした";
+    default: return member.checked ? "移動する" : "残す";
+  }
+}
+
+void SetSummary(const OrsettState& state, const char* text) { SetWindowTextA(state.summary, text); }
+
+void ShowFoundSummary(const OrsettState& state, const DuplicateReport& report) {
+  char text[200];
+  std::snprintf(text, sizeof text, "重複 %u グループ、不完全なコピー %u 件、読めないもの %u 件（%u ファイルを調べました）",
+                static_cast<unsigned>(report.groups.size()), static_cast<unsigned>(report.incompletes.size()),
+                static_cast<unsigned>(report.unreadable.size()), static_cast<unsigned>(report.counts.filesSeen));
+  SetSummary(state, text);
+}
+
+// --- The list ------------------------------------------------------------------------------
+
+void SetCell(HWND list, int item, int column, const std::string& text) {
+  LVITEMA cell = {};
+  cell.iSubItem = column;
+  cell.pszText = const_cast<char*>(text.c_str());
+  SendMessageA(list, LVM_SETITEMTEXTA, item, reinterpret_cast<LPARAM>(&cell));
+}
+
+void SetCheck(HWND list, int item, bool checked) {
+  LVITEMA state = {};
+  state.stateMask = LVIS_STATEIMAGEMASK;
+  state.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+  SendMessageA(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&state));
+}
+
+// An item's lParam holds its group in the high 16 bits and its member in the low 16.
+LPARAM ItemKey(size_t group, size_t member) { return static_cast<LPARAM>((group << 16) | member); }
+
+void AddGroupHeader(HWND list, size_t group, size_t members) {
+  char header[64];
+  std::snprintf(header, sizeof header, "グループ %u（%u 件）", static_cast<unsigned>(group + 1),
+                static_cast<unsigned>(members));
+  WCHAR wide[64];
+  MultiByteToWideChar(CP_ACP, 0, header, -1, wide, 64);
+  LVGROUP entry = {};
+  entry.cbSize = sizeof(entry);
+  entry.mask = LVGF_HEADER | LVGF_GROUPID;
+  entry.pszHeader = wide;
+  entry.iGroupId = static_cast<int>(group + 1);
+  SendMessageA(list, LVM_INSERTGROUP, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&entry));
+}
+
+void AddMemberItem(OrsettState& state, size_t group, size_t index) {
+  const PlanMember& member = state.plan[group].members[index];
+  LVITEMA item = {};
+  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_GROUPID;
+  item.iItem = static_cast<int>(SendMessageA(state.list, LVM_GETITEMCOUNT, 0, 0));
+  std::string number = std::to_string(group + 1);
+  item.pszText = const_cast<char*>(number.c_str());
+  item.lParam = ItemKey(group, index);
+  item.iGroupId = static_cast<int>(group + 1);
+  int at = static_cast<int>(SendMessageA(state.list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  SetCell(state.list, at, kColumnPath, member.path);
+  SetCell(state.list, at, kColumnKind, member.incomplete ? "不完全なコピー" : "完全");
+  SetCell(state.list, at, kColumnSize, SizeText(member.size));
+  SetCell(state.list, at, kColumnTime, TimeText(member.lastWriteTime));
+}
+
+// Shows every member's check mark and result as the plan has them.
+void ShowChecks(OrsettState& state) {
+  state.filling = true;
+  int count = static_cast<int>(SendMessageA(state.list, LVM_GETITEMCOUNT, 0, 0));
+  for (int item = 0; item < count; item++) {
+    LVITEMA query = {};
+    query.mask = LVIF_PARAM;
+    query.iItem = item;
+    SendMessageA(state.list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+    size_t group = static_cast<size_t>(query.lParam) >> 16;
+    size_t member = static_cast<size_t>(query.lParam) & 0xFFFF;
+    const PlanMember& planned = state.plan[group].members[member];
+    SetCheck(state.list, item, planned.checked);
+    SetCell(state.list, item, kColumnResult, ResultText(planned, state.results[group][member]));
+  }
+  state.filling = false;
+}
+
+void FillList(OrsettState& state) {
+  state.filling = true;  // new items start unchecked: that is no choice of the user's
+  SendMessageA(state.list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
+  state.results.clear();
+  for (size_t group = 0; group < state.plan.size() && group < 0xFFFF; group++) {
+    AddGroupHeader(state.list, group, state.plan[group].members.size());
+    state.results.emplace_back(state.plan[group].members.size(), MoveResult::None);
+    for (size_t index = 0; index < state.plan[group].members.size() && index < 0xFFFF; index++) {
+      AddMemberItem(state, group, index);
+    }
+  }
+  ShowChecks(state);
+  SendMessageA(state.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(state.list, nullptr, TRUE);
+}
+
+bool InsideKeepFolder(const char* path, const char* folder) { return IsPathInsideFolder(path, folder); }
+
+void ApplyChosenRule(OrsettState& state) {
+  ApplyKeepRule(state.plan, static_cast<KeepRule>(state.keepRuleIndex), state.keepFolder, InsideKeepFolder);
+  for (std::vector<MoveResult>& results : state.results) results.assign(results.size(), MoveResult::None);
+  ShowChecks(state);
+}
+
+// --- Scanning ------------------------------------------------------------------------------
+
+unsigned __stdcall ScanThread(void* parameter) {
+  std::unique_ptr<ScanThreadJob> job(static_cast<ScanThreadJob*>(parameter));
+  ScanOutcome* outcome = new ScanOutcome(ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress));
+  PostMessageA(job->window, WM_ORSETT_DONE, 0, reinterpret_cast<LPARAM>(outcome));
+  return 0;
+}
+
+void ShowBusy(const OrsettState& state, bool busy) {
+  EnableWindow(state.folderButton, !busy);
+  EnableWindow(state.subfolders, !busy);
+  EnableWindow(state.keepRule, !busy);
+  EnableWindow(state.cancelButton, busy);
+  EnableWindow(state.moveButton, !busy && !state.plan.empty());
+  SendMessageA(state.progressBar, PBM_SETMARQUEE, busy, 50);
+  ShowWindow(state.progressBar, busy ? SW_SHOW : SW_HIDE);
+}
+
+void StartScan(OrsettState& state, const char* folder) {
+  if (Scanning(state)) return;
+  char root[kPathSize];
+  if (!FullFolderPath(folder, root)) {
+    MessageBoxA(state.window, "フォルダを開けませんでした", kCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CopyText(state.folder, sizeof(state.folder), root);
+  SetWindowTextA(state.pathText, root);
+  state.plan.clear();
+  state.results.clear();
+  SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
+  state.progress.reset(new ScanProgress);
+  state.progress->notify = state.window;
+  state.progress->message = WM_ORSETT_PROGRESS;
+  bool recursive = SendMessageA(state.subfolders, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  ScanThreadJob* job = new ScanThreadJob{state.window, root, recursive, state.progress.get()};
+  uintptr_t thread = _beginthreadex(nullptr, 0, ScanThread, job, 0, nullptr);
+  if (thread == 0) {
+    delete job;
+    SetSummary(state, "調べ始められませんでした");
+    return;
+  }
+  state.scanThread = reinterpret_cast<HANDLE>(thread);
+  SetSummary(state, "調べています...");
+  ShowBusy(state, true);
+}
+
+void OnScanProgress(OrsettState& state) {
+  if (!Scanning(state)) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "調べています: %llu ファイル、%llu ファイルを開き %llu バイト読みました",
+                static_cast<unsigned long long>(state.progress->filesListed.load()),
+                static_cast<unsigned long long>(state.progress->filesOpened.load()),
+                static_cast<unsigned long long>(state.progress->bytesRead.load()));
+  SetSummary(state, text);
+}
+
+void OnScanDone(OrsettState& state, ScanOutcome* finished) {
+  std::unique_ptr<ScanOutcome> outcome(finished);
+  WaitForSingleObject(state.scanThread, INFINITE);
+  CloseHandle(state.scanThread);
+  state.scanThread = nullptr;
+  if (outcome->report.cancelled) {
+    SetSummary(state, "中止しました");
+    ShowBusy(state, false);
+    return;
+  }
+  state.files = std::move(outcome->files);
+  state.plan = BuildRemovalPlan(outcome->report, state.files);
+  FillList(state);
+  ApplyChosenRule(state);
+  ShowFoundSummary(state, outcome->report);
+  ShowBusy(state, false);
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+bool BrowseForFolder(HWND owner, const char* title, char (&out)[kPathSize]) {
+  BROWSEINFOA browse = {};
+  browse.hwndOwner = owner;
+  browse.lpszTitle = title;
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&browse);
+  if (item == nullptr) return false;
+  bool got = SHGetPathFromIDListA(item, out) != FALSE;
+  CoTaskMemFree(item);
+  return got;
+}
+
+void OnChooseFolder(OrsettState& state) {
+  char folder[kPathSize];
+  if (BrowseForFolder(state.window, "重複を探すフォルダ", folder)) StartScan(state, folder);
+}
+
+void OnKeepRuleChanged(OrsettState& state) {
+  int chosen = static_cast<int>(SendMessageA(state.keepRule, CB_GETCURSEL, 0, 0));
+  if (chosen == static_cast<int>(KeepRule::InsideFolder)) {
+    char folder[kPathSize];
+    if (!BrowseForFolder(state.window, "残すファイルのあるフォルダ", folder)) {
+      SendMessageA(state.keepRule, CB_SETCURSEL, state.keepRuleIndex, 0);
+      return;
+    }
+    PathRemoveBackslashA(folder);
+    state.keepFolder = folder;
+  }
+  state.keepRuleIndex = chosen;
+  ApplyChosenRule(state);
+}
+
+// The file may go only while it is the file listed: same size and last-write time, a file, inside the folder.
+bool IsStillAsListed(const FileIdentity& now, const PlanMember& member) {
+  return now.known && (now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+         now.size == member.size && now.lastWriteTime == member.lastWriteTime;
+}
+
+MoveResult MoveMember(const OrsettState& state, const PlanMember& member) {
+  if (!IsPathInsideFolder(member.path.c_str(), state.folder)) return MoveResult::Failed;
+  HeldFile held(member.path.c_str());
+  if (!IsStillAsListed(held.identity(), member)) return MoveResult::Changed;
+  return RecyclePath(member.path.c_str(), state.window) ? MoveResult::Moved : MoveResult::Failed;
+}
+
+bool AskToMove(const OrsettState& state, size_t count) {
+  char question[128];
+  std::snprintf(question, sizeof question, "%u 個のファイルをごみ箱へ移動しますか？", static_cast<unsigned>(count));
+  return MessageBoxA(state.window, question, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void OnMove(OrsettState& state) {
+  if (Scanning(state)) return;
+  int keepsNothing = FirstGroupKeepingNothing(state.plan);
+  if (keepsNothing >= 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, "グループ %d はすべてにチェックが付いています。少なくとも1つ残してください。",
+                  keepsNothing + 1);
+    MessageBoxA(state.window, text, kCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  size_t count = CountChecked(state.plan);
+  if (count == 0 || !AskToMove(state, count)) return;
+  unsigned moved = 0, changed = 0, failed = 0;
+  for (size_t group = 0; group < state.plan.size(); group++) {
+    for (size_t index = 0; index < state.plan[group].members.size(); index++) {
+      PlanMember& member = state.plan[group].members[index];
+      if (!member.checked) continue;
+      MoveResult result = MoveMember(state, member);
+      state.results[group][index] = result;
+      member.checked = false;
+      moved += result == MoveResult::Moved;
+      changed += result == MoveResult::Changed;
+      failed += result == MoveResult::Failed;
+    }
+  }
+  ShowChecks(state);
+  char text[160];
+  std::snprintf(text, sizeof text, "移動 %u 件、変更されたため残した %u 件、移動できなかった %u 件", moved, changed,
+                failed);
+  SetSummary(state, text);
+}
+
+void OnCancel(OrsettState& state) {
+  if (Scanning(state)) state.progress->cancel = true;
+}
+
+// The user's click on a check box: the plan follows it.
+void OnListItemChanged(OrsettState& state, const NMLISTVIEW& change) {
+  if (state.filling || (change.uChanged & LVIF_STATE) == 0) return;
+  if (((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) == 0) return;
+  size_t group = static_cast<size_t>(change.lParam) >> 16;
+  size_t member = static_cast<size_t>(change.lParam) & 0xFFFF;
+  if (group >= state.plan.size() || member >= state.plan[group].members.size()) return;
+  PlanMember& planned = state.plan[group].members[member];
+  planned.checked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
+  SetCell(state.list, change.iItem, kColumnResult, ResultText(planned, state.results[group][member]));
+}
+
+// --- Messages ------------------------------------------------------------------------------
+
+LRESULT OnCreate(HWND window, const CREATESTRUCTA& create) {
+  OrsettState* state = static_cast<OrsettState*>(create.lpCreateParams);
+  state->window = window;
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  MakeControls(*state);
+  return 0;
+}
+
+void OnCommand(OrsettState& state, int id, int notification) {
+  switch (id) {
+    case IDC_ORSETT_FOLDER: OnChooseFolder(state); break;
+    case IDC_ORSETT_MOVE: OnMove(state); break;
+    case IDC_ORSETT_CANCEL: OnCancel(state); break;
+    case IDC_ORSETT_KEEP_RULE:
+      if (notification == CBN_SELCHANGE) OnKeepRuleChanged(state);
+      break;
+    case IDCANCEL: DestroyWindow(state.window); break;
+    default: break;
+  }
+}
+
+void OnDropFiles(OrsettState& state, HDROP drop) {
+  char path[kPathSize];
+  UINT length = DragQueryFileA(drop, 0, path, sizeof(path));
+  DragFinish(drop);
+  if (length > 0 && length < sizeof(path) && PathIsDirectoryA(path)) StartScan(state, path);
+}
+
+void OnDestroy(OrsettState& state) {
+  if (Scanning(state)) {
+    state.progress->cancel = true;
+    WaitForSingleObject(state.scanThread, INFINITE);
+    CloseHandle(state.scanThread);
+    state.scanThread = nullptr;
+    MSG finished;
+    if (PeekMessageA(&finished, state.window, WM_ORSETT_DONE, WM_ORSETT_DONE, PM_REMOVE)) {
+      delete reinterpret_cast<ScanOutcome*>(finished.lParam);
+    }
+  }
+  SetWindowLongPtrA(state.window, GWLP_USERDATA, 0);
+  delete &state;
+  PostQuitMessage(0);
+}
+
+LRESULT CALLBACK OrsettWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  OrsettState* state = StateOf(window);
+  if (state == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE: return OnCreate(window, *reinterpret_cast<const CREATESTRUCTA*>(lParam));
+    case WM_SIZE: LayOut(*state, LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_COMMAND: OnCommand(*state, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_NOTIFY: {
+      const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->idFrom == IDC_ORSETT_LIST && header->code == LVN_ITEMCHANGED) {
+        OnListItemChanged(*state, *reinterpret_cast<const NMLISTVIEW*>(lParam));
+      }
+      return 0;
+    }
+    case WM_DROPFILES: OnDropFiles(*state, reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_ORSETT_PROGRESS: OnScanProgress(*state); return 0;
+    case WM_ORSETT_DONE: OnScanDone(*state, reinterpret_cast<ScanOutcome*>(lParam)); return 0;
+    case WM_ORSETT_SCANNING: return Scanning(*state) ? 1 : 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_DESTROY: OnDestroy(*state); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+int RunMessageLoop(HWND window) {
+  MSG message = {};
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageA(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+bool RegisterOrsettClass(HINSTANCE instance) {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = OrsettWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = static_cast<HCURSOR>(LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hIcon = static_cast<HICON>(
+      LoadImageA(instance, MAKEINTRESOURCEA(IDI_ORSETT), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HWND CreateOrsettWindow(HINSTANCE instance, HFONT font, const char* folder, bool includeSubfolders) {
+  OrsettState* state = new OrsettState;
+  state->font = font;
+  HWND window = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kClassName, kCaption, WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 860, 520, nullptr, nullptr, instance, state);
+  if (window == nullptr) {
+    delete state;
+    return nullptr;
+  }
+  SendMessageA(state->subfolders, BM_SETCHECK, includeSubfolders ? BST_CHECKED : BST_UNCHECKED, 0);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  if (folder != nullptr && folder[0] != '\0') StartScan(*state, folder);
+  return window;
+}
+
+int RunOrsett(HINSTANCE instance, int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) return RunListCommand(argc, argv);
+  StartArguments arguments;
+  SplitStartArguments(argc, argv, arguments);
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  CoInitialize(nullptr);
+  HFONT font = CreateUiFont();
+  HWND window = nullptr;
+  if (RegisterOrsettClass(instance)) window = CreateOrsettWindow(instance, font, arguments.folder, arguments.includeSubfolders != 0);
+  int exitCode = -1;
+  if (window == nullptr) {
+    MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
+  } else {
+    exitCode = RunMessageLoop(window);
+  }
+  if (font != nullptr) DeleteObject(font);
+  CoUninitialize();
+  return exitCode;
+}

@@ -1,0 +1,303 @@
+// Orsett's window under Wine with real folders, a real list view and Wine's real recycle bin.
+#include "orsett_window.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/job_test_window.h"
+#include "norvane_version.h"
+#include "orsett_resource.h"
+#include "testing/win_test_support.h"
+#include "ui/folder_history.h"
+
+namespace {
+
+// Bytes of a given size that differ from seed to seed.
+std::string Content(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned state = seed * 2654435761u + 1;
+  for (char& byte : bytes) {
+    state = state * 1103515245u + 12345;
+    byte = static_cast<char>('a' + (state >> 24) % 26);
+  }
+  return bytes;
+}
+
+const ULONGLONG kOlder = 130000000000000000ull;
+const ULONGLONG kNewer = 130000000100000000ull;
+
+// One group: an old original, a newer copy and an interrupted copy; and a file alone.
+struct SampleTree {
+  TempFolder folder;
+  std::string original = folder / "rec\\clip.flv";
+  std::string copy = folder / "backup\\clip copy.flv";
+  std::string cut = folder / "backup\\clip cut.flv";
+  std::string alone = folder / "rec\\other.flv";
+  std::string video = Content(30000, 1);
+  SampleTree() {
+    MakeFolders(folder / "rec");
+    MakeFolders(folder / "backup");
+    WriteTextFile(original, video);
+    WriteTextFile(copy, video);
+    WriteTextFile(cut, video.substr(0, 12345));
+    WriteTextFile(alone, Content(30000, 2));
+    SetWriteTime(original, kOlder);
+    SetWriteTime(copy, kNewer);
+  }
+};
+
+struct Row {
+  std::string path;
+  std::string kind;
+  bool checked;
+};
+
+std::string CellText(HWND list, int item, int column) {
+  char text[600] = {};
+  LVITEMA cell = {};
+  cell.iSubItem = column;
+  cell.pszText = text;
+  cell.cchTextMax = sizeof(text);
+  SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&cell));
+  return text;
+}
+
+// Dialogs of the calling thread answered from a timer, which runs inside their modal loops too.
+DialogAnswerer* currentAnswerer = nullptr;
+void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  if (currentAnswerer != nullptr) currentAnswerer->Tick();
+}
+
+// Drives a window made in the test's own thread with the messages a user's clicks send.
+class WindowDriver : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(RegisterOrsettClass(GetModuleHandleA(nullptr))); }
+  void TearDown() override {
+    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  void Open(const std::string& folder) {
+    window_ = CreateOrsettWindow(GetModuleHandleA(nullptr), nullptr, folder.c_str(), true);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0) == 0; }));
+  }
+  HWND List() const { return GetDlgItem(window_, IDC_ORSETT_LIST); }
+  std::vector<Row> Rows() const {
+    std::vector<Row> rows;
+    int count = static_cast<int>(SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0));
+    for (int item = 0; item < count; item++) {
+      UINT state = static_cast<UINT>(SendMessageA(List(), LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK));
+      rows.push_back({CellText(List(), item, kColumnPath), CellText(List(), item, kColumnKind), (state >> 12) == 2});
+    }
+    return rows;
+  }
+  int ItemOf(const std::string& path) const {
+    std::vector<Row> rows = Rows();
+    for (size_t i = 0; i < rows.size(); i++) {
+      if (rows[i].path == path) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // As a click on the check box does it: the list view tells the window.
+  void SetChecked(const std::string& path, bool checked) {
+    LVITEMA state = {};
+    state.stateMask = LVIS_STATEIMAGEMASK;
+    state.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    SendMessageA(List(), LVM_SETITEMSTATE, ItemOf(path), reinterpret_cast<LPARAM>(&state));
+  }
+  std::string Summary() const {
+    char text[400] = {};
+    GetDlgItemTextA(window_, IDC_ORSETT_SUMMARY, text, sizeof(text));
+    return text;
+  }
+  // Presses the move button; answer decides each box shown meanwhile.
+  std::vector<DialogAnswerer::Seen> PressMove(std::function<int(const DialogAnswerer::Seen&)> answer) {
+    DialogAnswerer answerer(std::move(answer));
+    currentAnswerer = &answerer;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerDialogs);
+    SendMessageA(window_, WM_COMMAND, MAKEWPARAM(IDC_ORSETT_MOVE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window_, IDC_ORSETT_MOVE)));
+    KillTimer(nullptr, timer);
+    currentAnswerer = nullptr;
+    return answerer.seen();
+  }
+
+  HWND window_ = nullptr;
+};
+
+class OrsettWindowTest : public WindowDriver {
+ protected:
+  void SetUp() override {
+    WindowDriver::SetUp();
+    ASSERT_TRUE(MakeRecycleBin());
+    EmptyTrash();
+  }
+};
+
+// Run with XDG_DATA_HOME naming a folder that nobody creates.
+using OrsettNoRecycleBinTest = WindowDriver;
+
+TEST_F(OrsettWindowTest, ShowsTheGroupWithTheOldestKeptAndMovesTheRest) {
+  SampleTree tree;
+  Open(tree.folder.path());
+  std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].path, tree.copy);
+  EXPECT_TRUE(rows[0].checked);
+  EXPECT_EQ(rows[1].path, tree.original);
+  EXPECT_FALSE(rows[1].checked) << "the oldest is kept";
+  EXPECT_EQ(rows[2].path, tree.cut);
+  EXPECT_EQ(rows[2].kind, "不完全なコピー");
+  EXPECT_TRUE(rows[2].checked);
+  EXPECT_EQ(Summary().rfind("重複 1 グループ、不完全なコピー 1 件", 0), 0u) << Summary();
+
+  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, "Orsett");
+  EXPECT_EQ(seen[0].text, "2 個のファイルをごみ箱へ移動しますか？");
+  EXPECT_EQ(TrashedNames(), (std::vector<std::string>{"clip copy.flv", "clip cut.flv"}));
+  EXPECT_EQ(ReadTextFile(tree.original), tree.video);
+  EXPECT_EQ(ReadTextFile(tree.alone), Content(30000, 2));
+  EXPECT_FALSE(PathExists(tree.copy));
+  EXPECT_EQ(Summary(), "移動 2 件、変更されたため残した 0 件、移動できなかった 0 件");
+}
+
+TEST_F(OrsettWindowTest, NoLeavesEverythingAndOtherRulesKeepOtherFiles) {
+  SampleTree tree;
+  Open(tree.folder.path());
+  SendMessageA(GetDlgItem(window_, IDC_ORSETT_KEEP_RULE), CB_SETCURSEL, 1, 0);  // the newest
+  SendMessageA(window_, WM_COMMAND, MAKEWPARAM(IDC_ORSETT_KEEP_RULE, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(window_, IDC_ORSETT_KEEP_RULE)));
+  EXPECT_FALSE(Rows()[ItemOf(tree.copy)].checked);
+  EXPECT_TRUE(Rows()[ItemOf(tree.original)].checked);
+  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen&) { return IDNO; });
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(TrashedNames().empty());
+  EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
+}
+
+TEST_F(OrsettWindowTest, AFileChangedSinceTheScanIsLeftAndShown) {
+  SampleTree tree;
+  Open(tree.folder.path());
+  WriteTextFile(tree.copy, tree.video + "more");  // the recorder wrote on
+  PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
+  EXPECT_EQ(TrashedNames(), (std::vector<std::string>{"clip cut.flv"}));
+  EXPECT_EQ(ReadTextFile(tree.copy), tree.video + "more");
+  EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), "変更されたため残しました");
+  EXPECT_EQ(Summary(), "移動 1 件、変更されたため残した 1 件、移動できなかった 0 件");
+}
+
+TEST_F(OrsettWindowTest, AGroupWithNothingKeptIsRefused) {
+  SampleTree tree;
+  Open(tree.folder.path());
+  SetChecked(tree.original, true);
+  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen&) { return IDOK; });
+  ASSERT_EQ(seen.size(), 1u) << "no question about moving is asked";
+  EXPECT_EQ(seen[0].text, "グループ 1 はすべてにチェックが付いています。少なくとも1つ残してください。");
+  EXPECT_TRUE(TrashedNames().empty());
+  EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
+  // Keeping the copy instead is fine: the original goes.
+  SetChecked(tree.copy, false);
+  PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
+  EXPECT_EQ(TrashedNames(), (std::vector<std::string>{"clip cut.flv", "clip.flv"}));
+  EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
+}
+
+// A folder dropped on the window is scanned as one chosen with the button.
+TEST_F(OrsettWindowTest, ADroppedFolderIsScanned) {
+  SampleTree tree;
+  Open("");
+  EXPECT_TRUE(Rows().empty());
+  const std::string& folder = tree.folder.path();
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + folder.size() + 2);
+  DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), folder.c_str(), folder.size());
+  GlobalUnlock(memory);
+  SendMessageA(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // the window frees it
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0) == 0 && !Rows().empty(); }));
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Rows()[1].path, tree.original);
+}
+
+// Norvane's history menu starts the tool beside it by this very call.
+TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
+  SampleTree tree;
+  CoInitialize(nullptr);
+  LaunchTool(nullptr, WindowsPathOf(ORSETT_EXE_PATH).c_str(), tree.folder.path().c_str());
+  CoUninitialize();
+  HWND found = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    found = FindWindowExA(nullptr, nullptr, "Orsett", "Orsett");
+    for (; found != nullptr; found = FindWindowExA(nullptr, found, "Orsett", "Orsett")) {
+      char shown[MAX_PATH] = {};
+      SendMessageA(GetDlgItem(found, IDC_ORSETT_PATH), WM_GETTEXT, sizeof(shown), reinterpret_cast<LPARAM>(shown));
+      if (tree.folder.path() == shown) return true;
+    }
+    return false;
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageA(found, WM_ORSETT_SCANNING, 0, 0) == 0; }));
+  EXPECT_EQ(SendMessageA(GetDlgItem(found, IDC_ORSETT_LIST), LVM_GETITEMCOUNT, 0, 0), 3);
+  char summary[400] = {};
+  SendMessageA(GetDlgItem(found, IDC_ORSETT_SUMMARY), WM_GETTEXT, sizeof(summary), reinterpret_cast<LPARAM>(summary));
+  EXPECT_EQ(std::string(summary).rfind("重複 1 グループ、不完全なコピー 1 件", 0), 0u) << summary;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(found, &processId);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  PostMessageA(found, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+  CloseHandle(process);
+}
+
+// Wine without a recycle bin would delete for good: it asks first, and No leaves the file.
+TEST_F(OrsettNoRecycleBinTest, AsksAndDestroysNothing) {
+  char dataHome[MAX_PATH] = {};
+  ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
+  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome))) << "this test needs a recycle bin that is not there";
+  SampleTree tree;
+  Open(tree.folder.path());
+  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen& box) {
+    return box.caption == "Orsett" ? IDYES : IDNO;
+  });
+  ASSERT_EQ(seen.size(), 3u) << "the question, then the shell's for each file";
+  EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
+  EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
+  EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), "移動できませんでした");
+  EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 2 件");
+  EXPECT_FALSE(PathExists(WindowsPathOf(dataHome)));
+}
+
+// Orsett.exe as Explorer shows it: its own Japanese description, the release version, its icon.
+TEST(OrsettResource, VersionStringsAndIcon) {
+  std::string exe = WindowsPathOf(ORSETT_EXE_PATH);
+  DWORD ignored = 0;
+  std::string data(GetFileVersionInfoSizeA(exe.c_str(), &ignored), '\0');
+  ASSERT_FALSE(data.empty());
+  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, static_cast<DWORD>(data.size()), &data[0]));
+  const std::pair<const char*, const char*> strings[] = {{"FileDescription", "重複ファイル削除"},
+                                                         {"FileVersion", NORVANE_VERSION_COMMAS},
+                                                         {"ProductVersion", NORVANE_VERSION_COMMAS},
+                                                         {"OriginalFilename", "Orsett.exe"}};
+  for (const auto& entry : strings) {
+    char* text = nullptr;
+    UINT length = 0;
+    std::string key = std::string("\\StringFileInfo\\041104b0\\") + entry.first;
+    ASSERT_TRUE(VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) << entry.first;
+    EXPECT_STREQ(text, entry.second) << entry.first;
+  }
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(IDI_ORSETT), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)), nullptr);
+  FreeLibrary(module);
+}
+
+}  // namespace

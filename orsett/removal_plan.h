@@ -1,0 +1,40 @@
+// What the window offers for removal: the groups with their check marks, the keep rule, and the
+// one rule the move button enforces, that every group keeps at least one complete file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "duplicate_finder.h"
+
+struct PlanMember {
+  std::string path;
+  uint64_t size = 0;
+  uint64_t lastWriteTime = 0;
+  bool incomplete = false;  // an interrupted copy of the group's complete files
+  bool checked = false;     // to go to the recycle bin
+};
+
+// The complete files (one content) first, in path order, then their incomplete copies.
+struct PlanGroup {
+  std::vector<PlanMember> members;
+};
+
+enum class KeepRule { Oldest = 0, Newest = 1, ShortestPath = 2, InsideFolder = 3 };
+
+// One group per exact group, and per complete file that only has incomplete copies; a copy
+// joins the group of its complete file (and copies that are duplicates of each other go there
+// together). Sizes and times come from the listing.
+std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report, const std::vector<ListedFile>& files);
+
+using InsideTest = bool (*)(const char* path, const char* folder);
+
+// Checks every member but the one complete file the rule keeps; incomplete copies are checked.
+// InsideFolder keeps the first complete file that inside(path, keepFolder) accepts, and the
+// oldest when none lies there. Ties go to the first path.
+void ApplyKeepRule(std::vector<PlanGroup>& plan, KeepRule rule, const std::string& keepFolder, InsideTest inside);
+
+// The index of the first group whose complete files are all checked, or -1 when none is.
+int FirstGroupKeepingNothing(const std::vector<PlanGroup>& plan);
+
+size_t CountChecked(const std::vector<PlanGroup>& plan);

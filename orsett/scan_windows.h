@@ -1,0 +1,37 @@
+// One scan of a chosen folder on Windows: the listing, then the finder, with progress and cancel.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "duplicate_finder.h"
+
+// Shared between the scanning thread and whoever watches it.
+struct ScanProgress {
+  std::atomic<bool> cancel{false};
+  std::atomic<uint64_t> filesListed{0};
+  std::atomic<uint64_t> filesOpened{0};
+  std::atomic<uint64_t> bytesRead{0};
+  HWND notify = nullptr;  // gets message (no parameters) at most every 100 ms while it goes on
+  UINT message = 0;
+  DWORD lastNotice = 0;
+};
+
+struct ScanOutcome {
+  std::vector<ListedFile> files;
+  DuplicateReport report;  // the listing's unreadable entries first
+};
+
+// root is a full path without a trailing separator.
+ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress);
+
+// Orsett.exe --list FOLDER [1|0]: the report on standard output, the unreadable on standard
+// error; 0, or 2 for a usage error.
+int RunListCommand(int argc, char** argv);
+
+// A folder from the command line as a full path without a trailing separator; false when it
+// does not fit or is no folder.
+bool FullFolderPath(const char* folder, char (&out)[260]);

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "norvane_version.h"
 #include "testing/win_test_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_tree.h"
-#include "engine/job_test_window.h"
+#include "testing/engine_test_tree.h"
+#include "testing/job_test_window.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
+#include "engine/job_report.h"
 #include "engine/recycle_bin.h"
 #include "engine/status_texts.h"
 
@@ -54,8 +55,9 @@ void ShowProgressLine(const char* path, const AppContext& context) {
   ShowInProgressPane(context, line);
 }
 
+// Without a report nobody can say yes, so nothing is moved.
 bool UserAgreesToDelete(const char* path, const AppContext& context) {
-  return MessageBoxA(context.mainWindow, path, "削除？", MB_YESNO) == IDYES;
+  return context.report != nullptr && context.report->AskToDelete(path);
 }
 
 void ActOnFaultyFile(const QueuedFile& file, AppContext& context, PendingDeletes& pendingDeletes) {
@@ -135,7 +137,5 @@ void ScanFolder(const char* dir, AppContext& context) {
   PrepareWalkRoot(dir, root);
   Scan scan = {context, root, false};
   ScanTree(dir, scan);
-  if (scan.checkerUnstartable) {
-    MessageBoxA(context.mainWindow, "Tarvic.exeを起動できませんでした", "Norvane", MB_OK);
-  }
+  if (scan.checkerUnstartable && context.report != nullptr) context.report->ShowCheckerUnstartable();
 }

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_tree.h"
-#include "engine/job_test_window.h"
-#include "ui/control_ids.h"
+#include "testing/engine_test_tree.h"
+#include "testing/job_test_window.h"
 
 namespace {
 
@@ -247,8 +246,8 @@ TEST_F(ScanFolderTest, CountersAndTextsForEachErrorAction) {
     } else {
       EXPECT_TRUE(answerer.seen().empty());
     }
-    EXPECT_EQ("対象=3", window->ResultText(IDC_TARGET_RESULT));
-    EXPECT_EQ("削除=" + std::to_string(c.deleted), window->ResultText(IDC_DELETE_RESULT));
+    EXPECT_EQ("対象=3", window->ResultText(WindowText::kTargetResult));
+    EXPECT_EQ("削除=" + std::to_string(c.deleted), window->ResultText(WindowText::kDeleteResult));
     ExpectCounts(3, 3, c.deleted, 0);
     tree.ExpectAfterJob(c.trashed);
   }

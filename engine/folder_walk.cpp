@@ -4,10 +4,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/options.h"
+#include "base/options.h"
+#include "base/shift_jis_path.h"
 #include "engine/entry_name_rules.h"
 #include "engine/folder_entries.h"
-#include "engine/shift_jis_path.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/options.h"
+#include "base/options.h"
 
 // One entry of a listing, as ForEachEntry hands it over. Its name passed the
 // name rules (entry_name_rules.h) and it is no link or junction.

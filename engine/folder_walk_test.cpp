@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_tree.h"
+#include "testing/engine_test_tree.h"
 #include "testing/win_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/options.h"
+#include "base/options.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
 

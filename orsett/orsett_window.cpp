@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "app/bounded_text.h"
-#include "app/command_line.h"
-#include "app/options.h"
-#include "app/startup.h"
+#include "base/bounded_text.h"
+#include "base/command_line.h"
+#include "base/options.h"
+#include "ui/message_loop.h"
+#include "ui/ui_font.h"
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/recycle_bin.h"
-#include "engine/shift_jis_path.h"
+#include "base/shift_jis_path.h"
 #include "orsett_resource.h"
 #include "removal_plan.h"
 #include "scan_windows.h"
@@ -514,16 +515,6 @@ LRESULT CALLBACK OrsettWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DESTROY: OnDestroy(*state); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
-}
-
-int RunMessageLoop(HWND window) {
-  MSG message = {};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageA(window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return static_cast<int>(message.wParam);
 }
 
 }  // namespace

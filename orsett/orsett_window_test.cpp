@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/job_test_window.h"
+#include "testing/job_test_window.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
 #include "testing/win_test_support.h"

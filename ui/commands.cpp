@@ -3,10 +3,10 @@
 
 #include <process.h>
 
-#include "app/app_context.h"
-#include "app/bounded_text.h"
-#include "norvane_version.h"
+#include "base/app_context.h"
+#include "base/bounded_text.h"
 #include "engine/job_runner.h"
+#include "norvane_version.h"
 #include "res/resource.h"
 #include "ui/command_rules.h"
 #include "ui/folder_history.h"

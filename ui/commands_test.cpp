@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/startup.h"
+#include "base/app_context.h"
 #include "norvane_version.h"
+#include "testing/job_test_window.h"
+#include "testing/main_window_host.h"
 #include "testing/win_test_support.h"
 #include "ui/control_ids.h"
 #include "ui/folder_history.h"
@@ -23,19 +24,19 @@
 namespace {
 
 // The record outlives every test: a job thread may still read it after a window is gone.
-AppContext record;
+MainWindowHost host;
+AppContext& record = host.context;
 
 class MainWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitCommonControls();
     CoInitialize(nullptr);
-    RegisterMainWindowClass(GetModuleHandleA(nullptr));
   }
 
   void SetUp() override {
     WaitUntilIdle();
-    InitAppContext(record, GetModuleHandleA(nullptr));
+    ASSERT_TRUE(PrepareHostedMainWindow(host));
     lstrcpynA(record.checkerPath, FakeCheckerPath().c_str(), kPathSize);
     log = folder / "checker.log";
     SetEnvironmentVariableA("FAKE_CHECKER_LOG", log.c_str());
@@ -44,7 +45,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+    DestroyHostedMainWindow(host);
     WriteTextFile(folder / "go", "");  // releases a checker that still waits
     WaitUntilIdle();
     DrainQuitMessages();
@@ -52,7 +53,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void OpenWindow() {
-    window = CreateMainWindow(record);
+    window = OpenHostedMainWindow(host);
     ASSERT_NE(nullptr, window);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
@@ -390,6 +391,50 @@ TEST_F(MainWindowTest, CommandSweepMovesEmptySubfoldersWithoutReadingTheButtons)
   EXPECT_EQ((std::vector<std::string>{"empty"}), TrashedNames());
   EXPECT_EQ((std::vector<std::string>{"kept"}), ListFolder(root));
   EXPECT_EQ(0, ChecksLogged());
+}
+
+// The job's questions reach the user through the main window's report, in the main window's boxes.
+TEST_F(MainWindowTest, TheDeleteQuestionComesFromTheWindowsReport) {
+  OpenWindow();
+  std::string root = folder / "asked";
+  MakeFolders(root);
+  WriteTextFile(root + "\\a.flv", "exit=1\n");
+  WriteTextFile(root + "\\b.flv", "exit=1\n");
+  AddToHistory(root.c_str());
+  SendMessageA(GetDlgItem(window, IDC_ERR_MESSAGEBOX), BM_CLICK, 0, 0);
+  DialogAnswerer answerer([&](const DialogAnswerer::Seen& seen) {
+    return seen.text == root + "\\a.flv" ? IDYES : IDNO;
+  });
+  Command(IDC_START);
+  ASSERT_TRUE(PumpUntil([&] {
+    answerer.Tick();
+    return !IsBusy(record);
+  }));
+  ASSERT_EQ(2u, answerer.seen().size());
+  for (const DialogAnswerer::Seen& seen : answerer.seen()) EXPECT_EQ("削除？", seen.caption);
+  EXPECT_EQ((std::vector<std::string>{"a.flv"}), TrashedNames());
+  EXPECT_EQ((std::vector<std::string>{"b.flv"}), ListFolder(root));
+  EXPECT_EQ("カウント=2 対象=2 削除=1 失敗=0", StatusText());
+  EXPECT_EQ("削除=1", ControlText(IDC_DELETE_RESULT));
+}
+
+TEST_F(MainWindowTest, ACheckerThatCannotStartIsSaidOnceInTheWindowsBox) {
+  OpenWindow();
+  lstrcpynA(record.checkerPath, (folder / "no-such-checker.exe").c_str(), kPathSize);
+  std::string root = folder / "unchecked";
+  MakeFolders(root);
+  WriteTextFile(root + "\\a.flv", "exit=1\n");
+  AddToHistory(root.c_str());
+  DialogAnswerer answerer([](const DialogAnswerer::Seen&) { return IDOK; });
+  Command(IDC_START);
+  ASSERT_TRUE(PumpUntil([&] {
+    answerer.Tick();
+    return !IsBusy(record);
+  }));
+  ASSERT_EQ(1u, answerer.seen().size());
+  EXPECT_EQ("Norvane", answerer.seen()[0].caption);
+  EXPECT_EQ("Tarvic.exeを起動できませんでした", answerer.seen()[0].text);
+  EXPECT_EQ((std::vector<std::string>{"a.flv"}), ListFolder(root));
 }
 
 std::vector<std::string> WaitForToolArguments(const std::string& toolLog) {

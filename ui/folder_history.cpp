@@ -5,16 +5,13 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "app/app_context.h"
-#include "app/bounded_text.h"
+#include "base/app_context.h"
+#include "base/bounded_text.h"
+#include "base/shift_jis_path.h"
 #include "ui/folder_history_rules.h"
 #include "ui/main_window.h"
 
 namespace {
-
-bool IsExistingFile(const char* path) {
-  return PathFileExistsA(path) && !PathIsDirectoryA(path);
-}
 
 int FindInCombo(void* combo, const char* text) {
   return static_cast<int>(SendMessageA(static_cast<HWND>(combo), CB_FINDSTRINGEXACT, 0,

@@ -1,15 +1,17 @@
-// The main window's procedure: it routes each message to one handler.
+// The main window: its class and creation, one handler per message.
 #include "ui/main_window.h"
 
 #include <commctrl.h>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
+#include "res/resource.h"
+#include "ui/commands.h"
 #include "ui/control_ids.h"
 #include "ui/control_rows.h"
-#include "ui/commands.h"
 #include "ui/folder_history.h"
 #include "ui/status_bar.h"
 #include "ui/track_limits.h"
+#include "ui/window_report.h"
 
 HWND historyCombo = nullptr;
 HWND tooltipWindow = nullptr;
@@ -17,6 +19,9 @@ int32_t creationHeight = 0;
 int32_t frameWidth = 0;
 
 namespace {
+
+const char kWindowClass[] = "Norvane";
+const char kCaption[] = "Norvane";
 
 void CreateTooltips(HWND window) {
   tooltipWindow = CreateTooltipWindow(window, appContext->instance);
@@ -28,6 +33,7 @@ void CreateTooltips(HWND window) {
 LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
   appContext = static_cast<AppContext*>(create->lpCreateParams);
   appContext->mainWindow = window;
+  ReportToMainWindow(*appContext);
   CreateStatusBar(window, appContext->instance);
   CreateTooltips(window);
   for (ControlRow& row : controlRows) CreateRow(row, window);
@@ -103,4 +109,27 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
+}
+
+bool RegisterMainWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = MainWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = static_cast<HCURSOR>(
+      LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                                                    0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  return RegisterClassExA(&windowClass) != 0;
+}
+
+void UnregisterMainWindowClass(HINSTANCE instance) { UnregisterClassA(kWindowClass, instance); }
+
+HWND CreateMainWindow(AppContext& context) {
+  return CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, kCaption,
+                         WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 600, 200, nullptr,
+                         nullptr, context.instance, &context);
 }

@@ -1,11 +1,13 @@
-// The main window's procedure and the window-level values other parts use.
+// The main window: how it is made, its procedure, the values other parts use.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "app/options.h"
+#include "base/options.h"
+
+struct AppContext;
 
 // Written only in WM_CREATE and kept for the life of the main window.
 extern HWND historyCombo;   // the folder history list, control 1136
@@ -20,6 +22,13 @@ extern int32_t frameWidth;
 extern char PaneText[2][kPathSize];
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What start-up and the tests make the window with (the font is CreateUiFont's, the loop
+// RunMessageLoop's).
+// The window class "Norvane" and the 600 x 200 main window on context.
+bool RegisterMainWindowClass(HINSTANCE instance);
+void UnregisterMainWindowClass(HINSTANCE instance);
+HWND CreateMainWindow(AppContext& context);
 
 // Records the outer height and the frame width from the window's current size.
 void RecordTrackSize(HWND window);

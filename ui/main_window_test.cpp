@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/main_window_host.h"
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
-#include "ui/main_window_host.h"
 #include "ui/row_layout.h"
 
 namespace {

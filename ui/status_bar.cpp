@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "ui/main_window.h"
 #include "ui/status_layout.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
+#include "testing/main_window_host.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
-#include "ui/main_window_host.h"
 
 namespace {
 

@@ -3,9 +3,6 @@
 
 #include <cstddef>
 
-// True for the first byte of a two-byte Shift-JIS (code page 932) character.
-bool IsShiftJisLeadByte(unsigned char byte);
-
 // Copies text into out (size bytes, terminator included). Returns false, and
 // leaves out empty, when the text does not fit whole.
 bool CopyText(char* out, size_t size, const char* text);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "testing/win_test_support.h"
 
 // A tree in a fresh temporary folder whose files remember their bytes.

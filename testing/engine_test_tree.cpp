@@ -1,5 +1,5 @@
 // Trees of files for the engine tests, and the check of what a job left in place and in the bin.
-#include "engine/engine_test_tree.h"
+#include "testing/engine_test_tree.h"
 
 #include <gtest/gtest.h>
 #include <shlwapi.h>

@@ -18,8 +18,6 @@ static_assert(sizeof(TOOLINFOA) == 48, "TOOLINFOA with lpReserved");
 constexpr UINT kToolFlags = TTF_IDISHWND | TTF_SUBCLASS;
 static_assert(kToolFlags == 0x11, "tool flags");
 
-HWND HandleOf(const ControlRow& row, int32_t i) { return static_cast<HWND>(row.handles[i]); }
-
 int32_t ClientLeftAndWidth(HWND parent, int32_t& width) {
   RECT client = {};
   GetClientRect(parent, &client);
@@ -52,7 +50,7 @@ HWND CreateControl(const ControlSpec& entry, const ControlRect& rect, HWND paren
 
 }  // namespace
 
-void CreateRow(ControlRow& row, HWND parent) {
+void CreateRow(const ControlRow& row, HWND parent, ControlHandle* handles) {
   int32_t clientWidth = 0;
   const int32_t clientLeft = ClientLeftAndWidth(parent, clientWidth);
   ControlRect rects[kMaxRowControls];
@@ -60,7 +58,7 @@ void CreateRow(ControlRow& row, HWND parent) {
   for (int32_t i = 0; i < row.count; ++i) {
     const ControlSpec& entry = row.specs[i];
     HWND control = CreateControl(entry, rects[i], parent);
-    row.handles[i] = control;
+    handles[i] = control;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(appContext->uiFont), TRUE);
     if (!IsButton(entry)) continue;
     SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(entry.initialCheck), 0);
@@ -68,13 +66,13 @@ void CreateRow(ControlRow& row, HWND parent) {
   }
 }
 
-void LayoutRow(const ControlRow& row, HWND parent) {
+void LayoutRow(const ControlRow& row, const ControlHandle* handles, HWND parent) {
   int32_t clientWidth = 0;
   const int32_t clientLeft = ClientLeftAndWidth(parent, clientWidth);
   ControlRect rects[kMaxRowControls];
   ComputeRowGeometry(row, clientLeft, clientWidth, rects);
   for (int32_t i = 0; i < row.count; ++i) {
-    MoveWindow(HandleOf(row, i), rects[i].x, rects[i].y, rects[i].width, rects[i].height, TRUE);
+    MoveWindow(static_cast<HWND>(handles[i]), rects[i].x, rects[i].y, rects[i].width, rects[i].height, TRUE);
   }
 }
 

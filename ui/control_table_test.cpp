@@ -74,7 +74,6 @@ TEST(ControlTable, BandsFollowEachOtherWithoutAGap) {
     EXPECT_EQ(counts[r], controlRows[r].count) << r;
     EXPECT_EQ(26 * r, controlRows[r].top) << r;
     EXPECT_EQ(26 * (r + 1), controlRows[r].bottom) << r;
-    EXPECT_NE(nullptr, controlRows[r].handles) << r;
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <new>
+
 #include "base/app_context.h"
 #include "res/resource.h"
 #include "ui/commands.h"
@@ -15,8 +17,6 @@
 
 HWND historyCombo = nullptr;
 HWND tooltipWindow = nullptr;
-int32_t creationHeight = 0;
-int32_t frameWidth = 0;
 
 namespace {
 
@@ -30,32 +30,51 @@ void CreateTooltips(HWND window) {
   SendMessageA(tooltipWindow, TTM_ACTIVATE, FALSE, 0);
 }
 
-LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
-  appContext = static_cast<AppContext*>(create->lpCreateParams);
+// The state is made before anything else reaches the window; without it there is no window.
+LRESULT OnNcCreate(HWND window, WPARAM wParam, LPARAM lParam) {
+  const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+  auto* state = new (std::nothrow) MainWindowState{};
+  if (state == nullptr) return FALSE;
+  state->context = static_cast<AppContext*>(create->lpCreateParams);
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  return DefWindowProcA(window, WM_NCCREATE, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(HWND window, MainWindowState* state, WPARAM wParam, LPARAM lParam) {
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  delete state;
+  return DefWindowProcA(window, WM_NCDESTROY, wParam, lParam);
+}
+
+LRESULT OnCreate(MainWindowState& state, HWND window) {
+  appContext = state.context;
   appContext->mainWindow = window;
   ReportToMainWindow(*appContext);
   CreateStatusBar(window, appContext->instance);
   CreateTooltips(window);
-  for (ControlRow& row : controlRows) CreateRow(row, window);
+  for (int32_t r = 0; r < kRowCount; ++r) CreateRow(controlRows[r], window, state.controlHandles[r]);
   SendMessageA(tooltipWindow, TTM_ACTIVATE, TRUE, 0);
   historyCombo = GetDlgItem(window, IDC_FOLDER_COMBO);
   if (appContext->folder[0] != '\0') AddCommandLineFolder(*appContext);
   SetFocus(window);
-  RecordTrackSize(window);
+  RecordTrackSize(state, window);
   return 0;
 }
 
 // wParam is not looked at: a minimised window is laid out too.
-LRESULT OnSize(HWND window) {
-  for (const ControlRow& row : controlRows) LayoutRow(row, window);
+LRESULT OnSize(const MainWindowState& state, HWND window) {
+  for (int32_t r = 0; r < kRowCount; ++r) LayoutRow(controlRows[r], state.controlHandles[r], window);
   PlaceStatusBar(window);
   return 0;
 }
 
-LRESULT OnGetMinMaxInfo(MINMAXINFO* info) {
+// Asked before WM_NCCREATE too, when nothing is recorded yet: then the system's proposal stays.
+LRESULT OnGetMinMaxInfo(const MainWindowState* state, MINMAXINFO* info) {
   PixelPoint minTrack = {info->ptMinTrackSize.x, info->ptMinTrackSize.y};
   PixelPoint maxTrack = {info->ptMaxTrackSize.x, info->ptMaxTrackSize.y};
-  ApplyTrackSize({creationHeight, frameWidth}, minTrack, maxTrack);
+  TrackSize recorded = {0, 0};
+  if (state != nullptr) recorded = {state->creationHeight, state->frameWidth};
+  ApplyTrackSize(recorded, minTrack, maxTrack);
   info->ptMinTrackSize = {minTrack.x, minTrack.y};
   info->ptMaxTrackSize = {maxTrack.x, maxTrack.y};
   return 0;
@@ -73,29 +92,41 @@ LRESULT OnDestroy() {
 
 }  // namespace
 
-void RecordTrackSize(HWND window) {
+MainWindowState* MainWindowStateOf(HWND window) {
+  return reinterpret_cast<MainWindowState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void RecordTrackSize(MainWindowState& state, HWND window) {
   RECT outer = {};
   RECT client = {};
   GetWindowRect(window, &outer);
   GetClientRect(window, &client);
   const TrackSize size = MeasureTrackSize(outer.right - outer.left, outer.bottom - outer.top,
                                           client.right - client.left);
-  creationHeight = size.creationHeight;
-  frameWidth = size.frameWidth;
+  state.creationHeight = size.creationHeight;
+  state.frameWidth = size.frameWidth;
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return OnNcCreate(window, wParam, lParam);
+  MainWindowState* state = MainWindowStateOf(window);
+  // Only WM_GETMINMAXINFO comes before WM_NCCREATE; the system answers anything else then.
+  if (state == nullptr && message != WM_GETMINMAXINFO) {
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
   switch (message) {
+    case WM_NCDESTROY:
+      return OnNcDestroy(window, state, wParam, lParam);
     case WM_CREATE:
-      return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam));
+      return OnCreate(*state, window);
     case WM_DESTROY:
       return OnDestroy();
     case WM_SIZE:
-      return OnSize(window);
+      return OnSize(*state, window);
     case WM_CLOSE:
       return OnClose(window);
     case WM_GETMINMAXINFO:
-      return OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+      return OnGetMinMaxInfo(state, reinterpret_cast<MINMAXINFO*>(lParam));
     case WM_DRAWITEM:
       return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_CONTEXTMENU:

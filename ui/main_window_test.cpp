@@ -78,6 +78,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   HWND window() const { return host.window; }
+  MainWindowState& State() const { return *MainWindowStateOf(window()); }
 
   int ClientWidth() const {
     RECT client = {};
@@ -90,7 +91,7 @@ class MainWindowTest : public ::testing::Test {
     RECT outer = {};
     GetWindowRect(window(), &outer);
     requestedRects.clear();
-    SetWindowPos(window(), nullptr, 0, 0, frameWidth + clientWidth, outer.bottom - outer.top,
+    SetWindowPos(window(), nullptr, 0, 0, State().frameWidth + clientWidth, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
@@ -188,7 +189,7 @@ TEST_F(MainWindowTest, StatusBarThenTooltipThenTheControlsInTableOrder) {
       const ControlSpec& entry = row.specs[i];
       const CreatedWindow& control = made[next];
       SCOPED_TRACE("control " + std::to_string(entry.id));
-      EXPECT_EQ(static_cast<HWND>(row.handles[i]), control.window);
+      EXPECT_EQ(static_cast<HWND>(State().controlHandles[&row - controlRows][i]), control.window);
       EXPECT_EQ(std::string(entry.className), control.className);
       EXPECT_EQ(std::string(entry.caption), control.text);
       EXPECT_EQ(entry.id, control.id);
@@ -219,7 +220,7 @@ TEST_F(MainWindowTest, EveryControlIsTheWindowItsTableLineDescribes) {
       SCOPED_TRACE("control " + std::to_string(entry.id));
       HWND control = GetDlgItem(window(), entry.id);
       ASSERT_NE(nullptr, control);
-      EXPECT_EQ(control, static_cast<HWND>(row.handles[i]));
+      EXPECT_EQ(control, static_cast<HWND>(State().controlHandles[&row - controlRows][i]));
       EXPECT_EQ(window(), GetParent(control));
       EXPECT_EQ(entry.id, GetDlgCtrlID(control));
       EXPECT_EQ(std::string(entry.className), ClassOf(control));
@@ -393,9 +394,7 @@ LRESULT CALLBACK WatchMinMaxAfter(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(MainWindowCreation, MinMaxBeforeTheSizeIsRecordedLeavesTheSystemsProposal) {
-  // As in a fresh process: nothing recorded yet when creation asks for the limits.
-  creationHeight = 0;
-  frameWidth = 0;
+  // Nothing recorded yet when creation asks for the limits: a new window's state starts empty.
   minMaxSeen = {};
   HHOOK before = SetWindowsHookExA(WH_CALLWNDPROC, WatchMinMaxBefore, nullptr, GetCurrentThreadId());
   HHOOK after = SetWindowsHookExA(WH_CALLWNDPROCRET, WatchMinMaxAfter, nullptr, GetCurrentThreadId());
@@ -411,8 +410,8 @@ TEST(MainWindowCreation, MinMaxBeforeTheSizeIsRecordedLeavesTheSystemsProposal) 
   EXPECT_EQ(minMaxSeen.before.ptMaxTrackSize.x, minMaxSeen.after.ptMaxTrackSize.x);
   EXPECT_EQ(minMaxSeen.before.ptMaxTrackSize.y, minMaxSeen.after.ptMaxTrackSize.y);
   // Recorded as the last step of WM_CREATE.
-  EXPECT_EQ(200, creationHeight);
-  EXPECT_GT(frameWidth, 0);
+  EXPECT_EQ(200, MainWindowStateOf(window)->creationHeight);
+  EXPECT_GT(MainWindowStateOf(window)->frameWidth, 0);
   DestroyHostedMainWindow(host);
 }
 
@@ -431,11 +430,11 @@ TEST_F(MainWindowTest, TheHeightIsFixedAndTheWidthShrinksToTheBareFrame) {
   GetWindowRect(window(), &outer);
   EXPECT_EQ(600, outer.right - outer.left);
   EXPECT_EQ(200, outer.bottom - outer.top);
-  EXPECT_EQ(200, creationHeight);
-  EXPECT_EQ(600 - ClientWidth(), frameWidth);
+  EXPECT_EQ(200, State().creationHeight);
+  EXPECT_EQ(600 - ClientWidth(), State().frameWidth);
 
   const MINMAXINFO info = AskMinMax(window());
-  EXPECT_EQ(frameWidth, info.ptMinTrackSize.x);
+  EXPECT_EQ(State().frameWidth, info.ptMinTrackSize.x);
   EXPECT_EQ(200, info.ptMinTrackSize.y);
   EXPECT_EQ(1292, info.ptMaxTrackSize.x);
   EXPECT_EQ(200, info.ptMaxTrackSize.y);
@@ -446,14 +445,14 @@ TEST_F(MainWindowTest, TheHeightIsFixedAndTheWidthShrinksToTheBareFrame) {
 }
 
 TEST_F(MainWindowTest, NothingRecordedMeansNoLimitsAndRecordingSetsThem) {
-  creationHeight = 0;
-  frameWidth = 0;
+  State().creationHeight = 0;
+  State().frameWidth = 0;
   MINMAXINFO info = AskMinMax(window());
   EXPECT_EQ(0, info.ptMinTrackSize.x);
   EXPECT_EQ(0, info.ptMinTrackSize.y);
   EXPECT_EQ(1036, info.ptMaxTrackSize.y);
 
-  RecordTrackSize(window());
+  RecordTrackSize(State(), window());
   info = AskMinMax(window());
   EXPECT_EQ(600 - ClientWidth(), info.ptMinTrackSize.x);
   EXPECT_EQ(200, info.ptMinTrackSize.y);
@@ -471,7 +470,7 @@ TEST_F(MainWindowTest, ResizingKeepsTheHeightAndStopsAtTheFrame) {
     SetWindowPos(window(), nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT outer = {};
     GetWindowRect(window(), &outer);
-    const int wantWidth = c.wantWidth == 0 ? frameWidth : c.wantWidth;
+    const int wantWidth = c.wantWidth == 0 ? State().frameWidth : c.wantWidth;
     EXPECT_EQ(200, outer.bottom - outer.top) << c.width << " x " << c.height;
     EXPECT_EQ(wantWidth, outer.right - outer.left) << c.width << " x " << c.height;
   }

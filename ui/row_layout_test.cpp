@@ -74,8 +74,7 @@ TEST(RowGeometry, OnlyAnExactComboBoxGetsTheTallHeight) {
       {1, "", 3, "combobox", 0, 0, ""},
       {3, "b", 4, "Button", 0, 0, ""},
   };
-  ControlHandle handles[4] = {};
-  const ControlRow row = {specs, 4, 40, 60, handles};
+  const ControlRow row = {specs, 4, 40, 60};
   ControlRect rects[4] = {};
   ComputeRowGeometry(row, 0, 70, rects);
   const ControlRect expected[] = {{0, 40, 20, 20}, {20, 40, 10, 120}, {30, 40, 10, 20}, {40, 40, 30, 20}};

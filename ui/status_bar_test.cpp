@@ -62,7 +62,7 @@ std::string PaneTextOf(HWND bar, int pane, LRESULT& result) {
 }
 
 void ResizeClient(HWND window, int clientWidth) {
-  SetWindowPos(window, nullptr, 0, 0, frameWidth + clientWidth, 200,
+  SetWindowPos(window, nullptr, 0, 0, MainWindowStateOf(window)->frameWidth + clientWidth, 200,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

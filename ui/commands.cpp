@@ -77,7 +77,7 @@ void ReadSelectedFolder() {
 void StartJob(JobKind kind) {
   appContext->abortRequested.store(0, std::memory_order_release);
   appContext->busy.store(1, std::memory_order_release);
-  appContext->progressWindow = statusBar;
+  appContext->progressWindow = MainWindowStateOf(appContext->mainWindow)->statusBar;
   appContext->jobKind = kind;
   if (_beginthread(JobThread, 0, appContext) == static_cast<uintptr_t>(-1)) {
     // Without a thread nothing would ever clear busy again.

@@ -68,22 +68,23 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void Command(int id) { SendMessageA(window, WM_COMMAND, id, 0); }
+  MainWindowState& State() const { return *MainWindowStateOf(window); }
 
   std::vector<std::string> HistoryEntries() {
     std::vector<std::string> entries;
-    int count = static_cast<int>(SendMessageA(historyCombo, CB_GETCOUNT, 0, 0));
+    int count = static_cast<int>(SendMessageA(State().historyCombo, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       char text[kPathSize] = {};
-      SendMessageA(historyCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      SendMessageA(State().historyCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
       entries.push_back(text);
     }
     return entries;
   }
-  int Selected() { return static_cast<int>(SendMessageA(historyCombo, CB_GETCURSEL, 0, 0)); }
+  int Selected() { return static_cast<int>(SendMessageA(State().historyCombo, CB_GETCURSEL, 0, 0)); }
 
   std::string StatusText() {
     char text[600] = {};
-    GetWindowTextA(statusBar, text, sizeof(text));
+    GetWindowTextA(State().statusBar, text, sizeof(text));
     return text;
   }
   std::string ControlText(int id) {
@@ -163,7 +164,7 @@ TEST_F(MainWindowTest, ADropPutsTheItemsOnTopInTurn) {
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a, b, c + "\\clip.flv"})), 0);
   EXPECT_EQ((std::vector<std::string>{c, b, a}), HistoryEntries());
   EXPECT_EQ(0, Selected());
-  EXPECT_EQ(historyCombo, GetFocus());
+  EXPECT_EQ(State().historyCombo, GetFocus());
 }
 
 TEST_F(MainWindowTest, ADroppedPathTooLongToFitIsSkipped) {
@@ -211,8 +212,8 @@ TEST_F(MainWindowTest, WhileBusyDropsAndTheMenuAreRefused) {
   record.busy.store(1);
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.path()})), 0);
   EXPECT_TRUE(HistoryEntries().empty());
-  LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(historyCombo),
-                               PointOver(historyCombo));
+  LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo),
+                               PointOver(State().historyCombo));
   EXPECT_NE(1, shown);
   record.busy.store(0);
 }
@@ -251,7 +252,7 @@ TEST_F(MainWindowTest, TheContextMenuOffersTheToolsThatHaveAPath) {
     menuSeen.clear();
     SetTimer(nullptr, 0, 20, ReadMenuAndClose);
     // From the keyboard: no position; the menu opens at the list's lower left corner.
-    LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(historyCombo), -1);
+    LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo), -1);
     EXPECT_EQ(1, shown);
     EXPECT_EQ(c.entries, menuSeen);
   }

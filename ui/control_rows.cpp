@@ -27,7 +27,7 @@ int32_t ClientLeftAndWidth(HWND parent, int32_t& width) {
 
 bool IsButton(const ControlSpec& entry) { return std::strcmp(entry.className, "Button") == 0; }
 
-void AddButtonTool(HWND parent, HWND button, const ControlSpec& entry) {
+void AddButtonTool(HWND tooltipWindow, HWND parent, HWND button, const ControlSpec& entry) {
   TOOLINFOA tool = {};
   tool.cbSize = sizeof(tool);
   tool.uFlags = kToolFlags;
@@ -50,7 +50,7 @@ HWND CreateControl(const ControlSpec& entry, const ControlRect& rect, HWND paren
 
 }  // namespace
 
-void CreateRow(const ControlRow& row, HWND parent, ControlHandle* handles) {
+void CreateRow(const ControlRow& row, HWND parent, HWND tooltipWindow, ControlHandle* handles) {
   int32_t clientWidth = 0;
   const int32_t clientLeft = ClientLeftAndWidth(parent, clientWidth);
   ControlRect rects[kMaxRowControls];
@@ -62,7 +62,7 @@ void CreateRow(const ControlRow& row, HWND parent, ControlHandle* handles) {
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(appContext->uiFont), TRUE);
     if (!IsButton(entry)) continue;
     SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(entry.initialCheck), 0);
-    if (tooltipWindow != nullptr) AddButtonTool(parent, control, entry);
+    if (tooltipWindow != nullptr) AddButtonTool(tooltipWindow, parent, control, entry);
   }
 }
 

@@ -8,7 +8,7 @@
 // Creates the row's controls as children of parent, in table order, into handles
 // (row.count slots); every button gets its check state and, when tooltipWindow
 // exists, a tool with its caption.
-void CreateRow(const ControlRow& row, HWND parent, ControlHandle* handles);
+void CreateRow(const ControlRow& row, HWND parent, HWND tooltipWindow, ControlHandle* handles);
 
 // Moves the row's controls to where the parent's current client width puts them.
 void LayoutRow(const ControlRow& row, const ControlHandle* handles, HWND parent);

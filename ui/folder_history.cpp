@@ -13,6 +13,12 @@
 
 namespace {
 
+// The main window's history list, which the record's main window holds; null once it is gone.
+HWND HistoryCombo() {
+  const MainWindowState* state = MainWindowStateOf(appContext->mainWindow);
+  return state != nullptr ? state->historyCombo : nullptr;
+}
+
 int FindInCombo(void* combo, const char* text) {
   return static_cast<int>(SendMessageA(static_cast<HWND>(combo), CB_FINDSTRINGEXACT, 0,
                                        reinterpret_cast<LPARAM>(text)));
@@ -33,7 +39,7 @@ void AddDroppedItem(HDROP drop, UINT index) {
   DragQueryFileA(drop, index, path, sizeof(path));
   CleanDroppedPath(path, IsExistingFile(path));
   AddToHistory(path);
-  SetFocus(historyCombo);
+  SetFocus(HistoryCombo());
 }
 
 void AppendMenuEntry(HMENU menu, const HistoryMenuEntry& entry) {
@@ -58,7 +64,7 @@ POINT MenuPosition(LPARAM lParam) {
   POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   if (at.x == -1 && at.y == -1) {
     RECT list;
-    GetWindowRect(historyCombo, &list);
+    GetWindowRect(HistoryCombo(), &list);
     at = {list.left, list.bottom};
   }
   return at;
@@ -68,15 +74,15 @@ POINT MenuPosition(LPARAM lParam) {
 
 bool ReadSelectedEntry(char* text) {
   text[0] = '\0';
-  LRESULT index = SendMessageA(historyCombo, CB_GETCURSEL, 0, 0);
+  LRESULT index = SendMessageA(HistoryCombo(), CB_GETCURSEL, 0, 0);
   if (index < 0) return false;
-  if (SendMessageA(historyCombo, CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize)) return false;
-  SendMessageA(historyCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+  if (SendMessageA(HistoryCombo(), CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize)) return false;
+  SendMessageA(HistoryCombo(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
   return true;
 }
 
 void AddToHistory(const char* text) {
-  HistoryListOps ops = {historyCombo, FindInCombo, RemoveFromCombo, InsertAtComboTop, SelectComboTop};
+  HistoryListOps ops = {HistoryCombo(), FindInCombo, RemoveFromCombo, InsertAtComboTop, SelectComboTop};
   AddToHistoryList(ops, text);
 }
 
@@ -99,7 +105,7 @@ LRESULT OnDropFiles(HWND, WPARAM wParam) {
 }
 
 LRESULT OnContextMenu(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (IsBusy(*appContext) || reinterpret_cast<HWND>(wParam) != historyCombo) {
+  if (IsBusy(*appContext) || reinterpret_cast<HWND>(wParam) != HistoryCombo()) {
     return DefWindowProcA(window, WM_CONTEXTMENU, wParam, lParam);
   }
   HMENU menu = CreatePopupMenu();
@@ -154,7 +160,7 @@ void CenterOnScreen(HWND window) {
 void OnOpenFolder(bool parent) {
   if (IsBusy(*appContext)) return;
   char path[kPathSize] = {};
-  GetWindowTextA(historyCombo, path, sizeof(path));
+  GetWindowTextA(HistoryCombo(), path, sizeof(path));
   RemoveTrailingBackslash(path);
   if (parent) RemoveLastComponent(path);
   ShellExecuteA(nullptr, "explore", path, nullptr, nullptr, SW_SHOWNORMAL);

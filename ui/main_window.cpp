@@ -15,19 +15,16 @@
 #include "ui/track_limits.h"
 #include "ui/window_report.h"
 
-HWND historyCombo = nullptr;
-HWND tooltipWindow = nullptr;
-
 namespace {
 
 const char kWindowClass[] = "Norvane";
 const char kCaption[] = "Norvane";
 
-void CreateTooltips(HWND window) {
-  tooltipWindow = CreateTooltipWindow(window, appContext->instance);
-  SendMessageA(tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 200);
+void CreateTooltips(MainWindowState& state, HWND window) {
+  state.tooltipWindow = CreateTooltipWindow(window, appContext->instance);
+  SendMessageA(state.tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 200);
   // Quiet while the tools are being added.
-  SendMessageA(tooltipWindow, TTM_ACTIVATE, FALSE, 0);
+  SendMessageA(state.tooltipWindow, TTM_ACTIVATE, FALSE, 0);
 }
 
 // The state is made before anything else reaches the window; without it there is no window.
@@ -50,11 +47,13 @@ LRESULT OnCreate(MainWindowState& state, HWND window) {
   appContext = state.context;
   appContext->mainWindow = window;
   ReportToMainWindow(*appContext);
-  CreateStatusBar(window, appContext->instance);
-  CreateTooltips(window);
-  for (int32_t r = 0; r < kRowCount; ++r) CreateRow(controlRows[r], window, state.controlHandles[r]);
-  SendMessageA(tooltipWindow, TTM_ACTIVATE, TRUE, 0);
-  historyCombo = GetDlgItem(window, IDC_FOLDER_COMBO);
+  CreateStatusBar(state, window, appContext->instance);
+  CreateTooltips(state, window);
+  for (int32_t r = 0; r < kRowCount; ++r) {
+    CreateRow(controlRows[r], window, state.tooltipWindow, state.controlHandles[r]);
+  }
+  SendMessageA(state.tooltipWindow, TTM_ACTIVATE, TRUE, 0);
+  state.historyCombo = GetDlgItem(window, IDC_FOLDER_COMBO);
   if (appContext->folder[0] != '\0') AddCommandLineFolder(*appContext);
   SetFocus(window);
   RecordTrackSize(state, window);
@@ -64,7 +63,7 @@ LRESULT OnCreate(MainWindowState& state, HWND window) {
 // wParam is not looked at: a minimised window is laid out too.
 LRESULT OnSize(const MainWindowState& state, HWND window) {
   for (int32_t r = 0; r < kRowCount; ++r) LayoutRow(controlRows[r], state.controlHandles[r], window);
-  PlaceStatusBar(window);
+  PlaceStatusBar(state, window);
   return 0;
 }
 
@@ -128,7 +127,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETMINMAXINFO:
       return OnGetMinMaxInfo(state, reinterpret_cast<MINMAXINFO*>(lParam));
     case WM_DRAWITEM:
-      return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return OnDrawItem(*state, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_CONTEXTMENU:
       return OnContextMenu(window, wParam, lParam);
     case WM_COMMAND:
@@ -136,7 +135,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_DROPFILES:
       return OnDropFiles(window, wParam);
     case WM_APP_PANETEXT:
-      return OnAppPaneText(wParam, lParam);
+      return OnAppPaneText(*state, wParam, lParam);
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

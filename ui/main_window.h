@@ -14,6 +14,12 @@ struct AppContext;
 // (GWLP_USERDATA), freed at WM_NCDESTROY; the handlers take it.
 struct MainWindowState {
   AppContext* context;
+  HWND historyCombo;   // the folder history list, control 1136
+  HWND tooltipWindow;  // null when it could not be made
+  HWND statusBar;
+  int32_t statusBarHeight;
+  // The text of each status pane; only pane 1 is ever drawn.
+  char PaneText[2][kPathSize];
   // The live controls, row by row in table order; filled at WM_CREATE.
   ControlHandle controlHandles[kRowCount][kMaxRowControls];
   // Both 0 until RecordTrackSize has run.
@@ -23,15 +29,6 @@ struct MainWindowState {
 
 // The state of a main window; null before its WM_NCCREATE and after its WM_NCDESTROY.
 MainWindowState* MainWindowStateOf(HWND window);
-
-// Written only in WM_CREATE and kept for the life of the main window.
-extern HWND historyCombo;   // the folder history list, control 1136
-extern HWND tooltipWindow;  // null when it could not be made
-extern HWND statusBar;
-extern int32_t statusBarHeight;
-
-// The text of each status pane; only pane 1 is ever drawn.
-extern char PaneText[2][kPathSize];
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

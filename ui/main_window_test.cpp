@@ -168,13 +168,13 @@ std::vector<CreatedWindow> ChildrenMade(HWND window) {
 TEST_F(MainWindowTest, StatusBarThenTooltipThenTheControlsInTableOrder) {
   const std::vector<CreatedWindow> made = ChildrenMade(window());
   ASSERT_EQ(2u + 22u, made.size());
-  EXPECT_EQ(statusBar, made[0].window);
+  EXPECT_EQ(State().statusBar, made[0].window);
   EXPECT_EQ("msctls_statusbar32", made[0].className);
   EXPECT_EQ("", made[0].text);
   EXPECT_EQ(0x50000103u, made[0].style);
   EXPECT_EQ(static_cast<DWORD>(WS_EX_CLIENTEDGE), made[0].exStyle);
   EXPECT_EQ(0, made[0].id);
-  EXPECT_EQ(tooltipWindow, made[1].window);
+  EXPECT_EQ(State().tooltipWindow, made[1].window);
   EXPECT_EQ("tooltips_class32", made[1].className);
   EXPECT_FALSE(made[1].hasText);
   EXPECT_EQ(static_cast<DWORD>(TTS_ALWAYSTIP), made[1].style);
@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, EveryControlIsTheWindowItsTableLineDescribes) {
       EXPECT_EQ(reinterpret_cast<LRESULT>(host.context.uiFont), SendMessageA(control, WM_GETFONT, 0, 0));
     }
   }
-  EXPECT_EQ(GetDlgItem(window(), IDC_FOLDER_COMBO), historyCombo);
+  EXPECT_EQ(GetDlgItem(window(), IDC_FOLDER_COMBO), State().historyCombo);
 }
 
 TEST(ControlStyles, TheTablesNumbersAreTheWindowsBits) {
@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, TheDesignsWidthCasesLandOnTheirPixels) {
     ASSERT_EQ(c.clientWidth, ClientWidth());
     const std::string label = "client width " + std::to_string(c.clientWidth);
     ExpectPlaced(GetDlgItem(window(), IDC_PATH_LABEL), {0, 0, c.label, 26}, label);
-    ExpectPlaced(historyCombo, {c.label, 0, c.combo, 156}, label);
+    ExpectPlaced(State().historyCombo, {c.label, 0, c.combo, 156}, label);
     for (int32_t r = 1; r < kRowCount; ++r) {
       for (int32_t i = 0; i < 5; ++i) {
         ExpectPlaced(GetDlgItem(window(), controlRows[r].specs[i].id), {i * c.share, 26 * r, c.share, 26},
@@ -340,17 +340,17 @@ std::vector<RegisteredTool> EnumerateTools(HWND tooltip) {
 }
 
 TEST_F(MainWindowTest, EveryButtonAndOnlyTheButtonsHaveTheirCaptionAsTooltip) {
-  ASSERT_NE(nullptr, tooltipWindow);
-  EXPECT_EQ("tooltips_class32", ClassOf(tooltipWindow));
-  EXPECT_NE(0, GetWindowLongA(tooltipWindow, GWL_STYLE) & TTS_ALWAYSTIP);
-  EXPECT_EQ(window(), GetWindow(tooltipWindow, GW_OWNER));
-  EXPECT_EQ(200, SendMessageA(tooltipWindow, TTM_GETMAXTIPWIDTH, 0, 0));
-  EXPECT_EQ(14, SendMessageA(tooltipWindow, TTM_GETTOOLCOUNT, 0, 0));
+  ASSERT_NE(nullptr, State().tooltipWindow);
+  EXPECT_EQ("tooltips_class32", ClassOf(State().tooltipWindow));
+  EXPECT_NE(0, GetWindowLongA(State().tooltipWindow, GWL_STYLE) & TTS_ALWAYSTIP);
+  EXPECT_EQ(window(), GetWindow(State().tooltipWindow, GW_OWNER));
+  EXPECT_EQ(200, SendMessageA(State().tooltipWindow, TTM_GETMAXTIPWIDTH, 0, 0));
+  EXPECT_EQ(14, SendMessageA(State().tooltipWindow, TTM_GETTOOLCOUNT, 0, 0));
 
   RECT client = {};
   GetClientRect(window(), &client);
   std::set<HWND> seen;
-  for (const RegisteredTool& tool : EnumerateTools(tooltipWindow)) {
+  for (const RegisteredTool& tool : EnumerateTools(State().tooltipWindow)) {
     HWND button = reinterpret_cast<HWND>(tool.info.uId);
     const int id = GetDlgCtrlID(button);
     SCOPED_TRACE("tool of control " + std::to_string(id));

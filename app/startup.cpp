@@ -5,10 +5,10 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
-#include "base/command_line.h"
 #include "app/tool_discovery.h"
 #include "base/app_context.h"
 #include "base/bounded_text.h"
+#include "base/command_line.h"
 #include "base/shift_jis_path.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"

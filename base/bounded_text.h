@@ -7,7 +7,8 @@
 // leaves out empty, when the text does not fit whole.
 bool CopyText(char* out, size_t size, const char* text);
 
-// Appends text to the string in out; returns false, leaving out as it was, when the result would not fit.
+// Appends text to the string in out; returns false, leaving out as it was, when the result would
+// not fit.
 bool AppendText(char* out, size_t size, const char* text);
 
 // Copies as much of text as fits, never splitting a two-byte character.

@@ -26,7 +26,7 @@ TEST(IsPathInsideFolder, OnlyPathsBelowTheFolder) {
       {"d:\\rec\\SUB\\a.flv", "D:\\Rec", true},  // letters without case
       {"D:\\Rec\\a.flv", "D:\\Rec\\", true},
       {"D:\\a.flv", "D:\\", true},
-      {"D:\\Rec", "D:\\Rec", false},             // the folder itself
+      {"D:\\Rec", "D:\\Rec", false},  // the folder itself
       {"D:\\Rec\\", "D:\\Rec", false},
       {"D:\\Records\\a.flv", "D:\\Rec", false},
       {"D:\\Re", "D:\\Rec", false},
@@ -40,8 +40,8 @@ TEST(IsPathInsideFolder, OnlyPathsBelowTheFolder) {
       // Second bytes 0x5C: "ソ" is 83 5C, "表" is 95 5C.
       {"D:\\ソ\\a.flv", "D:\\ソ", true},
       {"D:\\表\\ソ\\a.flv", "D:\\表", true},
-      {"D:\\ソ", "D:\\\x83", false},            // half a character is no folder
-      {"D:\\\x83\\a.flv", "D:\\ソ", false},      // 83 5C 61: "ソa.flv", not "ソ" and a name
+      {"D:\\ソ", "D:\\\x83", false},         // half a character is no folder
+      {"D:\\\x83\\a.flv", "D:\\ソ", false},  // 83 5C 61: "ソa.flv", not "ソ" and a name
       {"D:\\ソa.flv", "D:\\ソ", false},
       // Two-byte letters are compared exactly: full-width "Ａ" is not "ａ".
       {"D:\\Ａ\\a.flv", "D:\\Ａ", true},

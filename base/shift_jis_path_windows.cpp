@@ -4,6 +4,4 @@
 
 #include "base/shift_jis_path.h"
 
-bool IsExistingFile(const char* path) {
-  return PathFileExistsA(path) && !PathIsDirectoryA(path);
-}
+bool IsExistingFile(const char* path) { return PathFileExistsA(path) && !PathIsDirectoryA(path); }

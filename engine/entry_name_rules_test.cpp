@@ -13,16 +13,16 @@ TEST(IsUsableEntryName, TakesOnlyNamesThatNameOneEntry) {
       {"clip.flv", true},
       {"a b.flv", true},
       {".hidden", true},
-      {"ソ", true},            // 83 5C: the second byte is no separator
-      {"表.flv", true},        // 95 5C
-      {"ｱｲｳ.flv", true},      // half-width katakana are single bytes
+      {"ソ", true},       // 83 5C: the second byte is no separator
+      {"表.flv", true},   // 95 5C
+      {"ｱｲｳ.flv", true},  // half-width katakana are single bytes
       {"", false},
       {".", false},
       {"..", false},
       {"x\\..\\..\\outside", false},  // what best fit makes of x¥..¥..¥outside
       {"\\", false},
       {"a/b", false},
-      {"a?b.flv", false},      // what a character without a code-page form becomes
+      {"a?b.flv", false},  // what a character without a code-page form becomes
       {"a*b", false},
       {"c:d", false},
       {"a\"b", false},
@@ -30,12 +30,12 @@ TEST(IsUsableEntryName, TakesOnlyNamesThatNameOneEntry) {
       {"a>b", false},
       {"a|b", false},
       {"a\tb", false},
-      {"dup.flv ", false},     // opened as dup.flv
+      {"dup.flv ", false},  // opened as dup.flv
       {"dup.flv.", false},
       {"ソ ", false},
       {"ソ.", false},
-      {"\x83", false},         // a lead byte without its second byte
-      {"a\x83\x20", false},    // 0x20 is no second byte
+      {"\x83", false},       // a lead byte without its second byte
+      {"a\x83\x20", false},  // 0x20 is no second byte
   };
   for (const auto& c : cases) EXPECT_EQ(c.usable, IsUsableEntryName(c.name)) << c.name;
 }
@@ -52,7 +52,7 @@ TEST(LongNameMatchesPattern, TheExtensionMustBeExact) {
       {".flv", "*.flv", true},
       {"ソ.flv", "*.flv", true},
       {"a.b.flv", "*.flv", true},
-      {"movie.flvx", "*.flv", false},        // short name MOVI~4KL.FLV
+      {"movie.flvx", "*.flv", false},  // short name MOVI~4KL.FLV
       {"meeting.flvnotes", "*.flv", false},
       {"archive.flv_backup", "*.flv", false},
       {"clip.flv.bak", "*.flv", false},
@@ -60,7 +60,7 @@ TEST(LongNameMatchesPattern, TheExtensionMustBeExact) {
       {"clip", "*.flv", false},
       {"anything", "*.*", true},
       {"anything", "*", true},
-      {"clip.flv", "clip.flv", false},       // only the forms the walk is asked for
+      {"clip.flv", "clip.flv", false},  // only the forms the walk is asked for
       {"clip.flv", "*.fl?", false},
       {"clip.flv", "*.", false},
   };

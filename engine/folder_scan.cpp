@@ -21,7 +21,7 @@ namespace {
 // What one scan of a tree keeps from its start to its end.
 struct Scan {
   AppContext& context;
-  const WalkRoot& root;  // the folder the scan was started on: nothing outside it is touched
+  const WalkRoot& root;     // the folder the scan was started on: nothing outside it is touched
   bool checkerUnstartable;  // ends the scan as a Stop does
 };
 
@@ -41,11 +41,12 @@ bool IsScanStopped(const Scan& scan) {
 void ScanTree(const char* dir, Scan& scan);
 
 void ScanSubfolders(const char* dir, Scan& scan) {
-  ForEachEntry(dir, "*.*", EntryKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
-               [&](const FolderEntry& entry) {
-                 if (entry.path[0] == '\0') return;
-                 if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
-               });
+  ForEachEntry(
+      dir, "*.*", EntryKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
+      [&](const FolderEntry& entry) {
+        if (entry.path[0] == '\0') return;
+        if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
+      });
 }
 
 void ShowProgressLine(const char* path, const AppContext& context) {
@@ -63,9 +64,7 @@ bool UserAgreesToDelete(const char* path, const AppContext& context) {
 void ActOnFaultyFile(const QueuedFile& file, AppContext& context, PendingDeletes& pendingDeletes) {
   const char* path = file.path.c_str();
   switch (context.errorAction) {
-    case ErrorAction::Delete:
-      pendingDeletes.push_back(file);
-      break;
+    case ErrorAction::Delete: pendingDeletes.push_back(file); break;
     case ErrorAction::MessageBox:
       if (!UserAgreesToDelete(path, context)) return;  // No leaves no trace at all
       pendingDeletes.push_back(file);
@@ -99,8 +98,9 @@ void CheckFile(const FolderEntry& entry, Scan& scan, PendingDeletes& pendingDele
 }
 
 void CheckOwnFiles(const char* dir, Scan& scan, PendingDeletes& pendingDeletes) {
-  ForEachEntry(dir, "*.flv", EntryKinds::Files, scan.root, [&] { return IsScanStopped(scan); },
-               [&](const FolderEntry& entry) { CheckFile(entry, scan, pendingDeletes); });
+  ForEachEntry(
+      dir, "*.flv", EntryKinds::Files, scan.root, [&] { return IsScanStopped(scan); },
+      [&](const FolderEntry& entry) { CheckFile(entry, scan, pendingDeletes); });
 }
 
 // A file replaced, changed or turned into a folder since its check stays, and counts as failed.
@@ -137,5 +137,6 @@ void ScanFolder(const char* dir, AppContext& context) {
   PrepareWalkRoot(dir, root);
   Scan scan = {context, root, false};
   ScanTree(dir, scan);
-  if (scan.checkerUnstartable && context.report != nullptr) context.report->ShowCheckerUnstartable();
+  if (scan.checkerUnstartable && context.report != nullptr)
+    context.report->ShowCheckerUnstartable();
 }

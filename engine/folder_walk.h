@@ -1,4 +1,5 @@
-// The one folder listing that every walk of a tree goes through, with the rules that keep it in the tree.
+// The one folder listing that every walk of a tree goes through, with the rules that keep it in the
+// tree.
 #pragma once
 
 #include <windows.h>

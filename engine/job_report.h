@@ -9,7 +9,8 @@ enum class ResultField {
 };
 
 // The main window implements it with its real controls; the engine's tests with a recording one.
-// Each call comes from the job's thread and returns once the text is shown or the question answered.
+// Each call comes from the job's thread and returns once the text is shown or the question
+// answered.
 class JobReport {
  public:
   // The progress text: the folder or file the job is at, a faulty file, the summary.

@@ -46,7 +46,7 @@ void ShowMargin(const AppContext& context) {
 FILETIME CutoffTimeNow(DateFilter filter) {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  LocalClock clock = {now.wYear, now.wMonth,  now.wDay,         now.wHour,
+  LocalClock clock = {now.wYear,   now.wMonth,  now.wDay,         now.wHour,
                       now.wMinute, now.wSecond, now.wMilliseconds};
   FILETIME local = FileTimeFromCount(LocalCutoffOf(clock, filter));
   FILETIME utc = {};
@@ -82,12 +82,8 @@ void __cdecl JobThread(void* record) {
   ResetCounters(context);
   ShowRunningJobs(context, InterlockedIncrement(&runningJobs));
   switch (context.jobKind) {
-    case JobKind::SweepEmptyFolders:
-      SweepEmptyFolders(context.folder, context);
-      break;
-    case JobKind::Check:
-      RunCheckJob(context);
-      break;
+    case JobKind::SweepEmptyFolders: SweepEmptyFolders(context.folder, context); break;
+    case JobKind::Check: RunCheckJob(context); break;
     default:  // any other kind only counts itself in and out
       break;
   }

@@ -51,11 +51,13 @@ class JobThreadTest : public ::testing::Test {
     EmptyTrash();
     PrepareCheckContext(context, scratch / "checker.log");
     window = std::make_unique<JobTestWindow>(context);
-    for (int id : {WindowText::kTargetResult, WindowText::kMarginResult, WindowText::kDeleteResult}) {
+    for (int id :
+         {WindowText::kTargetResult, WindowText::kMarginResult, WindowText::kDeleteResult}) {
       SetDlgItemTextA(window->window(), id, "earlier");
     }
     window->ClearTexts();
-    context.scannedCount = 21, context.targetCount = 22, context.deleteCount = 23, context.failedCount = 24;
+    context.scannedCount = 21, context.targetCount = 22, context.deleteCount = 23,
+    context.failedCount = 24;
   }
   ~JobThreadTest() override {
     window.reset();
@@ -107,8 +109,10 @@ TEST_F(JobThreadTest, ACheckJobWritesItsTextsInOrder) {
     context.durationMargin = c.margin;
     ASSERT_TRUE(RunJobAndPump(context));
 
-    Texts expected = {{WindowText::kPaneOne, "thread=1"}, {WindowText::kPaneZero, tree.root()},
-                      {WindowText::kTargetResult, ""},            {WindowText::kMarginResult, ""},
+    Texts expected = {{WindowText::kPaneOne, "thread=1"},
+                      {WindowText::kPaneZero, tree.root()},
+                      {WindowText::kTargetResult, ""},
+                      {WindowText::kMarginResult, ""},
                       {WindowText::kDeleteResult, ""}};
     if (c.marginText != nullptr) expected.push_back({WindowText::kMarginResult, c.marginText});
     Texts rest = {{WindowText::kPaneZero, sub},
@@ -119,7 +123,8 @@ TEST_F(JobThreadTest, ACheckJobWritesItsTextsInOrder) {
                   {WindowText::kPaneOne, "thread=0"}};
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(expected, TargetsAndTexts(window->texts()));
-    EXPECT_EQ(c.marginText != nullptr ? c.marginText : "", window->ResultText(WindowText::kMarginResult));
+    EXPECT_EQ(c.marginText != nullptr ? c.marginText : "",
+              window->ResultText(WindowText::kMarginResult));
     ExpectCountersZero();
     ExpectCountedInAndOut(0);
   }
@@ -155,7 +160,8 @@ TEST_F(JobThreadTest, TheCalendarArithmeticAgreesWithThePlatform) {
     system.wMilliseconds = static_cast<WORD>(clock.millisecond);
     FILETIME time;
     ASSERT_TRUE(SystemTimeToFileTime(&system, &time));
-    EXPECT_EQ(CountOf(time), LocalFileTimeOf(clock)) << clock.year << "-" << clock.month << "-" << clock.day;
+    EXPECT_EQ(CountOf(time), LocalFileTimeOf(clock))
+        << clock.year << "-" << clock.month << "-" << clock.day;
   }
 }
 

@@ -69,7 +69,8 @@ void __cdecl RecycleThread(void* parameter) {
 TEST(NoRecycleBinTest, NothingIsDeletedForGoodWithoutConsent) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
-  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome))) << "this test needs a recycle bin that is not there";
+  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
+      << "this test needs a recycle bin that is not there";
   TestTree tree;
   std::string file = tree.AddFile("clip.flv", "exit=3");
 
@@ -100,7 +101,8 @@ namespace {
 TEST(NoRecycleBinTest, AScanCountsADeclinedMoveAsFailed) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
-  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome))) << "this test needs a recycle bin that is not there";
+  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
+      << "this test needs a recycle bin that is not there";
   TempFolder scratch;
   AppContext context;
   PrepareCheckContext(context, scratch / "checker.log");

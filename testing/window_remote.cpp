@@ -53,7 +53,9 @@ HWND WaitForMainWindow(DWORD timeoutMs) {
   }
 }
 
-HWND StatusBarOf(HWND window) { return FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr); }
+HWND StatusBarOf(HWND window) {
+  return FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr);
+}
 
 // GetWindowTextA does not ask a window of another process; WM_GETTEXT does.
 void ReadText(HWND window, char* text, int size) {

@@ -14,8 +14,8 @@
 
 namespace {
 
-const char kVersionText[] =
-    "ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\nCopyright (C) 2012-2026 Norvane の開発者";
+const char kVersionText[] = "ノルヴェイン\nVer " NORVANE_VERSION_COMMAS
+                            "\nRelease\nCopyright (C) 2012-2026 Norvane の開発者";
 
 bool IsButtonChecked(void* window, int id) {
   return IsDlgButtonChecked(static_cast<HWND>(window), id) == BST_CHECKED;

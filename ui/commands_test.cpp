@@ -59,7 +59,9 @@ class MainWindowTest : public ::testing::Test {
     UpdateWindow(window);
   }
 
-  static void WaitUntilIdle() { ASSERT_TRUE(PumpUntil([] { return !IsBusy(record); })); }
+  static void WaitUntilIdle() {
+    ASSERT_TRUE(PumpUntil([] { return !IsBusy(record); }));
+  }
 
   static void DrainQuitMessages() {
     MSG message;
@@ -80,7 +82,9 @@ class MainWindowTest : public ::testing::Test {
     }
     return entries;
   }
-  int Selected() { return static_cast<int>(SendMessageA(State().historyCombo, CB_GETCURSEL, 0, 0)); }
+  int Selected() {
+    return static_cast<int>(SendMessageA(State().historyCombo, CB_GETCURSEL, 0, 0));
+  }
 
   std::string StatusText() {
     char text[600] = {};
@@ -161,7 +165,8 @@ TEST_F(MainWindowTest, ADropPutsTheItemsOnTopInTurn) {
   for (const std::string& path : {a, b, c}) MakeFolders(path);
   WriteTextFile(c + "\\clip.flv", "");
   SetFocus(window);
-  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a, b, c + "\\clip.flv"})), 0);
+  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a, b, c + "\\clip.flv"})),
+               0);
   EXPECT_EQ((std::vector<std::string>{c, b, a}), HistoryEntries());
   EXPECT_EQ(0, Selected());
   EXPECT_EQ(State().historyCombo, GetFocus());
@@ -169,7 +174,7 @@ TEST_F(MainWindowTest, ADropPutsTheItemsOnTopInTurn) {
 
 TEST_F(MainWindowTest, ADroppedPathTooLongToFitIsSkipped) {
   OpenWindow();
-  std::string fits = "Z:\\" + std::string(256, 'f');    // 259 bytes
+  std::string fits = "Z:\\" + std::string(256, 'f');     // 259 bytes
   std::string tooLong = "Z:\\" + std::string(257, 'g');  // 260 bytes
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({fits, tooLong})), 0);
   EXPECT_EQ((std::vector<std::string>{fits}), HistoryEntries());
@@ -212,8 +217,9 @@ TEST_F(MainWindowTest, WhileBusyDropsAndTheMenuAreRefused) {
   record.busy.store(1);
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.path()})), 0);
   EXPECT_TRUE(HistoryEntries().empty());
-  LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo),
-                               PointOver(State().historyCombo));
+  LRESULT shown =
+      SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo),
+                   PointOver(State().historyCombo));
   EXPECT_NE(1, shown);
   record.busy.store(0);
 }
@@ -240,9 +246,13 @@ TEST_F(MainWindowTest, TheContextMenuOffersTheToolsThatHaveAPath) {
     const char* resize;
     std::vector<std::string> entries;
   } cases[] = {
-      {"X:\\Orsett.exe", "X:\\Pellam.exe",
-       {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "重複ファイル削除開く=1036", "Flvリサイズ開く=1039"}},
-      {"", "X:\\Pellam.exe", {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "Flvリサイズ開く=1039"}},
+      {"X:\\Orsett.exe",
+       "X:\\Pellam.exe",
+       {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "重複ファイル削除開く=1036",
+        "Flvリサイズ開く=1039"}},
+      {"",
+       "X:\\Pellam.exe",
+       {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "Flvリサイズ開く=1039"}},
       {"", "", {"フォルダ=1033", "=0", "開く=1034", "親開く=1050"}},
   };
   OpenWindow();
@@ -252,13 +262,15 @@ TEST_F(MainWindowTest, TheContextMenuOffersTheToolsThatHaveAPath) {
     menuSeen.clear();
     SetTimer(nullptr, 0, 20, ReadMenuAndClose);
     // From the keyboard: no position; the menu opens at the list's lower left corner.
-    LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo), -1);
+    LRESULT shown =
+        SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo), -1);
     EXPECT_EQ(1, shown);
     EXPECT_EQ(c.entries, menuSeen);
   }
   // A right click elsewhere gets the default handling: no menu.
   HWND start = GetDlgItem(window, IDC_START);
-  EXPECT_EQ(0, SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(start), PointOver(start)));
+  EXPECT_EQ(
+      0, SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(start), PointOver(start)));
 }
 
 TEST_F(MainWindowTest, StartWithAnEmptyListStartsNothing) {
@@ -371,7 +383,8 @@ TEST_F(MainWindowTest, TheVersionBoxOpensDuringAJob) {
   SetTimer(nullptr, 0, 20, WatchVersionBox);
   Command(kCommandVersion);  // returns when the box is closed
   EXPECT_NE(nullptr, versionWatch.box);
-  EXPECT_EQ(0u, versionWatch.text.find("ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\n")) << versionWatch.text;
+  EXPECT_EQ(0u, versionWatch.text.find("ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\n"))
+      << versionWatch.text;
   // The job went on behind the box and ended while it was open.
   EXPECT_TRUE(versionWatch.jobEndedWhileOpen);
   EXPECT_EQ("カウント=1 対象=1 削除=0 失敗=0", StatusText());
@@ -469,7 +482,8 @@ TEST_F(MainWindowTest, ASiblingToolGetsTheFolderAndOne) {
     SetEnvironmentVariableA("FAKE_TOOL_LOG", toolLog.c_str());
     AddToHistory(c.entry.c_str());
     Command(IDM_RESIZE_TOOL);
-    EXPECT_EQ((std::vector<std::string>{c.folderArgument, "1"}), WaitForToolArguments(toolLog)) << c.entry;
+    EXPECT_EQ((std::vector<std::string>{c.folderArgument, "1"}), WaitForToolArguments(toolLog))
+        << c.entry;
   }
   SetEnvironmentVariableA("FAKE_TOOL_LOG", nullptr);
 }
@@ -505,7 +519,8 @@ TEST_F(MainWindowTest, TheFolderDialogOpensCentredAndACancelAddsNothing) {
   int width = dialogRect.right - dialogRect.left;
   int height = dialogRect.bottom - dialogRect.top;
   ASSERT_GT(width, 0);
-  Point centred = CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  Point centred =
+      CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   EXPECT_EQ(centred.x, dialogRect.left);
   EXPECT_EQ(centred.y, dialogRect.top);
   EXPECT_TRUE(HistoryEntries().empty());
@@ -527,9 +542,24 @@ TEST_F(MainWindowTest, WhileBusyTheFolderDialogDoesNotOpen) {
 TEST(PathOperationsUnderWine, MatchTheShellFunctions) {
   ASSERT_EQ(932u, GetACP());
   const char* const paths[] = {
-      "D:\\video\\a.flv", "D:\\video\\", "D:\\video", "D:\\a.flv", "D:\\", "D:", "a.flv", "\\a",
-      "\\", "\\\\server\\share\\a", "\\\\server\\share", "D:\\ソ", "D:\\ソ\\表", "D:\\ソ\\",
-      "D:\\表\\a.flv", "ソ\\", "D:a.flv", "",
+      "D:\\video\\a.flv",
+      "D:\\video\\",
+      "D:\\video",
+      "D:\\a.flv",
+      "D:\\",
+      "D:",
+      "a.flv",
+      "\\a",
+      "\\",
+      "\\\\server\\share\\a",
+      "\\\\server\\share",
+      "D:\\ソ",
+      "D:\\ソ\\表",
+      "D:\\ソ\\",
+      "D:\\表\\a.flv",
+      "ソ\\",
+      "D:a.flv",
+      "",
   };
   for (const char* path : paths) {
     char mine[MAX_PATH];

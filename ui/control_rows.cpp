@@ -72,12 +72,14 @@ void LayoutRow(const ControlRow& row, const ControlHandle* handles, HWND parent)
   ControlRect rects[kMaxRowControls];
   ComputeRowGeometry(row, clientLeft, clientWidth, rects);
   for (int32_t i = 0; i < row.count; ++i) {
-    MoveWindow(static_cast<HWND>(handles[i]), rects[i].x, rects[i].y, rects[i].width, rects[i].height, TRUE);
+    MoveWindow(static_cast<HWND>(handles[i]), rects[i].x, rects[i].y, rects[i].width,
+               rects[i].height, TRUE);
   }
 }
 
 HWND CreateTooltipWindow(HWND parent, HINSTANCE instance) {
   // Always-tip: the buttons explain themselves even while the window is inactive.
-  return CreateWindowExA(0, "tooltips_class32", nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance, nullptr);
+  return CreateWindowExA(0, "tooltips_class32", nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance,
+                         nullptr);
 }

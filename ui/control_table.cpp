@@ -8,8 +8,9 @@
 namespace {
 
 // Style bits, spelled as numbers so that this table needs no Windows header.
-constexpr uint32_t kLabel = 0x200;         // SS_CENTERIMAGE
-constexpr uint32_t kHistoryList = 0x210043;  // WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST
+constexpr uint32_t kLabel = 0x200;  // SS_CENTERIMAGE
+constexpr uint32_t kHistoryList =
+    0x210043;  // WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST
 constexpr uint32_t kFirstRadio = 0x20C09;  // WS_GROUP | BS_VCENTER | BS_AUTORADIOBUTTON
 constexpr uint32_t kRadio = 0xC09;         // BS_VCENTER | BS_AUTORADIOBUTTON
 constexpr uint32_t kPush = 0xF00;          // BS_CENTER | BS_VCENTER | BS_PUSHBUTTON

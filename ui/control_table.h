@@ -29,7 +29,7 @@ constexpr int32_t kMaxRowControls = 5;
 constexpr int32_t kBandHeight = 26;
 
 // Extended style of every control: labels and buttons get the sunken edge too.
-constexpr uint32_t kControlExStyle = 0x200;        // WS_EX_CLIENTEDGE
+constexpr uint32_t kControlExStyle = 0x200;         // WS_EX_CLIENTEDGE
 constexpr uint32_t kControlBaseStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
 
 // The five bands from the top of the client area, in creation order. The live

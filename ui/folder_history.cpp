@@ -76,13 +76,15 @@ bool ReadSelectedEntry(char* text) {
   text[0] = '\0';
   LRESULT index = SendMessageA(HistoryCombo(), CB_GETCURSEL, 0, 0);
   if (index < 0) return false;
-  if (SendMessageA(HistoryCombo(), CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize)) return false;
+  if (SendMessageA(HistoryCombo(), CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize))
+    return false;
   SendMessageA(HistoryCombo(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
   return true;
 }
 
 void AddToHistory(const char* text) {
-  HistoryListOps ops = {HistoryCombo(), FindInCombo, RemoveFromCombo, InsertAtComboTop, SelectComboTop};
+  HistoryListOps ops = {HistoryCombo(), FindInCombo, RemoveFromCombo, InsertAtComboTop,
+                        SelectComboTop};
   AddToHistoryList(ops, text);
 }
 
@@ -153,7 +155,8 @@ void CenterOnScreen(HWND window) {
   GetWindowRect(window, &outer);
   int width = outer.right - outer.left;
   int height = outer.bottom - outer.top;
-  Point origin = CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  Point origin =
+      CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   MoveWindow(window, origin.x, origin.y, width, height, FALSE);
 }
 

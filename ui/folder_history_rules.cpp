@@ -23,9 +23,7 @@ void ForEachBackslash(const char* path, Visit visit) {
 }
 
 // The offset of the character after the one that starts at i.
-size_t NextCharacter(const char* path, size_t i) {
-  return i + ShiftJisCharWidth(path + i);
-}
+size_t NextCharacter(const char* path, size_t i) { return i + ShiftJisCharWidth(path + i); }
 
 // "\", "X:\" and "\\server" or "\\server\share": what no backslash may be taken from.
 bool IsRootPath(const char* path) {

@@ -62,7 +62,8 @@ LRESULT OnCreate(MainWindowState& state, HWND window) {
 
 // wParam is not looked at: a minimised window is laid out too.
 LRESULT OnSize(const MainWindowState& state, HWND window) {
-  for (int32_t r = 0; r < kRowCount; ++r) LayoutRow(controlRows[r], state.controlHandles[r], window);
+  for (int32_t r = 0; r < kRowCount; ++r)
+    LayoutRow(controlRows[r], state.controlHandles[r], window);
   PlaceStatusBar(state, window);
   return 0;
 }
@@ -114,30 +115,18 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
   }
   switch (message) {
-    case WM_NCDESTROY:
-      return OnNcDestroy(window, state, wParam, lParam);
-    case WM_CREATE:
-      return OnCreate(*state, window);
-    case WM_DESTROY:
-      return OnDestroy();
-    case WM_SIZE:
-      return OnSize(*state, window);
-    case WM_CLOSE:
-      return OnClose(window);
-    case WM_GETMINMAXINFO:
-      return OnGetMinMaxInfo(state, reinterpret_cast<MINMAXINFO*>(lParam));
-    case WM_DRAWITEM:
-      return OnDrawItem(*state, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_CONTEXTMENU:
-      return OnContextMenu(window, wParam, lParam);
-    case WM_COMMAND:
-      return OnCommand(window, wParam, lParam);
-    case WM_DROPFILES:
-      return OnDropFiles(window, wParam);
-    case WM_APP_PANETEXT:
-      return OnAppPaneText(*state, wParam, lParam);
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_NCDESTROY: return OnNcDestroy(window, state, wParam, lParam);
+    case WM_CREATE: return OnCreate(*state, window);
+    case WM_DESTROY: return OnDestroy();
+    case WM_SIZE: return OnSize(*state, window);
+    case WM_CLOSE: return OnClose(window);
+    case WM_GETMINMAXINFO: return OnGetMinMaxInfo(state, reinterpret_cast<MINMAXINFO*>(lParam));
+    case WM_DRAWITEM: return OnDrawItem(*state, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_CONTEXTMENU: return OnContextMenu(window, wParam, lParam);
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
+    case WM_DROPFILES: return OnDropFiles(window, wParam);
+    case WM_APP_PANETEXT: return OnAppPaneText(*state, wParam, lParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 

@@ -1,9 +1,10 @@
-// The real main window under Wine: its 22 controls, their layout, the tooltips and the tracking limits.
+// The real main window under Wine: its 22 controls, their layout, the tooltips and the tracking
+// limits.
 #include "ui/main_window.h"
 
+#include <gtest/gtest.h>
 #include <commctrl.h>
 #include <shlobj.h>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
@@ -57,7 +58,8 @@ LRESULT CALLBACK RecordPlacement(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
   if (code == HC_ACTION && call->message == WM_WINDOWPOSCHANGING) {
     const auto* pos = reinterpret_cast<const WINDOWPOS*>(call->lParam);
-    if (!(pos->flags & SWP_NOSIZE)) requestedRects[call->hwnd].push_back({pos->x, pos->y, pos->cx, pos->cy});
+    if (!(pos->flags & SWP_NOSIZE))
+      requestedRects[call->hwnd].push_back({pos->x, pos->y, pos->cx, pos->cy});
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -68,7 +70,8 @@ class MainWindowTest : public ::testing::Test {
     createdWindows.clear();
     requestedRects.clear();
     creationHook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
-    placementHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordPlacement, nullptr, GetCurrentThreadId());
+    placementHook =
+        SetWindowsHookExA(WH_CALLWNDPROC, RecordPlacement, nullptr, GetCurrentThreadId());
     ASSERT_NE(nullptr, CreateHostedMainWindow(host));
   }
   void TearDown() override {
@@ -91,8 +94,8 @@ class MainWindowTest : public ::testing::Test {
     RECT outer = {};
     GetWindowRect(window(), &outer);
     requestedRects.clear();
-    SetWindowPos(window(), nullptr, 0, 0, State().frameWidth + clientWidth, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, 0, 0, State().frameWidth + clientWidth,
+                 outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   MainWindowHost host;
@@ -142,8 +145,9 @@ void ExpectRowsFollowTheClientWidth(HWND window, int clientWidth) {
     ComputeRowGeometry(controlRows[r], 0, clientWidth, rects);
     for (int32_t i = 0; i < controlRows[r].count; ++i) {
       const int32_t id = controlRows[r].specs[i].id;
-      ExpectPlaced(GetDlgItem(window, id), rects[i],
-                   "control " + std::to_string(id) + " at client width " + std::to_string(clientWidth));
+      ExpectPlaced(
+          GetDlgItem(window, id), rects[i],
+          "control " + std::to_string(id) + " at client width " + std::to_string(clientWidth));
     }
   }
 }
@@ -233,8 +237,10 @@ TEST_F(MainWindowTest, EveryControlIsTheWindowItsTableLineDescribes) {
         exStyle = 0;
       }
       EXPECT_EQ(style, static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)));
-      EXPECT_EQ(exStyle, static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
-      EXPECT_EQ(reinterpret_cast<LRESULT>(host.context.uiFont), SendMessageA(control, WM_GETFONT, 0, 0));
+      EXPECT_EQ(exStyle,
+                static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
+      EXPECT_EQ(reinterpret_cast<LRESULT>(host.context.uiFont),
+                SendMessageA(control, WM_GETFONT, 0, 0));
     }
   }
   EXPECT_EQ(GetDlgItem(window(), IDC_FOLDER_COMBO), State().historyCombo);
@@ -290,8 +296,8 @@ TEST_F(MainWindowTest, TheDesignsWidthCasesLandOnTheirPixels) {
     ExpectPlaced(State().historyCombo, {c.label, 0, c.combo, 156}, label);
     for (int32_t r = 1; r < kRowCount; ++r) {
       for (int32_t i = 0; i < 5; ++i) {
-        ExpectPlaced(GetDlgItem(window(), controlRows[r].specs[i].id), {i * c.share, 26 * r, c.share, 26},
-                     label);
+        ExpectPlaced(GetDlgItem(window(), controlRows[r].specs[i].id),
+                     {i * c.share, 26 * r, c.share, 26}, label);
       }
     }
   }
@@ -396,8 +402,10 @@ LRESULT CALLBACK WatchMinMaxAfter(int code, WPARAM wParam, LPARAM lParam) {
 TEST(MainWindowCreation, MinMaxBeforeTheSizeIsRecordedLeavesTheSystemsProposal) {
   // Nothing recorded yet when creation asks for the limits: a new window's state starts empty.
   minMaxSeen = {};
-  HHOOK before = SetWindowsHookExA(WH_CALLWNDPROC, WatchMinMaxBefore, nullptr, GetCurrentThreadId());
-  HHOOK after = SetWindowsHookExA(WH_CALLWNDPROCRET, WatchMinMaxAfter, nullptr, GetCurrentThreadId());
+  HHOOK before =
+      SetWindowsHookExA(WH_CALLWNDPROC, WatchMinMaxBefore, nullptr, GetCurrentThreadId());
+  HHOOK after =
+      SetWindowsHookExA(WH_CALLWNDPROCRET, WatchMinMaxAfter, nullptr, GetCurrentThreadId());
   MainWindowHost host;
   HWND window = CreateHostedMainWindow(host);
   UnhookWindowsHookEx(before);
@@ -467,7 +475,8 @@ TEST_F(MainWindowTest, ResizingKeepsTheHeightAndStopsAtTheFrame) {
     int wantWidth;
   } cases[] = {{800, 400, 800}, {700, 50, 700}, {5, 200, 0}, {0, 0, 0}, {650, 199, 650}};
   for (const auto& c : cases) {
-    SetWindowPos(window(), nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, 0, 0, c.width, c.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT outer = {};
     GetWindowRect(window(), &outer);
     const int wantWidth = c.wantWidth == 0 ? State().frameWidth : c.wantWidth;
@@ -500,7 +509,8 @@ TEST_F(MainWindowTest, EachMessageIsAnsweredAsTheRoutingTableSays) {
             SendMessageA(window(), WM_CONTEXTMENU, self, where));
   // Anything else goes to the system: the window text comes back as the caption.
   char caption[32] = {};
-  EXPECT_EQ(7, SendMessageA(window(), WM_GETTEXT, sizeof(caption), reinterpret_cast<LPARAM>(caption)));
+  EXPECT_EQ(7,
+            SendMessageA(window(), WM_GETTEXT, sizeof(caption), reinterpret_cast<LPARAM>(caption)));
   EXPECT_STREQ("Norvane", caption);
 }
 

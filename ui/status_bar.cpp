@@ -13,7 +13,8 @@ namespace {
 
 constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_BOTTOM;
 static_assert(kStatusBarStyle == 0x50000103, "status bar style");
-static_assert(kPaneCount == sizeof(MainWindowState::PaneText) / sizeof(MainWindowState::PaneText[0]),
+static_assert(kPaneCount ==
+                  sizeof(MainWindowState::PaneText) / sizeof(MainWindowState::PaneText[0]),
               "one slot per pane");
 static_assert(RGB(255, 0, 0) == kRunningTextColor && RGB(0, 0, 0) == kIdleTextColor,
               "the colours as the GDI packs them");
@@ -22,8 +23,8 @@ static_assert(RGB(255, 0, 0) == kRunningTextColor && RGB(0, 0, 0) == kIdleTextCo
 
 void CreateStatusBar(MainWindowState& state, HWND parent, HINSTANCE instance) {
   state.statusBar = CreateWindowExA(WS_EX_CLIENTEDGE, "msctls_statusbar32", "", kStatusBarStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
-                              nullptr, instance, nullptr);
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    parent, nullptr, instance, nullptr);
   SetStatusParts(state);
   RECT outer = {};
   GetWindowRect(state.statusBar, &outer);
@@ -43,7 +44,8 @@ void SetStatusParts(const MainWindowState& state) {
 void PlaceStatusBar(const MainWindowState& state, HWND parent) {
   RECT client = {};
   GetClientRect(parent, &client);
-  const ControlRect place = StatusBarRect(client.left, client.right, client.bottom, state.statusBarHeight);
+  const ControlRect place =
+      StatusBarRect(client.left, client.right, client.bottom, state.statusBarHeight);
   MoveWindow(state.statusBar, place.x, place.y, place.width, place.height, TRUE);
   SetStatusParts(state);
 }

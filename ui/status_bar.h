@@ -5,7 +5,8 @@
 
 struct MainWindowState;
 
-// Makes state.statusBar, divides it and records statusBarHeight; the first child of the main window.
+// Makes state.statusBar, divides it and records statusBarHeight; the first child of the main
+// window.
 void CreateStatusBar(MainWindowState& state, HWND parent, HINSTANCE instance);
 
 // Divides statusBar by its current client width: pane 1 is the last 90 pixels.

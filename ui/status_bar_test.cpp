@@ -1,8 +1,8 @@
 // The real status bar under Wine: placement and parts, WM_APP_PANETEXT, and how pane 1 is drawn.
 #include "ui/status_bar.h"
 
-#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +82,8 @@ TEST_F(StatusBarTest, IsTheFirstChildAndMadeAsAStatusBarWithAGrip) {
   EXPECT_GT(State().statusBarHeight, 0);
   EXPECT_EQ(State().statusBarHeight, outer.bottom - outer.top);
   // No font is given to it: it keeps its own.
-  EXPECT_NE(reinterpret_cast<LRESULT>(host.context.uiFont), SendMessageA(State().statusBar, WM_GETFONT, 0, 0));
+  EXPECT_NE(reinterpret_cast<LRESULT>(host.context.uiFont),
+            SendMessageA(State().statusBar, WM_GETFONT, 0, 0));
 }
 
 TEST_F(StatusBarTest, BothPanesStartEmptyAndPlain) {
@@ -97,7 +98,8 @@ TEST_F(StatusBarTest, BothPanesStartEmptyAndPlain) {
 TEST_F(StatusBarTest, LiesAlongTheBottomAndIsDividedAfterEverySize) {
   // Find how much the bar's own edge takes, to aim at the design's client widths 580 and 50.
   const RECT bar = RectInParent(State().statusBar);
-  const int edge = (bar.right - bar.left) - (ClientRect(State().statusBar).right - ClientRect(State().statusBar).left);
+  const int edge = (bar.right - bar.left) -
+                   (ClientRect(State().statusBar).right - ClientRect(State().statusBar).left);
   const struct {
     int barClientWidth;
     int firstEdge;
@@ -173,7 +175,8 @@ class Canvas {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    bitmap_ =
+        CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
     RECT all = {0, 0, width, height};
     HBRUSH brush = CreateSolidBrush(fill);
@@ -222,8 +225,9 @@ TEST_F(StatusBarTest, DrawItemForAnotherWindowOrPaneDrawsNothing) {
   const struct {
     HWND item;
     UINT itemId;
-  } cases[] = {{State().statusBar, 0}, {State().statusBar, 2}, {State().historyCombo, 1}, {window(), 1}, {nullptr, 1},
-               {GetDlgItem(window(), IDC_START), 1}};
+  } cases[] = {
+      {State().statusBar, 0}, {State().statusBar, 2}, {State().historyCombo, 1},
+      {window(), 1},          {nullptr, 1},           {GetDlgItem(window(), IDC_START), 1}};
   for (const auto& c : cases) {
     Canvas canvas(100, 30, kFill);
     const std::vector<DWORD> before = canvas.Pixels();
@@ -239,7 +243,9 @@ TEST_F(StatusBarTest, PaneOneIsDrawnRedWhileAJobRunsAndBlackAfter) {
     LONG jobs;
     const char* text;
     COLORREF colour;
-  } cases[] = {{1, "thread=1", RGB(255, 0, 0)}, {0, "thread=0", RGB(0, 0, 0)}, {2, "thread=2", RGB(255, 0, 0)}};
+  } cases[] = {{1, "thread=1", RGB(255, 0, 0)},
+               {0, "thread=0", RGB(0, 0, 0)},
+               {2, "thread=2", RGB(255, 0, 0)}};
   for (const auto& c : cases) {
     ASSERT_EQ(1, SendPaneText(1, c.text));
     InterlockedExchange(&runningJobs, c.jobs);

@@ -34,7 +34,9 @@ class WindowReport final : public JobReport {
     SetWindowTextA(GetDlgItem(context_->mainWindow, ResultFieldId(field)), text);
   }
 
-  bool AskToDelete(const char* path) override { return AskToDeleteInBox(context_->mainWindow, path); }
+  bool AskToDelete(const char* path) override {
+    return AskToDeleteInBox(context_->mainWindow, path);
+  }
 
   void ShowCheckerUnstartable() override { ShowCheckerUnstartableBox(context_->mainWindow); }
 

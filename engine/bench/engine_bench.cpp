@@ -80,7 +80,8 @@ int main() {
   bare += BareCheckerLoop(second, context);
   std::vector<std::string> files = first;
   files.insert(files.end(), second.begin(), second.end());
-  std::printf("checked files:      %d (scan counted %d)\n", static_cast<int>(files.size()), counted);
+  std::printf("checked files:      %d (scan counted %d)\n", static_cast<int>(files.size()),
+              counted);
   std::printf("bare checker loop:  %8.2f s  %8.1f files/s\n", bare, files.size() / bare);
   std::printf("ScanFolder:         %8.2f s  %8.1f files/s\n", scan, files.size() / scan);
   std::printf("scan / bare:        %8.3f  (%+.1f%%)\n", scan / bare, (scan / bare - 1.0) * 100.0);

@@ -5,23 +5,18 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
-#include <cstddef>
-
-#include "app/app_context.h"
-#include "app/bounded_text.h"
-#include "app/command_line.h"
 #include "app/tool_discovery.h"
-#include "res/resource.h"
+#include "base/app_context.h"
+#include "base/bounded_text.h"
+#include "base/command_line.h"
+#include "base/shift_jis_path.h"
 #include "ui/main_window.h"
+#include "ui/message_loop.h"
+#include "ui/ui_font.h"
 
 namespace {
 
-const char kWindowClass[] = "Norvane";
 const char kCaption[] = "Norvane";
-
-// The message-box font's metrics as older systems know them: without the padded border width.
-constexpr UINT kMetricsSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
-static_assert(kMetricsSize == 340, "NONCLIENTMETRICSA without its last field");
 
 // Joins the program folder and a file name; "" when the result does not fit.
 void CompanionPath(const char* programFolder, const char* fileName, char* out) {
@@ -41,20 +36,8 @@ bool LocateCompanions(AppContext& context) {
   return candidate[0] != '\0' && LocateTool(candidate, context.checkerPath);
 }
 
-
-// Every message goes to the dialog manager first, so Esc, Tab and the arrow keys work as in a dialog.
-int RunMessageLoop(HWND window) {
-  MSG message = {};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageA(window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return static_cast<int>(message.wParam);
-}
-
 void ReleaseUi(AppContext& context) {
-  UnregisterClassA(kWindowClass, context.instance);
+  UnregisterMainWindowClass(context.instance);
   if (context.uiFont != nullptr) {
     DeleteObject(context.uiFont);
     context.uiFont = nullptr;
@@ -62,34 +45,6 @@ void ReleaseUi(AppContext& context) {
 }
 
 }  // namespace
-
-HFONT CreateUiFont() {
-  NONCLIENTMETRICSA metrics = {};
-  metrics.cbSize = kMetricsSize;
-  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kMetricsSize, &metrics, 0);
-  return CreateFontIndirectA(&metrics.lfMessageFont);
-}
-
-bool RegisterMainWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = MainWndProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = static_cast<HCURSOR>(
-      LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
-                                                    0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  return RegisterClassExA(&windowClass) != 0;
-}
-
-HWND CreateMainWindow(AppContext& context) {
-  return CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, kCaption,
-                         WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 600, 200, nullptr,
-                         nullptr, context.instance, &context);
-}
 
 // The shell recycles only fully qualified paths; a relative one would be
 // deleted for good, so it is made absolute against the start-up directory.

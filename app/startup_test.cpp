@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "norvane_version.h"
 #include "testing/win_test_support.h"
 
@@ -16,7 +16,8 @@ struct Program {
   PROCESS_INFORMATION process = {};
   ~Program() {
     if (process.hProcess == nullptr) return;
-    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
   }
@@ -75,7 +76,8 @@ TEST_F(ProgramTest, WithACheckerItOpensTheWindowAndACloseReturnsZero) {
   ASSERT_TRUE(Start(program, exe, "C:\\videos"));
   HWND window = WaitForWindow(program, "Norvane");
   ASSERT_NE(nullptr, window);
-  // Found while it may still be being made: WM_CREATE builds the controls, and it is shown right after.
+  // Found while it may still be being made: WM_CREATE builds the controls, and it is shown right
+  // after.
   EXPECT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true));
   EXPECT_EQ("Norvane", ReadUntil([&] { return WindowTextOf(window); }, std::string("Norvane")));
   auto outerSize = [&] {
@@ -99,7 +101,8 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
     std::string key = std::string("\\StringFileInfo\\041104b0\\") + name;
     char* text = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) return std::string("(none)");
+    if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
+      return std::string("(none)");
     return std::string(text);
   };
   EXPECT_EQ(NORVANE_VERSION_COMMAS, value("FileVersion"));
@@ -125,8 +128,10 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_MINOR, NORVANE_VERSION_MAJOR)), fixed->dwFileVersionMS);
-  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_TWEAK, NORVANE_VERSION_PATCH)), fixed->dwFileVersionLS);
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_MINOR, NORVANE_VERSION_MAJOR)),
+            fixed->dwFileVersionMS);
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_TWEAK, NORVANE_VERSION_PATCH)),
+            fixed->dwFileVersionLS);
   EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
   EXPECT_EQ(0u, fixed->dwFileFlags);
 }

@@ -5,15 +5,12 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "app/bounded_text.h"
-#include "app/options.h"
+#include "base/bounded_text.h"
+#include "base/options.h"
+#include "base/shift_jis_path.h"
 #include "engine/entry_name_rules.h"
 
 namespace {
-
-bool IsExistingFile(const char* path) {
-  return PathFileExistsA(path) && !PathIsDirectoryA(path);
-}
 
 bool LoadAndReadLink(IShellLinkA* link, IPersistFile* file, const char* linkPath, char* target) {
   WCHAR widePath[kPathSize];

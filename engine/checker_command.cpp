@@ -24,6 +24,4 @@ bool BuildCheckerCommandLine(const char* checkerPath, const char* filePath, Dura
   return true;
 }
 
-bool IsFaultyExitCode(uint32_t exitCode) {
-  return static_cast<int32_t>(exitCode) > 0;
-}
+bool IsFaultyExitCode(uint32_t exitCode) { return static_cast<int32_t>(exitCode) > 0; }

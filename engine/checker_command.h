@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/options.h"
+#include "base/options.h"
 
 // The option that follows the file for a margin other than the default: "", " -d 10" or " -d 60".
 const char* MarginOptionText(DurationMargin margin);

@@ -13,8 +13,10 @@ TEST(BuildCheckerCommandLine, QuotesBothPathsAndAddsTheMargin) {
     const char* expected;
   } const cases[] = {
       {DurationMargin::Default, "\"C:\\Tools\\Tarvic.exe\" -n -f \"D:\\Rec\\clip 01.flv\""},
-      {DurationMargin::TenSeconds, "\"C:\\Tools\\Tarvic.exe\" -n -f \"D:\\Rec\\clip 01.flv\" -d 10"},
-      {DurationMargin::SixtySeconds, "\"C:\\Tools\\Tarvic.exe\" -n -f \"D:\\Rec\\clip 01.flv\" -d 60"},
+      {DurationMargin::TenSeconds,
+       "\"C:\\Tools\\Tarvic.exe\" -n -f \"D:\\Rec\\clip 01.flv\" -d 10"},
+      {DurationMargin::SixtySeconds,
+       "\"C:\\Tools\\Tarvic.exe\" -n -f \"D:\\Rec\\clip 01.flv\" -d 60"},
   };
   for (const Case& c : cases) {
     char line[520];

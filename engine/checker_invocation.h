@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 
 // Runs the checker hidden on file and returns its exit code; 0 when it could
 // not be started, its code could not be read, or the command line did not fit.

@@ -57,7 +57,8 @@ TEST_F(RunCheckerTest, PassesTheQuotedPathAndTheMargin) {
       context.durationMargin = m.margin;
       // The stand-in checker reads the verdict from the file, so 7 proves the path arrived whole.
       EXPECT_EQ(7u, RunChecker(file.c_str(), context)) << relative;
-      std::string expected = "\"" + FakeCheckerPath() + "\" -n -f \"" + file + "\"" + m.suffix + "\n";
+      std::string expected =
+          "\"" + FakeCheckerPath() + "\" -n -f \"" + file + "\"" + m.suffix + "\n";
       EXPECT_EQ(expected, ReadTextFile(log)) << relative;
     }
   }

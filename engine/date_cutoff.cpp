@@ -30,7 +30,8 @@ uint64_t LocalFileTimeOf(const LocalClock& clock) {
 uint64_t LocalCutoffOf(const LocalClock& now, DateFilter filter) {
   LocalClock midnight = {now.year, now.month, now.day, 0, 0, 0, 0};
   uint64_t cutoff = LocalFileTimeOf(midnight);
-  // Every local day has the same length in local file time, so one day back is the day before's midnight.
+  // Every local day has the same length in local file time, so one day back is the day before's
+  // midnight.
   if (filter == DateFilter::SincePreviousDay) cutoff -= kTicksPerDay;
   return cutoff;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/options.h"
+#include "base/options.h"
 
 // A local date and time as the clock shows it; month 1 to 12, day 1 to 31.
 struct LocalClock {

@@ -7,7 +7,8 @@ namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// Local file time of a midnight by counting whole years and months from 1601: slow, but plainly right.
+// Local file time of a midnight by counting whole years and months from 1601: slow, but plainly
+// right.
 uint64_t MidnightByCounting(int year, int month, int day) {
   static const int daysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   uint64_t days = 0;
@@ -47,8 +48,8 @@ TEST(LocalCutoffOfTest, IsMidnightOfTodayOrOfTheDayBefore) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MidnightByCounting(c.year, c.month, c.day), LocalCutoffOf(c.now, c.filter))
-        << c.now.year << "-" << c.now.month << "-" << c.now.day << " " << c.now.hour
-        << " filter " << static_cast<int>(c.filter);
+        << c.now.year << "-" << c.now.month << "-" << c.now.day << " " << c.now.hour << " filter "
+        << static_cast<int>(c.filter);
   }
 }
 

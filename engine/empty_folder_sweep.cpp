@@ -26,13 +26,13 @@ void RecycleEmptyOnes(const std::vector<std::string>& pendingDeletes, const AppC
 
 void SweepTree(const char* dir, const WalkRoot& root, AppContext& context) {
   std::vector<std::string> pendingDeletes;
-  bool listed = ForEachEntry(dir, "*.*", EntryKinds::Folders, root,
-                             [&] { return IsAbortRequested(context); },
-                             [&](const FolderEntry& entry) {
-                               if (entry.path[0] == '\0') return;
-                               SweepTree(entry.path, root, context);
-                               pendingDeletes.emplace_back(entry.path);
-                             });
+  bool listed = ForEachEntry(
+      dir, "*.*", EntryKinds::Folders, root, [&] { return IsAbortRequested(context); },
+      [&](const FolderEntry& entry) {
+        if (entry.path[0] == '\0') return;
+        SweepTree(entry.path, root, context);
+        pendingDeletes.emplace_back(entry.path);
+      });
   // After a Stop this folder and every one above it keep their subfolders.
   if (!listed || IsAbortRequested(context)) return;
   RecycleEmptyOnes(pendingDeletes, context);

@@ -1,4 +1,5 @@
-// The empty-folder sweep on real trees: deepest first, the root kept, Stop, and folders it must not touch.
+// The empty-folder sweep on real trees: deepest first, the root kept, Stop, and folders it must not
+// touch.
 #include "engine/empty_folder_sweep.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_tree.h"
-#include "engine/job_test_window.h"
+#include "testing/engine_test_tree.h"
+#include "testing/job_test_window.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ class SweepEmptyFoldersTest : public ::testing::Test {
     PrepareCheckContext(context, scratch / "checker.log");
     context.jobKind = JobKind::SweepEmptyFolders;
     // The sweep changes no counter.
-    context.scannedCount = 11, context.targetCount = 12, context.deleteCount = 13, context.failedCount = 14;
+    context.scannedCount = 11, context.targetCount = 12, context.deleteCount = 13,
+    context.failedCount = 14;
     window = std::make_unique<JobTestWindow>(context);
   }
   ~SweepEmptyFoldersTest() override {
@@ -61,7 +63,8 @@ TEST_F(SweepEmptyFoldersTest, AFolderWithAFileStaysItsEmptySubfolderGoes) {
   tree.AddFile("F\\keep.txt", "kept");
   std::string hidden = tree.AddFolder("H");
   std::string hiddenFile = tree.AddFile("H\\hidden.txt", "hidden");
-  ASSERT_TRUE(SetFileAttributesA(hiddenFile.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(
+      SetFileAttributesA(hiddenFile.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   Sweep(tree.root());
   EXPECT_EQ(std::vector<std::string>{empty}, window->TextsOf(WindowText::kPaneZero));
   tree.ExpectAfterJob({"E"});
@@ -73,7 +76,8 @@ TEST_F(SweepEmptyFoldersTest, AFolderWithAFileStaysItsEmptySubfolderGoes) {
 TEST_F(SweepEmptyFoldersTest, TheRootIsNeverMoved) {
   TestTree empty;
   Sweep(empty.root());
-  EXPECT_TRUE(window->TextsOf(WindowText::kPaneZero).empty()) << "a sweep that finds nothing writes nothing";
+  EXPECT_TRUE(window->TextsOf(WindowText::kPaneZero).empty())
+      << "a sweep that finds nothing writes nothing";
   EXPECT_TRUE(PathIsDirectoryA(empty.root().c_str()));
   EXPECT_TRUE(TrashedNames().empty());
 
@@ -105,7 +109,8 @@ TEST_F(SweepEmptyFoldersTest, StopDuringADeepSweepMovesNothingQueuedAbove) {
   Sweep(tree.root());
   EXPECT_EQ((std::vector<std::string>{e0, e1, e2}), window->TextsOf(WindowText::kPaneZero));
   EXPECT_EQ((std::vector<std::string>{"E0", "E1", "E2"}), TrashedNames());
-  for (const std::string& kept : {p, a1, q, z, y}) EXPECT_TRUE(PathIsDirectoryA(kept.c_str())) << kept;
+  for (const std::string& kept : {p, a1, q, z, y})
+    EXPECT_TRUE(PathIsDirectoryA(kept.c_str())) << kept;
 }
 
 TEST_F(SweepEmptyFoldersTest, AFolderWhosePathWouldNotFitStays) {
@@ -136,11 +141,12 @@ TEST_F(SweepEmptyFoldersTest, ALinkedFolderIsNeitherEnteredNorMoved) {
   Sweep(tree.root());
   EXPECT_EQ(std::vector<std::string>{real}, window->TextsOf(WindowText::kPaneZero));
   EXPECT_EQ(std::vector<std::string>{"real"}, TrashedNames());
-  for (const std::string& kept : {outsideEmpty, emptyTarget, tree / "link", tree / "emptylink", holder,
-                                  tree / "holder\\inner"}) {
+  for (const std::string& kept : {outsideEmpty, emptyTarget, tree / "link", tree / "emptylink",
+                                  holder, tree / "holder\\inner"}) {
     EXPECT_TRUE(PathExists(kept)) << kept;
   }
-  for (const char* link : {"link", "emptylink", "holder\\inner"}) RemoveUnixSymbolicLink(tree / link);
+  for (const char* link : {"link", "emptylink", "holder\\inner"})
+    RemoveUnixSymbolicLink(tree / link);
 }
 
 // Empty folders whose names best-fit to separators would lead the moves out of the

@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "app/bounded_text.h"
-#include "engine/shift_jis_path.h"
+#include "base/shift_jis_path.h"
 
 namespace {
 

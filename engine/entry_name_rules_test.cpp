@@ -1,9 +1,7 @@
-// The rules a walk applies to each entry, as tables: names, patterns, reparse tags, and where a path lies.
+// The rules a walk applies to each entry, as tables: names, patterns and reparse tags.
 #include "engine/entry_name_rules.h"
 
 #include <gtest/gtest.h>
-
-#include "engine/shift_jis_path.h"
 
 namespace {
 
@@ -15,16 +13,16 @@ TEST(IsUsableEntryName, TakesOnlyNamesThatNameOneEntry) {
       {"clip.flv", true},
       {"a b.flv", true},
       {".hidden", true},
-      {"ソ", true},            // 83 5C: the second byte is no separator
-      {"表.flv", true},        // 95 5C
-      {"ｱｲｳ.flv", true},      // half-width katakana are single bytes
+      {"ソ", true},       // 83 5C: the second byte is no separator
+      {"表.flv", true},   // 95 5C
+      {"ｱｲｳ.flv", true},  // half-width katakana are single bytes
       {"", false},
       {".", false},
       {"..", false},
       {"x\\..\\..\\outside", false},  // what best fit makes of x¥..¥..¥outside
       {"\\", false},
       {"a/b", false},
-      {"a?b.flv", false},      // what a character without a code-page form becomes
+      {"a?b.flv", false},  // what a character without a code-page form becomes
       {"a*b", false},
       {"c:d", false},
       {"a\"b", false},
@@ -32,12 +30,12 @@ TEST(IsUsableEntryName, TakesOnlyNamesThatNameOneEntry) {
       {"a>b", false},
       {"a|b", false},
       {"a\tb", false},
-      {"dup.flv ", false},     // opened as dup.flv
+      {"dup.flv ", false},  // opened as dup.flv
       {"dup.flv.", false},
       {"ソ ", false},
       {"ソ.", false},
-      {"\x83", false},         // a lead byte without its second byte
-      {"a\x83\x20", false},    // 0x20 is no second byte
+      {"\x83", false},       // a lead byte without its second byte
+      {"a\x83\x20", false},  // 0x20 is no second byte
   };
   for (const auto& c : cases) EXPECT_EQ(c.usable, IsUsableEntryName(c.name)) << c.name;
 }
@@ -54,7 +52,7 @@ TEST(LongNameMatchesPattern, TheExtensionMustBeExact) {
       {".flv", "*.flv", true},
       {"ソ.flv", "*.flv", true},
       {"a.b.flv", "*.flv", true},
-      {"movie.flvx", "*.flv", false},        // short name MOVI~4KL.FLV
+      {"movie.flvx", "*.flv", false},  // short name MOVI~4KL.FLV
       {"meeting.flvnotes", "*.flv", false},
       {"archive.flv_backup", "*.flv", false},
       {"clip.flv.bak", "*.flv", false},
@@ -62,7 +60,7 @@ TEST(LongNameMatchesPattern, TheExtensionMustBeExact) {
       {"clip", "*.flv", false},
       {"anything", "*.*", true},
       {"anything", "*", true},
-      {"clip.flv", "clip.flv", false},       // only the forms the walk is asked for
+      {"clip.flv", "clip.flv", false},  // only the forms the walk is asked for
       {"clip.flv", "*.fl?", false},
       {"clip.flv", "*.", false},
   };
@@ -93,42 +91,6 @@ TEST(IsShortcutPath, ByExtension) {
   EXPECT_FALSE(IsShortcutPath("C:\\Tools\\Tarvic.exe"));
   EXPECT_FALSE(IsShortcutPath("C:\\a.lnk\\Tarvic.exe"));
   EXPECT_FALSE(IsShortcutPath("C:\\ソ.lnkx"));
-}
-
-TEST(IsPathInsideFolder, OnlyPathsBelowTheFolder) {
-  const struct {
-    const char* path;
-    const char* folder;
-    bool inside;
-  } cases[] = {
-      {"D:\\Rec\\a.flv", "D:\\Rec", true},
-      {"d:\\rec\\SUB\\a.flv", "D:\\Rec", true},  // letters without case
-      {"D:\\Rec\\a.flv", "D:\\Rec\\", true},
-      {"D:\\a.flv", "D:\\", true},
-      {"D:\\Rec", "D:\\Rec", false},             // the folder itself
-      {"D:\\Rec\\", "D:\\Rec", false},
-      {"D:\\Records\\a.flv", "D:\\Rec", false},
-      {"D:\\Re", "D:\\Rec", false},
-      {"E:\\Rec\\a.flv", "D:\\Rec", false},
-      {"D:\\Rec\\..\\outside\\a.flv", "D:\\Rec", false},
-      {"D:\\Rec\\.\\a.flv", "D:\\Rec", false},
-      {"D:\\Rec\\x\\..", "D:\\Rec", false},
-      {"D:\\Rec\\\\a.flv", "D:\\Rec", false},
-      {"D:\\Rec\\a/../b", "D:\\Rec", false},
-      {"D:\\Rec\\a.flv", "", false},
-      // Second bytes 0x5C: "ソ" is 83 5C, "表" is 95 5C.
-      {"D:\\ソ\\a.flv", "D:\\ソ", true},
-      {"D:\\表\\ソ\\a.flv", "D:\\表", true},
-      {"D:\\ソ", "D:\\\x83", false},            // half a character is no folder
-      {"D:\\\x83\\a.flv", "D:\\ソ", false},      // 83 5C 61: "ソa.flv", not "ソ" and a name
-      {"D:\\ソa.flv", "D:\\ソ", false},
-      // Two-byte letters are compared exactly: full-width "Ａ" is not "ａ".
-      {"D:\\Ａ\\a.flv", "D:\\Ａ", true},
-      {"D:\\ａ\\a.flv", "D:\\Ａ", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.inside, IsPathInsideFolder(c.path, c.folder)) << c.path << " in " << c.folder;
-  }
 }
 
 }  // namespace

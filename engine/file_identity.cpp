@@ -1,4 +1,5 @@
-// What tells one file from another that later takes its name: so that the file moved is the file checked.
+// What tells one file from another that later takes its name: so that the file moved is the file
+// checked.
 #include "engine/file_identity.h"
 
 namespace {
@@ -6,9 +7,9 @@ namespace {
 HANDLE OpenSharingEverything(const char* path) {
   // No write access and every sharing mode: a recorder or the move is never disturbed.
   // Backup semantics open a folder that took the file's place, so that it is told apart.
-  return CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                     nullptr);
+  return CreateFileA(path, FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
@@ -21,7 +22,8 @@ FileIdentity IdentityOf(HANDLE file) {
   identity.volume = info.dwVolumeSerialNumber;
   identity.index = Join(info.nFileIndexHigh, info.nFileIndexLow);
   identity.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
-  identity.lastWriteTime = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  identity.lastWriteTime =
+      Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
   identity.attributes = info.dwFileAttributes;
   return identity;
 }

@@ -1,4 +1,5 @@
-// What tells one file from another that later takes its name: so that the file moved is the file checked.
+// What tells one file from another that later takes its name: so that the file moved is the file
+// checked.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,9 @@
-// What the scan and the sweep share: joining paths, file times, the progress pane.
+// What the scan and the sweep share: joining paths, file times, the progress text.
 #include "engine/folder_entries.h"
 
 #include <shlwapi.h>
+
+#include "engine/job_report.h"
 
 bool JoinPath(char (&out)[kPathSize], const char* dir, const char* name) {
   // The shell returns null, not a cut path, when the result exceeds 259 bytes.
@@ -20,5 +22,5 @@ FILETIME FileTimeFromCount(uint64_t count) {
 }
 
 void ShowInProgressPane(const AppContext& context, const char* text) {
-  SetWindowTextA(context.progressWindow, text);
+  if (context.report != nullptr) context.report->ShowProgress(text);
 }

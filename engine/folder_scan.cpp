@@ -12,6 +12,7 @@
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
+#include "engine/job_report.h"
 #include "engine/recycle_bin.h"
 #include "engine/status_texts.h"
 
@@ -20,7 +21,7 @@ namespace {
 // What one scan of a tree keeps from its start to its end.
 struct Scan {
   AppContext& context;
-  const WalkRoot& root;  // the folder the scan was started on: nothing outside it is touched
+  const WalkRoot& root;     // the folder the scan was started on: nothing outside it is touched
   bool checkerUnstartable;  // ends the scan as a Stop does
 };
 
@@ -40,11 +41,12 @@ bool IsScanStopped(const Scan& scan) {
 void ScanTree(const char* dir, Scan& scan);
 
 void ScanSubfolders(const char* dir, Scan& scan) {
-  ForEachEntry(dir, "*.*", EntryKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
-               [&](const FolderEntry& entry) {
-                 if (entry.path[0] == '\0') return;
-                 if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
-               });
+  ForEachEntry(
+      dir, "*.*", EntryKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
+      [&](const FolderEntry& entry) {
+        if (entry.path[0] == '\0') return;
+        if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
+      });
 }
 
 void ShowProgressLine(const char* path, const AppContext& context) {
@@ -54,16 +56,15 @@ void ShowProgressLine(const char* path, const AppContext& context) {
   ShowInProgressPane(context, line);
 }
 
+// Without a report nobody can say yes, so nothing is moved.
 bool UserAgreesToDelete(const char* path, const AppContext& context) {
-  return MessageBoxA(context.mainWindow, path, "削除？", MB_YESNO) == IDYES;
+  return context.report != nullptr && context.report->AskToDelete(path);
 }
 
 void ActOnFaultyFile(const QueuedFile& file, AppContext& context, PendingDeletes& pendingDeletes) {
   const char* path = file.path.c_str();
   switch (context.errorAction) {
-    case ErrorAction::Delete:
-      pendingDeletes.push_back(file);
-      break;
+    case ErrorAction::Delete: pendingDeletes.push_back(file); break;
     case ErrorAction::MessageBox:
       if (!UserAgreesToDelete(path, context)) return;  // No leaves no trace at all
       pendingDeletes.push_back(file);
@@ -97,8 +98,9 @@ void CheckFile(const FolderEntry& entry, Scan& scan, PendingDeletes& pendingDele
 }
 
 void CheckOwnFiles(const char* dir, Scan& scan, PendingDeletes& pendingDeletes) {
-  ForEachEntry(dir, "*.flv", EntryKinds::Files, scan.root, [&] { return IsScanStopped(scan); },
-               [&](const FolderEntry& entry) { CheckFile(entry, scan, pendingDeletes); });
+  ForEachEntry(
+      dir, "*.flv", EntryKinds::Files, scan.root, [&] { return IsScanStopped(scan); },
+      [&](const FolderEntry& entry) { CheckFile(entry, scan, pendingDeletes); });
 }
 
 // A file replaced, changed or turned into a folder since its check stays, and counts as failed.
@@ -135,7 +137,6 @@ void ScanFolder(const char* dir, AppContext& context) {
   PrepareWalkRoot(dir, root);
   Scan scan = {context, root, false};
   ScanTree(dir, scan);
-  if (scan.checkerUnstartable) {
-    MessageBoxA(context.mainWindow, "Tarvic.exeを起動できませんでした", "Norvane", MB_OK);
-  }
+  if (scan.checkerUnstartable && context.report != nullptr)
+    context.report->ShowCheckerUnstartable();
 }

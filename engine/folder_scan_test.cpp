@@ -1,4 +1,5 @@
-// The folder scan on real trees: the walk, the verdicts, the counters, Stop, and paths that must not be acted on.
+// The folder scan on real trees: the walk, the verdicts, the counters, Stop, and paths that must
+// not be acted on.
 #include "engine/folder_scan.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_tree.h"
-#include "engine/job_test_window.h"
-#include "ui/control_ids.h"
+#include "testing/engine_test_tree.h"
+#include "testing/job_test_window.h"
 
 namespace {
 
@@ -75,12 +75,15 @@ TEST_F(ScanFolderTest, WalksPostOrderAndEmptiesEachFolderBeforeTheNextIsChecked)
     std::vector<std::string> checked;
   };
   std::vector<Snapshot> snapshots;
-  window->onPaneZero = [&](const std::string&) { snapshots.push_back({TrashedNames(), CheckedFiles(log)}); };
+  window->onPaneZero = [&](const std::string&) {
+    snapshots.push_back({TrashedNames(), CheckedFiles(log)});
+  };
   ScanFolder(a.c_str(), context);
 
-  EXPECT_EQ((std::vector<std::string>{d, ProgressLine(1, 1, 1, d1), d1, b, ProgressLine(3, 3, 2, b1),
-                                      b1, c, a, ProgressLine(5, 5, 3, a1), a1}),
-            window->TextsOf(WindowText::kPaneZero));
+  EXPECT_EQ(
+      (std::vector<std::string>{d, ProgressLine(1, 1, 1, d1), d1, b, ProgressLine(3, 3, 2, b1), b1,
+                                c, a, ProgressLine(5, 5, 3, a1), a1}),
+      window->TextsOf(WindowText::kPaneZero));
   ASSERT_EQ(10u, snapshots.size());
   // D's file is announced before its move and is in the bin before B's first check.
   EXPECT_EQ(std::vector<std::string>{}, snapshots[2].trashed);
@@ -217,7 +220,8 @@ TEST_F(ScanFolderTest, CountersAndTextsForEachErrorAction) {
     std::string s1 = tree.AddFile("sub\\s1.flv", "exit=3");
     std::string r1 = tree.AddFile("r1.flv", "exit=3");
     tree.AddFile("r2.flv", "exit=0");
-    ASSERT_EQ((std::vector<std::string>{"r1.flv", "r2.flv", "sub"}), ListInListingOrder(tree / "*.*"));
+    ASSERT_EQ((std::vector<std::string>{"r1.flv", "r2.flv", "sub"}),
+              ListInListingOrder(tree / "*.*"));
     lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
     context.errorAction = c.action;
 
@@ -247,8 +251,8 @@ TEST_F(ScanFolderTest, CountersAndTextsForEachErrorAction) {
     } else {
       EXPECT_TRUE(answerer.seen().empty());
     }
-    EXPECT_EQ("対象=3", window->ResultText(IDC_TARGET_RESULT));
-    EXPECT_EQ("削除=" + std::to_string(c.deleted), window->ResultText(IDC_DELETE_RESULT));
+    EXPECT_EQ("対象=3", window->ResultText(WindowText::kTargetResult));
+    EXPECT_EQ("削除=" + std::to_string(c.deleted), window->ResultText(WindowText::kDeleteResult));
     ExpectCounts(3, 3, c.deleted, 0);
     tree.ExpectAfterJob(c.trashed);
   }
@@ -271,8 +275,8 @@ TEST_F(ScanFolderTest, AMoveThatFailsIsCountedAndTheScanGoesOn) {
     std::string free = tree.AddFile("sub\\free.flv", "exit=3");
     lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
     context.errorAction = ErrorAction::Delete;
-    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, holder);
     DialogAnswerer answerer([&](const DialogAnswerer::Seen&) { return c.answer; });
     bool finished = RunJobAndPump(context, [&] { answerer.Tick(); });
@@ -304,7 +308,8 @@ TEST_F(ScanFolderTest, StopWhileACheckerRuns) {
     std::string e1 = tree.AddFile("early\\e1.flv", "exit=3");
     std::string hold = tree.AddFile("hold.flv", "touch=" + started + " wait=" + go + " exit=3");
     tree.AddFile("zz.flv", "exit=3");
-    ASSERT_EQ((std::vector<std::string>{"early", "hold.flv", "zz.flv"}), ListInListingOrder(tree / "*.*"));
+    ASSERT_EQ((std::vector<std::string>{"early", "hold.flv", "zz.flv"}),
+              ListInListingOrder(tree / "*.*"));
     lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
     context.errorAction = c.action;
 
@@ -321,9 +326,10 @@ TEST_F(ScanFolderTest, StopWhileACheckerRuns) {
 
     ASSERT_TRUE(stopped);
     EXPECT_EQ((std::vector<std::string>{e1, hold}), CheckedFiles(log));
-    EXPECT_EQ((std::vector<std::string>{tree.root(), early, ProgressLine(1, 1, 1, e1), e1, tree.root(),
-                                        ProgressLine(2, 2, 2, hold), Summary(2, 2, 2, 0)}),
-              window->TextsOf(WindowText::kPaneZero));
+    EXPECT_EQ(
+        (std::vector<std::string>{tree.root(), early, ProgressLine(1, 1, 1, e1), e1, tree.root(),
+                                  ProgressLine(2, 2, 2, hold), Summary(2, 2, 2, 0)}),
+        window->TextsOf(WindowText::kPaneZero));
     EXPECT_EQ(c.action == ErrorAction::MessageBox ? 2u : 0u, answerer.seen().size());
     ExpectCounts(2, 2, 2, 0);
     tree.ExpectAfterJob({"early\\e1.flv"});
@@ -397,12 +403,17 @@ TEST_F(ScanFolderTest, NothingOutsideTheTreeAndNoOtherFileIsCheckedOrMoved) {
   // x¥..¥..¥outside best-fits to x\..\..\outside, which leads to the folder beside the
   // tree; ¥ to the drive's root.
   entries.folders = {u8"x¥..¥..¥outside", u8"¥", u8"¥tmp¥outside2", u8"ソ"};
-  entries.files = {{u8"x¥..¥..¥outside/in.flv", "exit=3"}, {u8"¥/whole.flv", "exit=3"},
+  entries.files = {{u8"x¥..¥..¥outside/in.flv", "exit=3"},
+                   {u8"¥/whole.flv", "exit=3"},
                    {u8"¥tmp¥outside2/t.flv", "exit=3"},
-                   {"aeb.flv", "exit=0"}, {u8"aéb.flv", "exit=3"},  // é best-fits to e
-                   {"dup.flv", "exit=0"}, {"dup.flv ", "exit=3"},     // opened as dup.flv
-                   {"dot.flv.", "exit=3"}, {u8"한.flv", "exit=3"},    // no code-page form: "?"
-                   {u8"ソ/s.flv", "exit=3"}, {"bad.flv", "exit=3"}};
+                   {"aeb.flv", "exit=0"},
+                   {u8"aéb.flv", "exit=3"},  // é best-fits to e
+                   {"dup.flv", "exit=0"},
+                   {"dup.flv ", "exit=3"},  // opened as dup.flv
+                   {"dot.flv.", "exit=3"},
+                   {u8"한.flv", "exit=3"},  // no code-page form: "?"
+                   {u8"ソ/s.flv", "exit=3"},
+                   {"bad.flv", "exit=3"}};
   entries.links = {{"link.flv", outside + "\\victim.flv"}, {"linkdir", outside}};
   ASSERT_TRUE(MakeUnixEntries(root, entries));
   std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
@@ -410,8 +421,9 @@ TEST_F(ScanFolderTest, NothingOutsideTheTreeAndNoOtherFileIsCheckedOrMoved) {
 
   ScanFolder(root.c_str(), context);
 
-  EXPECT_EQ(Sorted({root + "\\aeb.flv", root + "\\dup.flv", root + "\\ソ\\s.flv", root + "\\bad.flv"}),
-            Sorted(CheckedFiles(log)));
+  EXPECT_EQ(
+      Sorted({root + "\\aeb.flv", root + "\\dup.flv", root + "\\ソ\\s.flv", root + "\\bad.flv"}),
+      Sorted(CheckedFiles(log)));
   ExpectCounts(4, 4, 2, 0);
   EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
   EXPECT_EQ(ChecksumsWithout(treeBefore, {u8"ソ/s.flv", "bad.flv"}), UnixTreeChecksums(root));
@@ -433,7 +445,8 @@ TEST_F(ScanFolderTest, AFileChangedAfterItsCheckIsNotMovedAndCountsAsFailed) {
       {"renamed over",
        [](const std::string& path, const std::string& scratch) {
          ASSERT_TRUE(WriteTextFile(scratch + "\\new.flv", "exit=0\nthe sound new recording\n"));
-         ASSERT_TRUE(MoveFileExA((scratch + "\\new.flv").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+         ASSERT_TRUE(
+             MoveFileExA((scratch + "\\new.flv").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
        }},
       {"written to",
        [](const std::string& path, const std::string&) {
@@ -485,7 +498,8 @@ TEST_F(ScanFolderTest, ACheckerThatCannotStartStopsTheJobWithOneMessage) {
   const struct {
     const char* name;
     const char* content;  // null: no file at all
-  } cases[] = {{"not a program", "this is no program\n"}, {"an empty file", ""}, {"removed", nullptr}};
+  } cases[] = {
+      {"not a program", "this is no program\n"}, {"an empty file", ""}, {"removed", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EmptyTrash();

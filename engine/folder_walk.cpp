@@ -1,13 +1,14 @@
-// The one folder listing that every walk of a tree goes through, with the rules that keep it in the tree.
+// The one folder listing that every walk of a tree goes through, with the rules that keep it in the
+// tree.
 #include "engine/folder_walk.h"
 
 #include <cstring>
 #include <cwchar>
 
-#include "app/options.h"
+#include "base/options.h"
+#include "base/shift_jis_path.h"
 #include "engine/entry_name_rules.h"
 #include "engine/folder_entries.h"
-#include "engine/shift_jis_path.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ bool WidePath(const char* path, WCHAR (&out)[N]) {
 template <size_t N>
 bool ExactShiftJis(const WCHAR* wide, char (&out)[N]) {
   BOOL usedDefault = FALSE;
-  int bytes = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, -1, out, N, nullptr,
-                                  &usedDefault);
+  int bytes =
+      WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, -1, out, N, nullptr, &usedDefault);
   if (bytes == 0 || usedDefault) return false;
   WCHAR back[N];
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, out, -1, back, N) == 0) return false;
@@ -96,14 +97,15 @@ bool PrepareWalkRoot(const char* folder, WalkRoot& root) {
 
 bool ForEachEntry(const char* dir, const char* pattern, EntryKinds kinds, const WalkRoot& root,
                   const StopTest& stopped, const EntryVisitor& visit) {
-  if (root.resolvedPath[0] == '\0') return false;  // a root that could not be prepared bounds nothing
+  if (root.resolvedPath[0] == '\0')
+    return false;  // a root that could not be prepared bounds nothing
   char joined[kPathSize];
   WCHAR widePattern[kPathSize];
   if (!JoinPath(joined, dir, pattern) || !WidePath(joined, widePattern)) return false;
   WIN32_FIND_DATAW data;
   // The basic level leaves the short names out; they are never matched on anyway.
-  HANDLE find = FindFirstFileExW(widePattern, FindExInfoBasic, &data, FindExSearchNameMatch,
-                                 nullptr, 0);
+  HANDLE find =
+      FindFirstFileExW(widePattern, FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return false;
   do {
     if (stopped()) break;

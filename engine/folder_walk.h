@@ -1,4 +1,5 @@
-// The one folder listing that every walk of a tree goes through, with the rules that keep it in the tree.
+// The one folder listing that every walk of a tree goes through, with the rules that keep it in the
+// tree.
 #pragma once
 
 #include <windows.h>
@@ -6,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/options.h"
+#include "base/options.h"
 
 // One entry of a listing, as ForEachEntry hands it over. Its name passed the
 // name rules (entry_name_rules.h) and it is no link or junction.

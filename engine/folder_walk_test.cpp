@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_tree.h"
+#include "testing/engine_test_tree.h"
 #include "testing/win_test_support.h"
 
 namespace {
@@ -39,15 +39,17 @@ size_t RawEntryCount(const std::string& folder) {
 }
 
 std::vector<std::string> Walk(const std::string& dir, const char* pattern, const std::string& root,
-                              const std::atomic<uint8_t>& stop, EntryKinds kinds = EntryKinds::Both) {
+                              const std::atomic<uint8_t>& stop,
+                              EntryKinds kinds = EntryKinds::Both) {
   std::vector<std::string> seen;
   WalkRoot walkRoot;
   EXPECT_TRUE(PrepareWalkRoot(root.c_str(), walkRoot));
-  bool listed = ForEachEntry(dir.c_str(), pattern, kinds, walkRoot, [&] { return stop.load() != 0; },
-                             [&](const FolderEntry& entry) {
-                               EXPECT_EQ(dir + "\\" + entry.name, entry.path);
-                               seen.push_back(std::string(entry.name) + (IsFolderEntry(entry) ? "\\" : ""));
-                             });
+  bool listed = ForEachEntry(
+      dir.c_str(), pattern, kinds, walkRoot, [&] { return stop.load() != 0; },
+      [&](const FolderEntry& entry) {
+        EXPECT_EQ(dir + "\\" + entry.name, entry.path);
+        seen.push_back(std::string(entry.name) + (IsFolderEntry(entry) ? "\\" : ""));
+      });
   EXPECT_TRUE(listed) << dir;
   std::sort(seen.begin(), seen.end());
   return seen;
@@ -56,11 +58,11 @@ std::vector<std::string> Walk(const std::string& dir, const char* pattern, const
 TEST(ForEachEntry, HandsOnOnlyNamesWithAnExactFormThatNameOneEntry) {
   TempFolder tree;
   MakeEntries(tree.path(),
-                  {u8"x¥..¥..¥outside", u8"¥tmp¥outside2", u8"¥", u8"ソ", u8"表", "sub",
-                   u8"한국", "trail. ", "colon:dir"},
-                  {"plain.flv", u8"aéb.flv", "aeb.flv", u8"한.flv", "dup.flv ", "dup.flv",
-                   "dot.flv.", "what?.flv", "star*.flv", "back\\slash.flv", "meeting.flvnotes",
-                   "archive.flv_backup", u8"ソ.flv", "UPPER.FLV", u8"😀.flv"});
+              {u8"x¥..¥..¥outside", u8"¥tmp¥outside2", u8"¥", u8"ソ", u8"表", "sub", u8"한국",
+               "trail. ", "colon:dir"},
+              {"plain.flv", u8"aéb.flv", "aeb.flv", u8"한.flv", "dup.flv ", "dup.flv", "dot.flv.",
+               "what?.flv", "star*.flv", "back\\slash.flv", "meeting.flvnotes",
+               "archive.flv_backup", u8"ソ.flv", "UPPER.FLV", u8"😀.flv"});
   ASSERT_EQ(24u, RawEntryCount(tree.path()));
   std::atomic<uint8_t> stop{0};
   EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "archive.flv_backup", "dup.flv",

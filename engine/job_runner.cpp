@@ -1,13 +1,14 @@
 // The routine that runs one job, a check or a sweep, on a thread of its own.
 #include "engine/job_runner.h"
 
-#include "app/app_context.h"
+#include "base/app_context.h"
+#include "engine/checker_command.h"
 #include "engine/date_cutoff.h"
 #include "engine/empty_folder_sweep.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_scan.h"
+#include "engine/job_report.h"
 #include "engine/status_texts.h"
-#include "ui/control_ids.h"
 
 namespace {
 
@@ -22,33 +23,30 @@ void ResetCounters(AppContext& context) {
 void ShowRunningJobs(const AppContext& context, LONG running) {
   char text[kPathSize];
   FormatThreadText(text, sizeof(text), running);
-  SendMessageA(GetParent(context.progressWindow), WM_APP_PANETEXT, 1,
-               reinterpret_cast<LPARAM>(text));
+  if (context.report != nullptr) context.report->ShowRunningJobs(text);
 }
 
-void SetResultText(const AppContext& context, int id, const char* text) {
-  SetWindowTextA(GetDlgItem(context.mainWindow, id), text);
+void SetResultText(const AppContext& context, ResultField field, const char* text) {
+  if (context.report != nullptr) context.report->ShowResult(field, text);
 }
 
 void ClearResults(const AppContext& context) {
-  SetResultText(context, IDC_TARGET_RESULT, "");
-  SetResultText(context, IDC_MARGIN_RESULT, "");
-  SetResultText(context, IDC_DELETE_RESULT, "");
+  SetResultText(context, ResultField::Target, "");
+  SetResultText(context, ResultField::Margin, "");
+  SetResultText(context, ResultField::Delete, "");
 }
 
+// The option the checker is given, or nothing when it gets none: the field stays as cleared.
 void ShowMargin(const AppContext& context) {
-  if (context.durationMargin == DurationMargin::TenSeconds) {
-    SetResultText(context, IDC_MARGIN_RESULT, " -d 10");
-  } else if (context.durationMargin == DurationMargin::SixtySeconds) {
-    SetResultText(context, IDC_MARGIN_RESULT, " -d 60");
-  }
+  const char* option = MarginOptionText(context.durationMargin);
+  if (option[0] != '\0') SetResultText(context, ResultField::Margin, option);
 }
 
 // Local midnight of today (or of yesterday), converted with the present offset from UTC.
 FILETIME CutoffTimeNow(DateFilter filter) {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  LocalClock clock = {now.wYear, now.wMonth,  now.wDay,         now.wHour,
+  LocalClock clock = {now.wYear,   now.wMonth,  now.wDay,         now.wHour,
                       now.wMinute, now.wSecond, now.wMilliseconds};
   FILETIME local = FileTimeFromCount(LocalCutoffOf(clock, filter));
   FILETIME utc = {};
@@ -59,9 +57,9 @@ FILETIME CutoffTimeNow(DateFilter filter) {
 void ShowResults(const AppContext& context) {
   char text[kPathSize];
   FormatTargetResult(text, sizeof(text), context.targetCount);
-  SetResultText(context, IDC_TARGET_RESULT, text);
+  SetResultText(context, ResultField::Target, text);
   FormatDeleteResult(text, sizeof(text), context.deleteCount);
-  SetResultText(context, IDC_DELETE_RESULT, text);
+  SetResultText(context, ResultField::Delete, text);
   FormatSummaryLine(text, sizeof(text), context.scannedCount, context.targetCount,
                     context.deleteCount, context.failedCount);
   ShowInProgressPane(context, text);
@@ -84,12 +82,8 @@ void __cdecl JobThread(void* record) {
   ResetCounters(context);
   ShowRunningJobs(context, InterlockedIncrement(&runningJobs));
   switch (context.jobKind) {
-    case JobKind::SweepEmptyFolders:
-      SweepEmptyFolders(context.folder, context);
-      break;
-    case JobKind::Check:
-      RunCheckJob(context);
-      break;
+    case JobKind::SweepEmptyFolders: SweepEmptyFolders(context.folder, context); break;
+    case JobKind::Check: RunCheckJob(context); break;
     default:  // any other kind only counts itself in and out
       break;
   }

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "engine/date_cutoff.h"
-#include "engine/engine_test_tree.h"
-#include "engine/job_test_window.h"
-#include "ui/control_ids.h"
+#include "testing/engine_test_tree.h"
+#include "testing/job_test_window.h"
 
 namespace {
 
@@ -52,11 +51,13 @@ class JobThreadTest : public ::testing::Test {
     EmptyTrash();
     PrepareCheckContext(context, scratch / "checker.log");
     window = std::make_unique<JobTestWindow>(context);
-    for (int id : {IDC_TARGET_RESULT, IDC_MARGIN_RESULT, IDC_DELETE_RESULT}) {
+    for (int id :
+         {WindowText::kTargetResult, WindowText::kMarginResult, WindowText::kDeleteResult}) {
       SetDlgItemTextA(window->window(), id, "earlier");
     }
     window->ClearTexts();
-    context.scannedCount = 21, context.targetCount = 22, context.deleteCount = 23, context.failedCount = 24;
+    context.scannedCount = 21, context.targetCount = 22, context.deleteCount = 23,
+    context.failedCount = 24;
   }
   ~JobThreadTest() override {
     window.reset();
@@ -108,19 +109,22 @@ TEST_F(JobThreadTest, ACheckJobWritesItsTextsInOrder) {
     context.durationMargin = c.margin;
     ASSERT_TRUE(RunJobAndPump(context));
 
-    Texts expected = {{WindowText::kPaneOne, "thread=1"}, {WindowText::kPaneZero, tree.root()},
-                      {IDC_TARGET_RESULT, ""},            {IDC_MARGIN_RESULT, ""},
-                      {IDC_DELETE_RESULT, ""}};
-    if (c.marginText != nullptr) expected.push_back({IDC_MARGIN_RESULT, c.marginText});
+    Texts expected = {{WindowText::kPaneOne, "thread=1"},
+                      {WindowText::kPaneZero, tree.root()},
+                      {WindowText::kTargetResult, ""},
+                      {WindowText::kMarginResult, ""},
+                      {WindowText::kDeleteResult, ""}};
+    if (c.marginText != nullptr) expected.push_back({WindowText::kMarginResult, c.marginText});
     Texts rest = {{WindowText::kPaneZero, sub},
                   {WindowText::kPaneZero, tree.root()},
-                  {IDC_TARGET_RESULT, "対象=0"},
-                  {IDC_DELETE_RESULT, "削除=0"},
+                  {WindowText::kTargetResult, "対象=0"},
+                  {WindowText::kDeleteResult, "削除=0"},
                   {WindowText::kPaneZero, "カウント=0 対象=0 削除=0 失敗=0"},
                   {WindowText::kPaneOne, "thread=0"}};
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(expected, TargetsAndTexts(window->texts()));
-    EXPECT_EQ(c.marginText != nullptr ? c.marginText : "", window->ResultText(IDC_MARGIN_RESULT));
+    EXPECT_EQ(c.marginText != nullptr ? c.marginText : "",
+              window->ResultText(WindowText::kMarginResult));
     ExpectCountersZero();
     ExpectCountedInAndOut(0);
   }
@@ -156,7 +160,8 @@ TEST_F(JobThreadTest, TheCalendarArithmeticAgreesWithThePlatform) {
     system.wMilliseconds = static_cast<WORD>(clock.millisecond);
     FILETIME time;
     ASSERT_TRUE(SystemTimeToFileTime(&system, &time));
-    EXPECT_EQ(CountOf(time), LocalFileTimeOf(clock)) << clock.year << "-" << clock.month << "-" << clock.day;
+    EXPECT_EQ(CountOf(time), LocalFileTimeOf(clock))
+        << clock.year << "-" << clock.month << "-" << clock.day;
   }
 }
 
@@ -172,7 +177,7 @@ TEST_F(JobThreadTest, ASweepJobLeavesTheResultsAloneAndWritesNoSummary) {
                    {WindowText::kPaneZero, b},
                    {WindowText::kPaneOne, "thread=0"}}),
             TargetsAndTexts(window->texts()));
-  for (int id : {IDC_TARGET_RESULT, IDC_MARGIN_RESULT, IDC_DELETE_RESULT}) {
+  for (int id : {WindowText::kTargetResult, WindowText::kMarginResult, WindowText::kDeleteResult}) {
     EXPECT_EQ("earlier", window->ResultText(id));
   }
   EXPECT_EQ((std::vector<std::string>{"B", "C"}), TrashedNames());

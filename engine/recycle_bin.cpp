@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "app/bounded_text.h"
-#include "app/command_line.h"
-#include "app/options.h"
+#include "base/bounded_text.h"
+#include "base/options.h"
+#include "base/shift_jis_path.h"
 
 bool RecyclePath(const char* path, HWND owner) {
   // The shell deletes a relative path for good instead of recycling it.

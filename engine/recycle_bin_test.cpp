@@ -8,8 +8,8 @@
 #include <atomic>
 #include <string>
 
-#include "engine/engine_test_tree.h"
-#include "engine/job_test_window.h"
+#include "testing/engine_test_tree.h"
+#include "testing/job_test_window.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ void __cdecl RecycleThread(void* parameter) {
 TEST(NoRecycleBinTest, NothingIsDeletedForGoodWithoutConsent) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
-  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome))) << "this test needs a recycle bin that is not there";
+  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
+      << "this test needs a recycle bin that is not there";
   TestTree tree;
   std::string file = tree.AddFile("clip.flv", "exit=3");
 
@@ -100,7 +101,8 @@ namespace {
 TEST(NoRecycleBinTest, AScanCountsADeclinedMoveAsFailed) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
-  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome))) << "this test needs a recycle bin that is not there";
+  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
+      << "this test needs a recycle bin that is not there";
   TempFolder scratch;
   AppContext context;
   PrepareCheckContext(context, scratch / "checker.log");

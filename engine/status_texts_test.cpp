@@ -7,11 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/options.h"
+#include "base/options.h"
 
 namespace {
 
-// The labels spelled out as code page 932 bytes, so the test does not lean on the compiler's charset.
+// The labels spelled out as code page 932 bytes, so the test does not lean on the compiler's
+// charset.
 const std::string kCount = "\x83\x4A\x83\x45\x83\x93\x83\x67";  // カウント
 const std::string kTarget = "\x91\xCE\x8F\xDB";                 // 対象
 const std::string kDeleted = "\x8D\xED\x8F\x9C";                // 削除
@@ -28,7 +29,8 @@ TEST(StatusTextsTest, ProgressLineCarriesTheThreeCountsAndThePath) {
 TEST(StatusTextsTest, TheOtherTextsByteForByte) {
   char out[kPathSize];
   ASSERT_TRUE(FormatSummaryLine(out, sizeof(out), 40, 9, 2, 1));
-  EXPECT_EQ(kCount + "=40 " + kTarget + "=9 " + kDeleted + "=2 " + kFailed + "=1", std::string(out));
+  EXPECT_EQ(kCount + "=40 " + kTarget + "=9 " + kDeleted + "=2 " + kFailed + "=1",
+            std::string(out));
   ASSERT_TRUE(FormatTargetResult(out, sizeof(out), 9));
   EXPECT_EQ(kTarget + "=9", std::string(out));
   ASSERT_TRUE(FormatDeleteResult(out, sizeof(out), 0));
@@ -42,7 +44,8 @@ TEST(StatusTextsTest, TheOtherTextsByteForByte) {
 TEST(StatusTextsTest, TheLongestFormsFitTheirBuffers) {
   std::string longestPath(kPathSize - 1, 'p');
   char line[kProgressLineSize];
-  ASSERT_TRUE(FormatProgressLine(line, sizeof(line), INT_MIN, INT_MIN, INT_MIN, longestPath.c_str()));
+  ASSERT_TRUE(
+      FormatProgressLine(line, sizeof(line), INT_MIN, INT_MIN, INT_MIN, longestPath.c_str()));
   EXPECT_EQ(314u, std::strlen(line));  // 315 bytes with the terminator
   char summary[kPathSize];
   ASSERT_TRUE(FormatSummaryLine(summary, sizeof(summary), INT_MIN, INT_MIN, INT_MIN, INT_MIN));

@@ -19,7 +19,7 @@ constexpr size_t kLargestChunk = 256 << 10;
 struct Entry {
   const std::string* path = nullptr;
   uint64_t size = 0;
-  std::string probe;     // the first min(size, kProbeSize) bytes, once read
+  std::string probe;  // the first min(size, kProbeSize) bytes, once read
   bool probed = false;
   bool dropped = false;  // unreadable, changed, or another name of a file already listed
   int group = -1;        // index into Search::groups
@@ -46,7 +46,8 @@ bool Cancelled(const Search& search) {
 }
 
 void ShowProgress(Search& search) {
-  if (search.control.report != nullptr) search.control.report(search.control.context, search.report.counts);
+  if (search.control.report != nullptr)
+    search.control.report(search.control.context, search.report.counts);
 }
 
 void Drop(Search& search, size_t index, const std::string& reason) {
@@ -152,14 +153,16 @@ struct OpenMember {
 };
 
 // Splits one class by the chunk each member just read: same hash and same bytes stay together.
-std::vector<std::vector<OpenMember*>> SplitByChunk(const std::vector<OpenMember*>& members, size_t length) {
+std::vector<std::vector<OpenMember*>> SplitByChunk(const std::vector<OpenMember*>& members,
+                                                   size_t length) {
   std::vector<std::vector<OpenMember*>> parts;
   std::vector<uint64_t> hashes;
   for (OpenMember* member : members) {
     uint64_t hash = XXH3_64bits(member->chunk.data(), length);
     bool placed = false;
     for (size_t p = 0; p < parts.size() && !placed; p++) {
-      if (hashes[p] == hash && std::memcmp(parts[p][0]->chunk.data(), member->chunk.data(), length) == 0) {
+      if (hashes[p] == hash &&
+          std::memcmp(parts[p][0]->chunk.data(), member->chunk.data(), length) == 0) {
         parts[p].push_back(member);
         placed = true;
       }
@@ -227,7 +230,8 @@ std::vector<Members> CompareContents(Search& search, Members remaining, uint64_t
   std::vector<Members> agreeing;
   while (remaining.size() >= 2 && !Cancelled(search)) {
     if (remaining.size() <= kMaxFilesOpen) {
-      for (Members& members : CompareSideBySide(search, remaining, length)) agreeing.push_back(members);
+      for (Members& members : CompareSideBySide(search, remaining, length))
+        agreeing.push_back(members);
       break;
     }
     size_t first = remaining[0];
@@ -271,7 +275,8 @@ void FindExactGroups(Search& search) {
     if (Live(search.entries[i])) live.push_back(i);
   }
   auto sameKey = [&](size_t a, size_t b) {
-    return search.entries[a].size == search.entries[b].size && search.entries[a].probe == search.entries[b].probe;
+    return search.entries[a].size == search.entries[b].size &&
+           search.entries[a].probe == search.entries[b].probe;
   };
   std::stable_sort(live.begin(), live.end(), [&](size_t a, size_t b) {
     const Entry& x = search.entries[a];
@@ -287,9 +292,11 @@ void FindExactGroups(Search& search) {
     if (run.size() < 2) continue;
     std::sort(run.begin(), run.end());
     // A file no longer than the probe has been compared whole already.
-    std::vector<Members> agreeing = size <= kProbeSize ? std::vector<Members>{run} : CompareContents(search, run, size);
+    std::vector<Members> agreeing =
+        size <= kProbeSize ? std::vector<Members>{run} : CompareContents(search, run, size);
     for (Members& members : agreeing) {
-      for (size_t index : members) search.entries[index].group = static_cast<int>(search.groups.size());
+      for (size_t index : members)
+        search.entries[index].group = static_cast<int>(search.groups.size());
       search.groups.push_back(members);
     }
   }
@@ -317,16 +324,17 @@ bool BetterComplete(const Search& search, size_t a, size_t b) {
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+  return text.size() >= prefix.size() &&
+         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // Files no longer than the probe are known whole: the files that begin with them are those
 // whose probes do, a contiguous run in probe order. A sparse table gives each run's best file.
-void FindShortIncompletes(Search& search, const Members& representatives, std::vector<size_t>& completeOf) {
+void FindShortIncompletes(Search& search, const Members& representatives,
+                          std::vector<size_t>& completeOf) {
   Members order = representatives;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return search.entries[a].probe < search.entries[b].probe;
-  });
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return search.entries[a].probe < search.entries[b].probe; });
   size_t count = order.size();
   std::vector<Members> best(1, order);
   for (size_t width = 1; width * 2 <= count; width *= 2) {
@@ -350,12 +358,16 @@ void FindShortIncompletes(Search& search, const Members& representatives, std::v
     size_t copy = order[position];
     const Entry& entry = search.entries[copy];
     if (entry.size > kProbeSize) continue;
-    size_t low = std::lower_bound(order.begin(), order.end(), entry.probe, [&](size_t index, const std::string& probe) {
-                   return search.entries[index].probe < probe;
-                 }) - order.begin();
-    size_t high = std::partition_point(order.begin() + low, order.end(), [&](size_t index) {
-                    return StartsWith(search.entries[index].probe, entry.probe);
-                  }) - order.begin();
+    size_t low = std::lower_bound(order.begin(), order.end(), entry.probe,
+                                  [&](size_t index, const std::string& probe) {
+                                    return search.entries[index].probe < probe;
+                                  }) -
+                 order.begin();
+    size_t high =
+        std::partition_point(
+            order.begin() + low, order.end(),
+            [&](size_t index) { return StartsWith(search.entries[index].probe, entry.probe); }) -
+        order.begin();
     size_t complete = bestIn(low, high);
     if (search.entries[complete].size > entry.size) completeOf[copy] = complete;
   }
@@ -370,9 +382,10 @@ struct HeadKey {
   }
 };
 
-// Hashes of a file's first L bytes, for each L among the class's shorter sizes and for the whole head.
-// The last key added is the file's own: the hash of its whole head.
-bool AddHeadKeys(Search& search, size_t index, const std::vector<uint64_t>& shortSizes, std::vector<HeadKey>& keys) {
+// Hashes of a file's first L bytes, for each L among the class's shorter sizes and for the whole
+// head. The last key added is the file's own: the hash of its whole head.
+bool AddHeadKeys(Search& search, size_t index, const std::vector<uint64_t>& shortSizes,
+                 std::vector<HeadKey>& keys) {
   Entry& entry = search.entries[index];
   void* file = OpenEntry(search, index, nullptr);
   if (file == nullptr) return false;
@@ -401,7 +414,8 @@ bool AddHeadKeys(Search& search, size_t index, const std::vector<uint64_t>& shor
 }
 
 // Longer files that share a probe: their heads narrow the pairs, the bytes decide.
-void FindLongIncompletesInClass(Search& search, const Members& members, std::vector<size_t>& completeOf) {
+void FindLongIncompletesInClass(Search& search, const Members& members,
+                                std::vector<size_t>& completeOf) {
   std::vector<uint64_t> shortSizes;
   for (size_t index : members) {
     if (search.entries[index].size < kHeadSize) shortSizes.push_back(search.entries[index].size);
@@ -422,9 +436,11 @@ void FindLongIncompletesInClass(Search& search, const Members& members, std::vec
     auto range = std::equal_range(keys.begin(), keys.end(), own);
     Members larger;
     for (auto key = range.first; key != range.second; ++key) {
-      if (search.entries[key->index].size > entry.size && !search.entries[key->index].dropped) larger.push_back(key->index);
+      if (search.entries[key->index].size > entry.size && !search.entries[key->index].dropped)
+        larger.push_back(key->index);
     }
-    std::sort(larger.begin(), larger.end(), [&](size_t a, size_t b) { return BetterComplete(search, a, b); });
+    std::sort(larger.begin(), larger.end(),
+              [&](size_t a, size_t b) { return BetterComplete(search, a, b); });
     for (size_t complete : larger) {
       if (Cancelled(search)) return;
       Members pair = {std::min(copy, complete), std::max(copy, complete)};
@@ -437,7 +453,8 @@ void FindLongIncompletesInClass(Search& search, const Members& members, std::vec
   }
 }
 
-void FindLongIncompletes(Search& search, const Members& representatives, std::vector<size_t>& completeOf) {
+void FindLongIncompletes(Search& search, const Members& representatives,
+                         std::vector<size_t>& completeOf) {
   Members longer;
   for (size_t index : representatives) {
     if (search.entries[index].size > kProbeSize) longer.push_back(index);
@@ -447,11 +464,14 @@ void FindLongIncompletes(Search& search, const Members& representatives, std::ve
   });
   for (size_t start = 0; start < longer.size() && !Cancelled(search);) {
     size_t end = start + 1;
-    while (end < longer.size() && search.entries[longer[end]].probe == search.entries[longer[start]].probe) end++;
+    while (end < longer.size() &&
+           search.entries[longer[end]].probe == search.entries[longer[start]].probe)
+      end++;
     Members members(longer.begin() + start, longer.begin() + end);
     start = end;
     bool severalSizes = false;
-    for (size_t index : members) severalSizes |= search.entries[index].size != search.entries[members[0]].size;
+    for (size_t index : members)
+      severalSizes |= search.entries[index].size != search.entries[members[0]].size;
     if (severalSizes) FindLongIncompletesInClass(search, members, completeOf);
   }
 }
@@ -472,9 +492,11 @@ void GatherReport(Search& search, const std::vector<size_t>& completeOf) {
     if (completeOf[copy] == SIZE_MAX) continue;
     const std::string& completePath = *search.entries[completeOf[copy]].path;
     const Entry& entry = search.entries[copy];
-    Members sameContent = entry.group >= 0 ? search.groups[static_cast<size_t>(entry.group)] : Members{copy};
+    Members sameContent =
+        entry.group >= 0 ? search.groups[static_cast<size_t>(entry.group)] : Members{copy};
     for (size_t index : sameContent) {
-      if (!search.entries[index].dropped) report.incompletes.push_back({*search.entries[index].path, completePath});
+      if (!search.entries[index].dropped)
+        report.incompletes.push_back({*search.entries[index].path, completePath});
     }
   }
   std::sort(report.incompletes.begin(), report.incompletes.end(),

@@ -1,4 +1,5 @@
-// Finding exact duplicates and incomplete copies among files already listed, reading as little as can be.
+// Finding exact duplicates and incomplete copies among files already listed, reading as little as
+// can be.
 #pragma once
 
 #include <atomic>
@@ -18,7 +19,9 @@ struct ListedFile {
 struct FileId {
   uint64_t volume = 0;
   uint64_t index = 0;
-  bool operator==(const FileId& other) const { return volume == other.volume && index == other.index; }
+  bool operator==(const FileId& other) const {
+    return volume == other.volume && index == other.index;
+  }
 };
 
 // How the finder reaches file contents; the platform layer fills it in.

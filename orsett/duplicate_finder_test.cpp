@@ -21,7 +21,9 @@ struct MemoryDisk {
   int mostOpenAtOnce = 0;
   uint64_t nextIndex = 1;
 
-  void Add(const std::string& path, const std::string& bytes) { files[path] = {bytes, {1, nextIndex++}, false}; }
+  void Add(const std::string& path, const std::string& bytes) {
+    files[path] = {bytes, {1, nextIndex++}, false};
+  }
   void Link(const std::string& path, const std::string& existing) { files[path] = files[existing]; }
   std::vector<ListedFile> Listing() const {
     std::vector<ListedFile> listing;
@@ -61,7 +63,8 @@ ContentAccess MemoryAccess(MemoryDisk& disk) {
     const std::string& bytes = file->disk->files[file->path].bytes;
     if (offset >= bytes.size()) return 0;
     size_t count = std::min<size_t>(size, bytes.size() - offset);
-    std::copy(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + count), dst);
+    std::copy(bytes.begin() + static_cast<long>(offset),
+              bytes.begin() + static_cast<long>(offset + count), dst);
     file->disk->bytesRead[file->path] += count;
     return static_cast<int64_t>(count);
   };
@@ -73,7 +76,9 @@ ContentAccess MemoryAccess(MemoryDisk& disk) {
   return access;
 }
 
-DuplicateReport Find(MemoryDisk& disk) { return FindDuplicates(disk.Listing(), MemoryAccess(disk), FinderControl()); }
+DuplicateReport Find(MemoryDisk& disk) {
+  return FindDuplicates(disk.Listing(), MemoryAccess(disk), FinderControl());
+}
 
 // Bytes that differ from file to file: a counter mixed into every position.
 std::string Pattern(size_t size, uint32_t seed) {
@@ -104,7 +109,8 @@ TEST(DuplicateFinder, GroupsOfEveryShape) {
   disk.Add("tiny-b", "xy");
   disk.Add("alone", Pattern(10000, 3));
   DuplicateReport report = Find(disk);
-  EXPECT_EQ(report.groups, (Groups{{"a/one.flv", "b/one copy.flv"}, {"c/three-1", "c/three-2", "d/three-3"},
+  EXPECT_EQ(report.groups, (Groups{{"a/one.flv", "b/one copy.flv"},
+                                   {"c/three-1", "c/three-2", "d/three-3"},
                                    {"tiny-a", "tiny-b"}}));
   EXPECT_TRUE(report.incompletes.empty());
   EXPECT_TRUE(report.unreadable.empty());
@@ -117,21 +123,27 @@ TEST(DuplicateFinder, EqualSizesWithDifferentContentAreNoGroup) {
     size_t differingByte;
   };
   const Case cases[] = {
-      {"first byte", 100000, 0},       {"inside the probe", 100000, 40},
-      {"inside the head", 100000, 3000}, {"in the middle", 100000, 50000},
-      {"last byte", 100000, 99999},    {"last byte of a small file", 50, 49},
+      {"first byte", 100000, 0},
+      {"inside the probe", 100000, 40},
+      {"inside the head", 100000, 3000},
+      {"in the middle", 100000, 50000},
+      {"last byte", 100000, 99999},
+      {"last byte of a small file", 50, 49},
       {"last byte past a chunk", 4097, 4096},
   };
   for (const Case& test : cases) {
     MemoryDisk disk;
     std::string bytes = Pattern(test.size, 7);
     disk.Add("x", bytes);
-    disk.Add("y", WithByte(bytes, test.differingByte, static_cast<char>(bytes[test.differingByte] ^ 1)));
+    disk.Add("y",
+             WithByte(bytes, test.differingByte, static_cast<char>(bytes[test.differingByte] ^ 1)));
     disk.Add("z", bytes);
     DuplicateReport report = Find(disk);
     EXPECT_EQ(report.groups, (Groups{{"x", "z"}})) << test.name;
-    // Each file is read at most once, and the odd one only until it differs (in 4 KiB, then growing steps).
-    for (const char* path : {"x", "z"}) EXPECT_LE(disk.bytesRead[path], test.size + kProbeSize) << test.name;
+    // Each file is read at most once, and the odd one only until it differs (in 4 KiB, then growing
+    // steps).
+    for (const char* path : {"x", "z"})
+      EXPECT_LE(disk.bytesRead[path], test.size + kProbeSize) << test.name;
   }
 }
 
@@ -179,7 +191,8 @@ TEST(DuplicateFinder, IncompleteCopiesOfEveryLength) {
     disk.Add("complete.flv", complete);
     disk.Add("broken.flv", complete.substr(0, length));
     // Same beginning, different end: not a copy of complete.flv.
-    disk.Add("other.flv", WithByte(complete.substr(0, length + 1), length, static_cast<char>(complete[length] ^ 1)));
+    disk.Add("other.flv", WithByte(complete.substr(0, length + 1), length,
+                                   static_cast<char>(complete[length] ^ 1)));
     DuplicateReport report = Find(disk);
     ASSERT_EQ(report.incompletes.size(), 1u) << length;
     EXPECT_EQ(report.incompletes[0].path, "broken.flv") << length;
@@ -199,7 +212,8 @@ TEST(DuplicateFinder, TheCompleteFileIsTheLargestThatBeginsWithTheCopy) {
   DuplicateReport report = Find(disk);
   EXPECT_EQ(report.groups, (Groups{{"full", "full again"}, {"half", "half too"}}));
   ASSERT_EQ(report.incompletes.size(), 3u);
-  for (const IncompleteCopy& copy : report.incompletes) EXPECT_EQ(copy.completePath, "full") << copy.path;
+  for (const IncompleteCopy& copy : report.incompletes)
+    EXPECT_EQ(copy.completePath, "full") << copy.path;
   EXPECT_EQ(report.incompletes[0].path, "half");
   EXPECT_EQ(report.incompletes[2].path, "start");
 }

@@ -1,12 +1,12 @@
 // Listing the regular files of a folder on Linux, and reading them for the finder.
 #include "folder_walk_posix.h"
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,8 +34,10 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
     if (S_ISDIR(info.st_mode)) {
       if (recursive) pending.push_back(JoinPosixPath(folder, entry->d_name));
     } else if (S_ISREG(info.st_mode)) {
-      uint64_t nanoseconds = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(info.st_mtim.tv_nsec);
-      files.push_back({JoinPosixPath(folder, entry->d_name), static_cast<uint64_t>(info.st_size), nanoseconds});
+      uint64_t nanoseconds = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+                             static_cast<uint64_t>(info.st_mtim.tv_nsec);
+      files.push_back(
+          {JoinPosixPath(folder, entry->d_name), static_cast<uint64_t>(info.st_size), nanoseconds});
     }
   }
   closedir(listing);

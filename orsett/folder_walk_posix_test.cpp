@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "orsett_report.h"
 
@@ -25,7 +25,8 @@ class ScratchTree {
   std::string operator/(const std::string& relative) const { return root_ + "/" + relative; }
   void Write(const std::string& relative, const std::string& bytes) const {
     std::string path = *this / relative;
-    for (size_t slash = path.find('/', root_.size() + 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', root_.size() + 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
       mkdir(path.substr(0, slash).c_str(), 0755);
     }
     std::ofstream(path, std::ios::binary) << bytes;
@@ -78,8 +79,10 @@ TEST(OrsettOnRealFolders, LinksAndSubfolders) {
   ASSERT_EQ(link((tree / "top.flv").c_str(), (tree / "hard link.flv").c_str()), 0);
   ASSERT_EQ(symlink((tree / "sub").c_str(), (tree / "link to sub").c_str()), 0);
   ASSERT_EQ(symlink((tree / "top.flv").c_str(), (tree / "link to top.flv").c_str()), 0);
-  // With subfolders: the two files once each; the hard link is top.flv itself, the links are not followed.
-  EXPECT_EQ(FindUnder(tree.root(), true).groups, (Groups{{tree / "hard link.flv", tree / "sub/deep.flv"}}));
+  // With subfolders: the two files once each; the hard link is top.flv itself, the links are not
+  // followed.
+  EXPECT_EQ(FindUnder(tree.root(), true).groups,
+            (Groups{{tree / "hard link.flv", tree / "sub/deep.flv"}}));
   // Without: only the folder's own files, and the hard link is no duplicate of its file.
   EXPECT_TRUE(FindUnder(tree.root(), false).groups.empty());
 }
@@ -127,14 +130,16 @@ TEST(OrsettProgram, PrintsGroupsAndCopiesAsReachedFromItsArguments) {
   tree.Write("a/sub/two", "same");
   ProgramRun recursive = RunProgram("-r '" + tree.root() + "'");
   EXPECT_EQ(recursive.exitCode, 0);
-  EXPECT_EQ(recursive.out, tree / "a/one.flv\n" + tree / "b/one.flv\n\n" + tree / "a/sub/two\n" + tree /
-                               "b/sub/two\n\n# incomplete copies\n" + tree / "b/cut.flv\t" + tree / "a/one.flv\n");
+  EXPECT_EQ(recursive.out, tree / "a/one.flv\n" + tree / "b/one.flv\n\n" + tree / "a/sub/two\n" +
+                               tree / "b/sub/two\n\n# incomplete copies\n" + tree / "b/cut.flv\t" +
+                               tree / "a/one.flv\n");
   // Relative folders give relative paths; without -r only the folders named.
   ProgramRun flat = RunProgram("a b/", tree.root());
   EXPECT_EQ(flat.exitCode, 0);
   EXPECT_EQ(flat.out, "a/one.flv\nb/one.flv\n\n# incomplete copies\nb/cut.flv\ta/one.flv\n");
   ProgramRun json = RunProgram("--json a/sub b/sub", tree.root());
-  EXPECT_EQ(json.out, "{\"groups\":[[\"a/sub/two\",\"b/sub/two\"]],\"incomplete\":[],\"unreadable\":[]}\n");
+  EXPECT_EQ(json.out,
+            "{\"groups\":[[\"a/sub/two\",\"b/sub/two\"]],\"incomplete\":[],\"unreadable\":[]}\n");
 }
 
 TEST(OrsettProgram, UsageErrorsExitWithTwo) {

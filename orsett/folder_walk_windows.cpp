@@ -1,31 +1,34 @@
-// Listing a chosen folder on Windows through the one folder walk, and reading its files for the finder.
+// Listing a chosen folder on Windows through the one folder walk, and reading its files for the
+// finder.
 #include "folder_walk_windows.h"
 
 #include <windows.h>
 
-#include "app/options.h"
+#include "base/options.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
 
 namespace {
 
 // Lists one folder; its subfolders go to pending.
-void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive, const std::atomic<bool>* cancel,
-                   std::atomic<uint64_t>* listed, std::vector<std::string>& pending, std::vector<ListedFile>& files,
+void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive,
+                   const std::atomic<bool>* cancel, std::atomic<uint64_t>* listed,
+                   std::vector<std::string>& pending, std::vector<ListedFile>& files,
                    std::vector<UnreadableFile>& unreadable) {
   auto stopped = [cancel] { return cancel != nullptr && cancel->load(); };
-  bool listedFolder = ForEachEntry(dir.c_str(), "*.*", EntryKinds::Both, root, stopped, [&](const FolderEntry& entry) {
-    if (entry.path[0] == '\0') {
-      unreadable.push_back({dir + "\\" + entry.name, "path too long"});
-      return;
-    }
-    if (IsFolderEntry(entry)) {
-      if (recursive) pending.emplace_back(entry.path);
-      return;
-    }
-    files.push_back({entry.path, entry.size, FileTimeCount(entry.lastWriteTime)});
-    if (listed != nullptr) listed->fetch_add(1);
-  });
+  bool listedFolder = ForEachEntry(
+      dir.c_str(), "*.*", EntryKinds::Both, root, stopped, [&](const FolderEntry& entry) {
+        if (entry.path[0] == '\0') {
+          unreadable.push_back({dir + "\\" + entry.name, "path too long"});
+          return;
+        }
+        if (IsFolderEntry(entry)) {
+          if (recursive) pending.emplace_back(entry.path);
+          return;
+        }
+        files.push_back({entry.path, entry.size, FileTimeCount(entry.lastWriteTime)});
+        if (listed != nullptr) listed->fetch_add(1);
+      });
   if (!listedFolder) unreadable.push_back({dir, "cannot list"});
 }
 
@@ -35,15 +38,18 @@ void* OpenWindowsFile(void*, const std::string& path, std::string* reason) {
     *reason = "name cannot be read";
     return nullptr;
   }
-  HANDLE handle = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE handle = CreateFileW(
+      wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *reason = "cannot open (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
   BY_HANDLE_FILE_INFORMATION information;
-  bool plainFile = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
-                   (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  bool plainFile =
+      GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+          0;
   if (!plainFile) {
     CloseHandle(handle);
     *reason = "not a plain file";
@@ -57,7 +63,8 @@ bool DescribeWindowsFile(void* file, uint64_t* size, FileId* identity) {
   if (!GetFileInformationByHandle(static_cast<HANDLE>(file), &information)) return false;
   *size = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
   identity->volume = information.dwVolumeSerialNumber;
-  identity->index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  identity->index =
+      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   return true;
 }
 
@@ -67,7 +74,8 @@ int64_t ReadWindowsFileAt(void* file, uint64_t offset, uint8_t* dst, size_t size
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
   DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-  if (!ReadFile(static_cast<HANDLE>(file), dst, want, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  if (!ReadFile(static_cast<HANDLE>(file), dst, want, &got, &at))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   return got;
 }
 

@@ -1,4 +1,5 @@
-// Listing a chosen folder on Windows through the one folder walk, and reading its files for the finder.
+// Listing a chosen folder on Windows through the one folder walk, and reading its files for the
+// finder.
 #pragma once
 
 #include <atomic>

@@ -25,8 +25,10 @@ int main(int argc, char** argv) {
     }
   }
   DuplicateReport report = FindDuplicates(files, PosixContentAccess(), FinderControl());
-  report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(), unreadableFolders.end());
-  std::string out = options.json ? FormatJsonReport(report, options.stats) : FormatTextReport(report);
+  report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
+                           unreadableFolders.end());
+  std::string out =
+      options.json ? FormatJsonReport(report, options.stats) : FormatTextReport(report);
   std::fputs(out.c_str(), stdout);
   if (!options.json) std::fputs(FormatUnreadableLines(report).c_str(), stderr);
   if (options.stats) std::fputs(FormatCounts(report.counts).c_str(), stderr);

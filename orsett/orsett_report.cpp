@@ -51,12 +51,14 @@ std::string FormatTextReport(const DuplicateReport& report) {
   if (report.incompletes.empty()) return text;
   if (!text.empty()) text += "\n";
   text += "# incomplete copies\n";
-  for (const IncompleteCopy& copy : report.incompletes) text += copy.path + "\t" + copy.completePath + "\n";
+  for (const IncompleteCopy& copy : report.incompletes)
+    text += copy.path + "\t" + copy.completePath + "\n";
   return text;
 }
 
 std::string FormatJsonReport(const DuplicateReport& report, bool withCounts) {
-  std::string json = "{\"groups\":" + JsonGroups(report) + ",\"incomplete\":" + JsonIncompletes(report) +
+  std::string json = "{\"groups\":" + JsonGroups(report) +
+                     ",\"incomplete\":" + JsonIncompletes(report) +
                      ",\"unreadable\":" + JsonUnreadable(report);
   if (withCounts) {
     json += ",\"files_seen\":" + std::to_string(report.counts.filesSeen) +
@@ -68,11 +70,13 @@ std::string FormatJsonReport(const DuplicateReport& report, bool withCounts) {
 
 std::string FormatUnreadableLines(const DuplicateReport& report) {
   std::string text;
-  for (const UnreadableFile& file : report.unreadable) text += "orsett: " + file.path + ": " + file.reason + "\n";
+  for (const UnreadableFile& file : report.unreadable)
+    text += "orsett: " + file.path + ": " + file.reason + "\n";
   return text;
 }
 
 std::string FormatCounts(const FinderCounts& counts) {
-  return "files seen " + std::to_string(counts.filesSeen) + "\nfiles opened " + std::to_string(counts.filesOpened) +
-         "\nbytes read " + std::to_string(counts.bytesRead) + "\n";
+  return "files seen " + std::to_string(counts.filesSeen) + "\nfiles opened " +
+         std::to_string(counts.filesOpened) + "\nbytes read " + std::to_string(counts.bytesRead) +
+         "\n";
 }

@@ -28,12 +28,14 @@ TEST(OrsettReport, TextGroupsThenIncompleteCopies) {
 TEST(OrsettReport, JsonHoldsTheSameAndEscapes) {
   DuplicateReport report = Sample();
   report.groups[0][1] = "/t/b \"c\"\t\x83\x5c";  // a quote, a tab and a Shift-JIS name's bytes
-  EXPECT_EQ(FormatJsonReport(report, true),
-            "{\"groups\":[[\"/t/a\",\"/t/b \\\"c\\\"\\t\\u0083\\\\\"],[\"/t/x\",\"/t/y\",\"/t/z\"]],"
-            "\"incomplete\":[{\"path\":\"/t/part\",\"complete\":\"/t/whole\"}],"
-            "\"unreadable\":[{\"path\":\"/t/locked\",\"reason\":\"cannot open\"}],"
-            "\"files_seen\":5,\"files_opened\":4,\"bytes_read\":1234}\n");
-  EXPECT_EQ(FormatJsonReport(DuplicateReport(), false), "{\"groups\":[],\"incomplete\":[],\"unreadable\":[]}\n");
+  EXPECT_EQ(
+      FormatJsonReport(report, true),
+      "{\"groups\":[[\"/t/a\",\"/t/b \\\"c\\\"\\t\\u0083\\\\\"],[\"/t/x\",\"/t/y\",\"/t/z\"]],"
+      "\"incomplete\":[{\"path\":\"/t/part\",\"complete\":\"/t/whole\"}],"
+      "\"unreadable\":[{\"path\":\"/t/locked\",\"reason\":\"cannot open\"}],"
+      "\"files_seen\":5,\"files_opened\":4,\"bytes_read\":1234}\n");
+  EXPECT_EQ(FormatJsonReport(DuplicateReport(), false),
+            "{\"groups\":[],\"incomplete\":[],\"unreadable\":[]}\n");
 }
 
 }  // namespace

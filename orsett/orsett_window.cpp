@@ -15,17 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "app/bounded_text.h"
-#include "app/command_line.h"
-#include "app/options.h"
-#include "app/startup.h"
+#include "base/bounded_text.h"
+#include "base/command_line.h"
+#include "base/options.h"
+#include "base/shift_jis_path.h"
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/recycle_bin.h"
-#include "engine/shift_jis_path.h"
 #include "orsett_resource.h"
 #include "removal_plan.h"
 #include "scan_windows.h"
+#include "ui/message_loop.h"
+#include "ui/ui_font.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ struct ColumnLayout {
   const char* title;
   int width;
 };
-const ColumnLayout kColumns[] = {{"グループ", 60}, {"パス", 330}, {"種類", 90},
-                               {"サイズ", 90},   {"更新日時", 130}, {"結果", 150}};
+const ColumnLayout kColumns[] = {{"グループ", 60}, {"パス", 330},     {"種類", 90},
+                                 {"サイズ", 90},   {"更新日時", 130}, {"結果", 150}};
 
 // What a member of a group came to when the move was tried.
 enum class MoveResult { None, Moved, Changed, Failed };
@@ -57,7 +58,8 @@ struct ScanThreadJob {
 struct OrsettState {
   HWND window = nullptr;
   HWND folderButton = nullptr, subfolders = nullptr, keepRule = nullptr, pathText = nullptr;
-  HWND list = nullptr, moveButton = nullptr, cancelButton = nullptr, progressBar = nullptr, summary = nullptr;
+  HWND list = nullptr, moveButton = nullptr, cancelButton = nullptr, progressBar = nullptr,
+       summary = nullptr;
   HFONT font = nullptr;
   char folder[kPathSize] = {};
   std::string keepFolder;
@@ -70,16 +72,19 @@ struct OrsettState {
   bool filling = false;  // check marks set by the program, not the user
 };
 
-OrsettState* StateOf(HWND window) { return reinterpret_cast<OrsettState*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+OrsettState* StateOf(HWND window) {
+  return reinterpret_cast<OrsettState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
 bool Scanning(const OrsettState& state) { return state.scanThread != nullptr; }
 
 // --- Making the controls ----------------------------------------------------------------
 
 HWND MakeControl(OrsettState& state, const char* className, const char* text, DWORD style, int id) {
-  HWND control = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, state.window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(state.window, GWLP_HINSTANCE)), nullptr);
+  HWND control = CreateWindowExA(
+      0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, state.window,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(state.window, GWLP_HINSTANCE)), nullptr);
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   return control;
 }
@@ -96,21 +101,28 @@ void MakeListColumns(HWND list) {
 }
 
 void MakeControls(OrsettState& state) {
-  state.folderButton = MakeControl(state, "BUTTON", "フォルダを選択...", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_FOLDER);
-  state.subfolders = MakeControl(state, "BUTTON", "サブフォルダも含める", WS_TABSTOP | BS_AUTOCHECKBOX,
-                                 IDC_ORSETT_SUBFOLDERS);
-  state.keepRule = MakeControl(state, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IDC_ORSETT_KEEP_RULE);
-  for (const char* text : kKeepRuleTexts) SendMessageA(state.keepRule, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  state.folderButton = MakeControl(state, "BUTTON", "フォルダを選択...", WS_TABSTOP | BS_PUSHBUTTON,
+                                   IDC_ORSETT_FOLDER);
+  state.subfolders = MakeControl(state, "BUTTON", "サブフォルダも含める",
+                                 WS_TABSTOP | BS_AUTOCHECKBOX, IDC_ORSETT_SUBFOLDERS);
+  state.keepRule = MakeControl(state, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                               IDC_ORSETT_KEEP_RULE);
+  for (const char* text : kKeepRuleTexts)
+    SendMessageA(state.keepRule, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   SendMessageA(state.keepRule, CB_SETCURSEL, 0, 0);
-  state.pathText = MakeControl(state, "STATIC", "フォルダを選ぶか、ここへドロップしてください", SS_LEFT | SS_NOPREFIX,
-                               IDC_ORSETT_PATH);
-  state.list = MakeControl(state, WC_LISTVIEWA, "", WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
-                           IDC_ORSETT_LIST);
-  SendMessageA(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  state.pathText = MakeControl(state, "STATIC", "フォルダを選ぶか、ここへドロップしてください",
+                               SS_LEFT | SS_NOPREFIX, IDC_ORSETT_PATH);
+  state.list =
+      MakeControl(state, WC_LISTVIEWA, "", WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
+                  IDC_ORSETT_LIST);
+  SendMessageA(state.list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   SendMessageA(state.list, LVM_ENABLEGROUPVIEW, TRUE, 0);
   MakeListColumns(state.list);
-  state.moveButton = MakeControl(state, "BUTTON", "ごみ箱へ移動", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_MOVE);
-  state.cancelButton = MakeControl(state, "BUTTON", "中止", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_CANCEL);
+  state.moveButton =
+      MakeControl(state, "BUTTON", "ごみ箱へ移動", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_MOVE);
+  state.cancelButton =
+      MakeControl(state, "BUTTON", "中止", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_CANCEL);
   state.progressBar = MakeControl(state, PROGRESS_CLASSA, "", PBS_MARQUEE, IDC_ORSETT_PROGRESS);
   state.summary = MakeControl(state, "STATIC", "", SS_LEFT | SS_NOPREFIX, IDC_ORSETT_SUMMARY);
   EnableWindow(state.moveButton, FALSE);
@@ -126,11 +138,13 @@ void LayOut(const OrsettState& state, int width, int height) {
   MoveWindow(state.pathText, margin, y, width - 2 * margin, 18, TRUE);
   y += 18 + gap;
   int bottomRows = 2 * rowHeight + 2 * gap + margin;
-  MoveWindow(state.list, margin, y, width - 2 * margin, std::max(40, height - y - bottomRows), TRUE);
+  MoveWindow(state.list, margin, y, width - 2 * margin, std::max(40, height - y - bottomRows),
+             TRUE);
   int buttonsY = height - bottomRows + gap;
   MoveWindow(state.moveButton, margin, buttonsY, 140, rowHeight, TRUE);
   MoveWindow(state.cancelButton, margin + 150, buttonsY, 80, rowHeight, TRUE);
-  MoveWindow(state.progressBar, margin + 240, buttonsY + 4, std::max(40, width - margin - 248), rowHeight - 8, TRUE);
+  MoveWindow(state.progressBar, margin + 240, buttonsY + 4, std::max(40, width - margin - 248),
+             rowHeight - 8, TRUE);
   MoveWindow(state.summary, margin, buttonsY + rowHeight + gap, width - 2 * margin, 18, TRUE);
 }
 
@@ -148,8 +162,8 @@ std::string TimeText(uint64_t fileTime) {
   SYSTEMTIME time;
   if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return "";
   char text[32];
-  std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
-                time.wMinute, time.wSecond);
+  std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", time.wYear, time.wMonth,
+                time.wDay, time.wHour, time.wMinute, time.wSecond);
   return text;
 }
 
@@ -166,9 +180,12 @@ void SetSummary(const OrsettState& state, const char* text) { SetWindowTextA(sta
 
 void ShowFoundSummary(const OrsettState& state, const DuplicateReport& report) {
   char text[200];
-  std::snprintf(text, sizeof text, "重複 %u グループ、不完全なコピー %u 件、読めないもの %u 件（%u ファイルを調べました）",
-                static_cast<unsigned>(report.groups.size()), static_cast<unsigned>(report.incompletes.size()),
-                static_cast<unsigned>(report.unreadable.size()), static_cast<unsigned>(report.counts.filesSeen));
+  std::snprintf(
+      text, sizeof text,
+      "重複 %u グループ、不完全なコピー %u 件、読めないもの %u 件（%u ファイルを調べました）",
+      static_cast<unsigned>(report.groups.size()), static_cast<unsigned>(report.incompletes.size()),
+      static_cast<unsigned>(report.unreadable.size()),
+      static_cast<unsigned>(report.counts.filesSeen));
   SetSummary(state, text);
 }
 
@@ -214,7 +231,8 @@ void AddMemberItem(OrsettState& state, size_t group, size_t index) {
   item.pszText = const_cast<char*>(number.c_str());
   item.lParam = ItemKey(group, index);
   item.iGroupId = static_cast<int>(group + 1);
-  int at = static_cast<int>(SendMessageA(state.list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  int at = static_cast<int>(
+      SendMessageA(state.list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   SetCell(state.list, at, kColumnPath, member.path);
   SetCell(state.list, at, kColumnKind, member.incomplete ? "不完全なコピー" : "完全");
   SetCell(state.list, at, kColumnSize, SizeText(member.size));
@@ -257,11 +275,15 @@ void FillList(OrsettState& state) {
   InvalidateRect(state.list, nullptr, TRUE);
 }
 
-bool InsideKeepFolder(const char* path, const char* folder) { return IsPathInsideFolder(path, folder); }
+bool InsideKeepFolder(const char* path, const char* folder) {
+  return IsPathInsideFolder(path, folder);
+}
 
 void ApplyChosenRule(OrsettState& state) {
-  ApplyKeepRule(state.plan, static_cast<KeepRule>(state.keepRuleIndex), state.keepFolder, InsideKeepFolder);
-  for (std::vector<MoveResult>& results : state.results) results.assign(results.size(), MoveResult::None);
+  ApplyKeepRule(state.plan, static_cast<KeepRule>(state.keepRuleIndex), state.keepFolder,
+                InsideKeepFolder);
+  for (std::vector<MoveResult>& results : state.results)
+    results.assign(results.size(), MoveResult::None);
   ShowChecks(state);
 }
 
@@ -269,7 +291,8 @@ void ApplyChosenRule(OrsettState& state) {
 
 unsigned __stdcall ScanThread(void* parameter) {
   std::unique_ptr<ScanThreadJob> job(static_cast<ScanThreadJob*>(parameter));
-  ScanOutcome* outcome = new ScanOutcome(ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress));
+  ScanOutcome* outcome =
+      new ScanOutcome(ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress));
   PostMessageA(job->window, WM_ORSETT_DONE, 0, reinterpret_cast<LPARAM>(outcome));
   return 0;
 }
@@ -316,7 +339,8 @@ void StartScan(OrsettState& state, const char* folder) {
 void OnScanProgress(OrsettState& state) {
   if (!Scanning(state)) return;
   char text[160];
-  std::snprintf(text, sizeof text, "調べています: %llu ファイル、%llu ファイルを開き %llu バイト読みました",
+  std::snprintf(text, sizeof text,
+                "調べています: %llu ファイル、%llu ファイルを開き %llu バイト読みました",
                 static_cast<unsigned long long>(state.progress->filesListed.load()),
                 static_cast<unsigned long long>(state.progress->filesOpened.load()),
                 static_cast<unsigned long long>(state.progress->bytesRead.load()));
@@ -375,9 +399,11 @@ void OnKeepRuleChanged(OrsettState& state) {
   ApplyChosenRule(state);
 }
 
-// The file may go only while it is the file listed: same size and last-write time, a file, inside the folder.
+// The file may go only while it is the file listed: same size and last-write time, a file, inside
+// the folder.
 bool IsStillAsListed(const FileIdentity& now, const PlanMember& member) {
-  return now.known && (now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+  return now.known &&
+         (now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
          now.size == member.size && now.lastWriteTime == member.lastWriteTime;
 }
 
@@ -390,7 +416,8 @@ MoveResult MoveMember(const OrsettState& state, const PlanMember& member) {
 
 bool AskToMove(const OrsettState& state, size_t count) {
   char question[128];
-  std::snprintf(question, sizeof question, "%u 個のファイルをごみ箱へ移動しますか？", static_cast<unsigned>(count));
+  std::snprintf(question, sizeof question, "%u 個のファイルをごみ箱へ移動しますか？",
+                static_cast<unsigned>(count));
   return MessageBoxA(state.window, question, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -399,7 +426,8 @@ void OnMove(OrsettState& state) {
   int keepsNothing = FirstGroupKeepingNothing(state.plan);
   if (keepsNothing >= 0) {
     char text[160];
-    std::snprintf(text, sizeof text, "グループ %d はすべてにチェックが付いています。少なくとも1つ残してください。",
+    std::snprintf(text, sizeof text,
+                  "グループ %d はすべてにチェックが付いています。少なくとも1つ残してください。",
                   keepsNothing + 1);
     MessageBoxA(state.window, text, kCaption, MB_OK | MB_ICONWARNING);
     return;
@@ -421,8 +449,8 @@ void OnMove(OrsettState& state) {
   }
   ShowChecks(state);
   char text[160];
-  std::snprintf(text, sizeof text, "移動 %u 件、変更されたため残した %u 件、移動できなかった %u 件", moved, changed,
-                failed);
+  std::snprintf(text, sizeof text, "移動 %u 件、変更されたため残した %u 件、移動できなかった %u 件",
+                moved, changed, failed);
   SetSummary(state, text);
 }
 
@@ -439,7 +467,8 @@ void OnListItemChanged(OrsettState& state, const NMLISTVIEW& change) {
   if (group >= state.plan.size() || member >= state.plan[group].members.size()) return;
   PlanMember& planned = state.plan[group].members[member];
   planned.checked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
-  SetCell(state.list, change.iItem, kColumnResult, ResultText(planned, state.results[group][member]));
+  SetCell(state.list, change.iItem, kColumnResult,
+          ResultText(planned, state.results[group][member]));
 }
 
 // --- Messages ------------------------------------------------------------------------------
@@ -516,16 +545,6 @@ LRESULT CALLBACK OrsettWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
-int RunMessageLoop(HWND window) {
-  MSG message = {};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageA(window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return static_cast<int>(message.wParam);
-}
-
 }  // namespace
 
 bool RegisterOrsettClass(HINSTANCE instance) {
@@ -534,19 +553,22 @@ bool RegisterOrsettClass(HINSTANCE instance) {
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = OrsettWndProc;
   windowClass.hInstance = instance;
-  windowClass.hCursor = static_cast<HCURSOR>(LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hIcon = static_cast<HICON>(
-      LoadImageA(instance, MAKEINTRESOURCEA(IDI_ORSETT), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hCursor = static_cast<HCURSOR>(
+      LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_ORSETT),
+                                                    IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
   return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CreateOrsettWindow(HINSTANCE instance, HFONT font, const char* folder, bool includeSubfolders) {
+HWND CreateOrsettWindow(HINSTANCE instance, HFONT font, const char* folder,
+                        bool includeSubfolders) {
   OrsettState* state = new OrsettState;
   state->font = font;
-  HWND window = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kClassName, kCaption, WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 860, 520, nullptr, nullptr, instance, state);
+  HWND window = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kClassName, kCaption,
+                                WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 860, 520,
+                                nullptr, nullptr, instance, state);
   if (window == nullptr) {
     delete state;
     return nullptr;
@@ -562,12 +584,14 @@ int RunOrsett(HINSTANCE instance, int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) return RunListCommand(argc, argv);
   StartArguments arguments;
   SplitStartArguments(argc, argv, arguments);
-  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls = {
+      sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   CoInitialize(nullptr);
   HFONT font = CreateUiFont();
   HWND window = nullptr;
-  if (RegisterOrsettClass(instance)) window = CreateOrsettWindow(instance, font, arguments.folder, arguments.includeSubfolders != 0);
+  if (RegisterOrsettClass(instance))
+    window = CreateOrsettWindow(instance, font, arguments.folder, arguments.includeSubfolders != 0);
   int exitCode = -1;
   if (window == nullptr) {
     MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);

@@ -20,7 +20,14 @@ enum OrsettControlId {
 constexpr UINT WM_ORSETT_SCANNING = WM_APP + 20;
 
 // The list view's columns.
-enum OrsettColumn { kColumnGroup = 0, kColumnPath, kColumnKind, kColumnSize, kColumnTime, kColumnResult };
+enum OrsettColumn {
+  kColumnGroup = 0,
+  kColumnPath,
+  kColumnKind,
+  kColumnSize,
+  kColumnTime,
+  kColumnResult
+};
 
 bool RegisterOrsettClass(HINSTANCE instance);
 

@@ -1,19 +1,19 @@
 // Orsett's window under Wine with real folders, a real list view and Wine's real recycle bin.
 #include "orsett_window.h"
 
+#include <gtest/gtest.h>
 #include <commctrl.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/job_test_window.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
+#include "testing/job_test_window.h"
 #include "testing/win_test_support.h"
 #include "ui/folder_history.h"
 
@@ -95,8 +95,10 @@ class WindowDriver : public ::testing::Test {
     std::vector<Row> rows;
     int count = static_cast<int>(SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0));
     for (int item = 0; item < count; item++) {
-      UINT state = static_cast<UINT>(SendMessageA(List(), LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK));
-      rows.push_back({CellText(List(), item, kColumnPath), CellText(List(), item, kColumnKind), (state >> 12) == 2});
+      UINT state =
+          static_cast<UINT>(SendMessageA(List(), LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK));
+      rows.push_back({CellText(List(), item, kColumnPath), CellText(List(), item, kColumnKind),
+                      (state >> 12) == 2});
     }
     return rows;
   }
@@ -120,7 +122,8 @@ class WindowDriver : public ::testing::Test {
     return text;
   }
   // Presses the move button; answer decides each box shown meanwhile.
-  std::vector<DialogAnswerer::Seen> PressMove(std::function<int(const DialogAnswerer::Seen&)> answer) {
+  std::vector<DialogAnswerer::Seen> PressMove(
+      std::function<int(const DialogAnswerer::Seen&)> answer) {
     DialogAnswerer answerer(std::move(answer));
     currentAnswerer = &answerer;
     UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerDialogs);
@@ -160,7 +163,8 @@ TEST_F(OrsettWindowTest, ShowsTheGroupWithTheOldestKeptAndMovesTheRest) {
   EXPECT_TRUE(rows[2].checked);
   EXPECT_EQ(Summary().rfind("重複 1 グループ、不完全なコピー 1 件", 0), 0u) << Summary();
 
-  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
+  std::vector<DialogAnswerer::Seen> seen =
+      PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].caption, "Orsett");
   EXPECT_EQ(seen[0].text, "2 個のファイルをごみ箱へ移動しますか？");
@@ -179,7 +183,8 @@ TEST_F(OrsettWindowTest, NoLeavesEverythingAndOtherRulesKeepOtherFiles) {
                reinterpret_cast<LPARAM>(GetDlgItem(window_, IDC_ORSETT_KEEP_RULE)));
   EXPECT_FALSE(Rows()[ItemOf(tree.copy)].checked);
   EXPECT_TRUE(Rows()[ItemOf(tree.original)].checked);
-  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen&) { return IDNO; });
+  std::vector<DialogAnswerer::Seen> seen =
+      PressMove([](const DialogAnswerer::Seen&) { return IDNO; });
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_TRUE(TrashedNames().empty());
   EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
@@ -200,9 +205,11 @@ TEST_F(OrsettWindowTest, AGroupWithNothingKeptIsRefused) {
   SampleTree tree;
   Open(tree.folder.path());
   SetChecked(tree.original, true);
-  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen&) { return IDOK; });
+  std::vector<DialogAnswerer::Seen> seen =
+      PressMove([](const DialogAnswerer::Seen&) { return IDOK; });
   ASSERT_EQ(seen.size(), 1u) << "no question about moving is asked";
-  EXPECT_EQ(seen[0].text, "グループ 1 はすべてにチェックが付いています。少なくとも1つ残してください。");
+  EXPECT_EQ(seen[0].text,
+            "グループ 1 はすべてにチェックが付いています。少なくとも1つ残してください。");
   EXPECT_TRUE(TrashedNames().empty());
   EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
   // Keeping the copy instead is fine: the original goes.
@@ -224,7 +231,8 @@ TEST_F(OrsettWindowTest, ADroppedFolderIsScanned) {
   std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), folder.c_str(), folder.size());
   GlobalUnlock(memory);
   SendMessageA(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // the window frees it
-  ASSERT_TRUE(PumpUntil([&] { return SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0) == 0 && !Rows().empty(); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0) == 0 && !Rows().empty(); }));
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_EQ(Rows()[1].path, tree.original);
 }
@@ -240,7 +248,8 @@ TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
     found = FindWindowExA(nullptr, nullptr, "Orsett", "Orsett");
     for (; found != nullptr; found = FindWindowExA(nullptr, found, "Orsett", "Orsett")) {
       char shown[MAX_PATH] = {};
-      SendMessageA(GetDlgItem(found, IDC_ORSETT_PATH), WM_GETTEXT, sizeof(shown), reinterpret_cast<LPARAM>(shown));
+      SendMessageA(GetDlgItem(found, IDC_ORSETT_PATH), WM_GETTEXT, sizeof(shown),
+                   reinterpret_cast<LPARAM>(shown));
       if (tree.folder.path() == shown) return true;
     }
     return false;
@@ -248,7 +257,8 @@ TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
   ASSERT_TRUE(PumpUntil([&] { return SendMessageA(found, WM_ORSETT_SCANNING, 0, 0) == 0; }));
   EXPECT_EQ(SendMessageA(GetDlgItem(found, IDC_ORSETT_LIST), LVM_GETITEMCOUNT, 0, 0), 3);
   char summary[400] = {};
-  SendMessageA(GetDlgItem(found, IDC_ORSETT_SUMMARY), WM_GETTEXT, sizeof(summary), reinterpret_cast<LPARAM>(summary));
+  SendMessageA(GetDlgItem(found, IDC_ORSETT_SUMMARY), WM_GETTEXT, sizeof(summary),
+               reinterpret_cast<LPARAM>(summary));
   EXPECT_EQ(std::string(summary).rfind("重複 1 グループ、不完全なコピー 1 件", 0), 0u) << summary;
   DWORD processId = 0;
   GetWindowThreadProcessId(found, &processId);
@@ -262,12 +272,12 @@ TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
 TEST_F(OrsettNoRecycleBinTest, AsksAndDestroysNothing) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
-  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome))) << "this test needs a recycle bin that is not there";
+  ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
+      << "this test needs a recycle bin that is not there";
   SampleTree tree;
   Open(tree.folder.path());
-  std::vector<DialogAnswerer::Seen> seen = PressMove([](const DialogAnswerer::Seen& box) {
-    return box.caption == "Orsett" ? IDYES : IDNO;
-  });
+  std::vector<DialogAnswerer::Seen> seen = PressMove(
+      [](const DialogAnswerer::Seen& box) { return box.caption == "Orsett" ? IDYES : IDNO; });
   ASSERT_EQ(seen.size(), 3u) << "the question, then the shell's for each file";
   EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
@@ -291,12 +301,15 @@ TEST(OrsettResource, VersionStringsAndIcon) {
     char* text = nullptr;
     UINT length = 0;
     std::string key = std::string("\\StringFileInfo\\041104b0\\") + entry.first;
-    ASSERT_TRUE(VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) << entry.first;
+    ASSERT_TRUE(VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
+        << entry.first;
     EXPECT_STREQ(text, entry.second) << entry.first;
   }
   HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(module, nullptr);
-  EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(IDI_ORSETT), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)), nullptr);
+  EXPECT_NE(
+      FindResourceA(module, MAKEINTRESOURCEA(IDI_ORSETT), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)),
+      nullptr);
   FreeLibrary(module);
 }
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-PlanMember MemberOf(const std::string& path, bool incomplete, const std::map<std::string, const ListedFile*>& listed) {
+PlanMember MemberOf(const std::string& path, bool incomplete,
+                    const std::map<std::string, const ListedFile*>& listed) {
   PlanMember member;
   member.path = path;
   member.incomplete = incomplete;
@@ -28,24 +29,29 @@ bool KeepsBetter(const PlanMember& candidate, const PlanMember& best, KeepRule r
   }
 }
 
-size_t KeptIndex(const PlanGroup& group, KeepRule rule, const std::string& keepFolder, InsideTest inside) {
+size_t KeptIndex(const PlanGroup& group, KeepRule rule, const std::string& keepFolder,
+                 InsideTest inside) {
   if (rule == KeepRule::InsideFolder) {
     for (size_t i = 0; i < group.members.size(); i++) {
       const PlanMember& member = group.members[i];
-      if (!member.incomplete && inside != nullptr && inside(member.path.c_str(), keepFolder.c_str())) return i;
+      if (!member.incomplete && inside != nullptr &&
+          inside(member.path.c_str(), keepFolder.c_str()))
+        return i;
     }
     rule = KeepRule::Oldest;
   }
   size_t kept = 0;
   for (size_t i = 1; i < group.members.size(); i++) {
-    if (!group.members[i].incomplete && KeepsBetter(group.members[i], group.members[kept], rule)) kept = i;
+    if (!group.members[i].incomplete && KeepsBetter(group.members[i], group.members[kept], rule))
+      kept = i;
   }
   return kept;
 }
 
 }  // namespace
 
-std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report, const std::vector<ListedFile>& files) {
+std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report,
+                                        const std::vector<ListedFile>& files) {
   std::map<std::string, const ListedFile*> listed;
   for (const ListedFile& file : files) listed[file.path] = &file;
   std::set<std::string> copies;
@@ -74,7 +80,8 @@ std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report, const std
   return plan;
 }
 
-void ApplyKeepRule(std::vector<PlanGroup>& plan, KeepRule rule, const std::string& keepFolder, InsideTest inside) {
+void ApplyKeepRule(std::vector<PlanGroup>& plan, KeepRule rule, const std::string& keepFolder,
+                   InsideTest inside) {
   for (PlanGroup& group : plan) {
     size_t kept = KeptIndex(group, rule, keepFolder, inside);
     for (size_t i = 0; i < group.members.size(); i++) group.members[i].checked = i != kept;
@@ -84,7 +91,8 @@ void ApplyKeepRule(std::vector<PlanGroup>& plan, KeepRule rule, const std::strin
 int FirstGroupKeepingNothing(const std::vector<PlanGroup>& plan) {
   for (size_t g = 0; g < plan.size(); g++) {
     bool keepsOne = false;
-    for (const PlanMember& member : plan[g].members) keepsOne |= !member.incomplete && !member.checked;
+    for (const PlanMember& member : plan[g].members)
+      keepsOne |= !member.incomplete && !member.checked;
     if (!keepsOne) return static_cast<int>(g);
   }
   return -1;

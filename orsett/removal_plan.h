@@ -25,14 +25,16 @@ enum class KeepRule { Oldest = 0, Newest = 1, ShortestPath = 2, InsideFolder = 3
 // One group per exact group, and per complete file that only has incomplete copies; a copy
 // joins the group of its complete file (and copies that are duplicates of each other go there
 // together). Sizes and times come from the listing.
-std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report, const std::vector<ListedFile>& files);
+std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report,
+                                        const std::vector<ListedFile>& files);
 
 using InsideTest = bool (*)(const char* path, const char* folder);
 
 // Checks every member but the one complete file the rule keeps; incomplete copies are checked.
 // InsideFolder keeps the first complete file that inside(path, keepFolder) accepts, and the
 // oldest when none lies there. Ties go to the first path.
-void ApplyKeepRule(std::vector<PlanGroup>& plan, KeepRule rule, const std::string& keepFolder, InsideTest inside);
+void ApplyKeepRule(std::vector<PlanGroup>& plan, KeepRule rule, const std::string& keepFolder,
+                   InsideTest inside);
 
 // The index of the first group whose complete files are all checked, or -1 when none is.
 int FirstGroupKeepingNothing(const std::vector<PlanGroup>& plan);

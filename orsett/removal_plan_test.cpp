@@ -8,8 +8,12 @@
 namespace {
 
 std::vector<ListedFile> Listing() {
-  return {{"C:\\a\\long name copy.flv", 10, 300}, {"C:\\b\\x.flv", 10, 100}, {"C:\\keep\\y.flv", 10, 200},
-          {"C:\\c\\part.flv", 4, 50},           {"C:\\c\\part2.flv", 4, 60}, {"C:\\d\\whole.flv", 20, 10},
+  return {{"C:\\a\\long name copy.flv", 10, 300},
+          {"C:\\b\\x.flv", 10, 100},
+          {"C:\\keep\\y.flv", 10, 200},
+          {"C:\\c\\part.flv", 4, 50},
+          {"C:\\c\\part2.flv", 4, 60},
+          {"C:\\d\\whole.flv", 20, 10},
           {"C:\\d\\cut.flv", 5, 5}};
 }
 

@@ -35,14 +35,16 @@ void WriteTo(DWORD standardHandle, const std::string& text) {
 ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress) {
   ScanOutcome outcome;
   std::vector<UnreadableFile> unreadable;
-  ListWindowsFolder(root, recursive, &progress.cancel, &progress.filesListed, outcome.files, unreadable);
+  ListWindowsFolder(root, recursive, &progress.cancel, &progress.filesListed, outcome.files,
+                    unreadable);
   FinderControl control;
   control.cancel = &progress.cancel;
   control.context = &progress;
   control.report = OnFinderProgress;
   outcome.report = FindDuplicates(outcome.files, WindowsContentAccess(), control);
   if (progress.cancel.load()) outcome.report.cancelled = true;
-  outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(), unreadable.end());
+  outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),
+                                   unreadable.end());
   return outcome;
 }
 
@@ -54,7 +56,8 @@ bool FullFolderPath(const char* folder, char (&out)[260]) {
 }
 
 int RunListCommand(int argc, char** argv) {
-  bool usable = argc == 3 || (argc == 4 && (std::strcmp(argv[3], "0") == 0 || std::strcmp(argv[3], "1") == 0));
+  bool usable = argc == 3 ||
+                (argc == 4 && (std::strcmp(argv[3], "0") == 0 || std::strcmp(argv[3], "1") == 0));
   char root[260];
   if (!usable || !FullFolderPath(argv[2], root)) {
     WriteTo(STD_ERROR_HANDLE, "usage: Orsett.exe --list FOLDER [1|0]\n");

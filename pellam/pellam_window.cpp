@@ -12,13 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup.h"
 #include "engine/folder_walk.h"
 #include "file_access_windows.h"
 #include "flv_checker.h"
 #include "output_names.h"
 #include "output_windows.h"
 #include "pellam_run.h"
+#include "ui/message_loop.h"
+#include "ui/ui_font.h"
 #include "window_texts.h"
 
 
@@ -573,17 +574,6 @@ bool RegisterPellamClass(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kPellamWindowClass;
   return RegisterClassExA(&windowClass) != 0;
-}
-
-// Every message goes to the dialog manager first, so Tab moves between the controls.
-int RunMessageLoop(HWND window) {
-  MSG message = {};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageA(window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return static_cast<int>(message.wParam);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ int main() {
   std::string exitText = WordValue(line, "exit=");
   if (GetEnvironmentVariableA("FAKE_CHECKER_EXIT", forced, sizeof(forced)) != 0) exitText = forced;
   unsigned long code = exitText.empty() ? 0 : std::strtoul(exitText.c_str(), nullptr, 0);
-  if (exitText[0] == '-') code = static_cast<unsigned long>(std::strtol(exitText.c_str(), nullptr, 0));
+  if (exitText[0] == '-')
+    code = static_cast<unsigned long>(std::strtol(exitText.c_str(), nullptr, 0));
   ExitProcess(static_cast<UINT>(code));
 }

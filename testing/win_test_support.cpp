@@ -29,7 +29,8 @@ std::string ReadAllAndClose(HANDLE file) {
   std::string content;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) content.append(buffer, got);
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+    content.append(buffer, got);
   CloseHandle(file);
   return content;
 }
@@ -83,8 +84,8 @@ bool WriteTextFile(const std::string& path, const std::string& content) {
 }
 
 std::string ReadTextFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   return ReadAllAndClose(file);
 }
 
@@ -198,14 +199,15 @@ BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM parameter) {
 std::string WindowTextOf(HWND window) {
   char text[1024] = {};
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                           5000, &copied)) {
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, 5000, &copied)) {
     return "";
   }
   return std::string(text, std::min<size_t>(copied, sizeof(text) - 1));
 }
 
-HWND FindProcessWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs) {
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption,
+                       DWORD timeoutMs) {
   WindowQuery query = {processId, className, caption, nullptr};
   DWORD start = GetTickCount();
   for (;;) {
@@ -306,7 +308,8 @@ bool MakeUnixSymbolicLink(const std::string& target, const std::string& linkPath
   // Wine gives no exit code for a Linux program, so look for the link itself.
   for (int attempt = 0; attempt < 200; ++attempt) {
     DWORD attributes = GetFileAttributesA(linkPath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return true;
     Sleep(10);
   }
   return false;
@@ -337,9 +340,11 @@ std::string UnixTreeChecksums(const std::string& folder) {
   TempFolder scratch;
   std::string unixFolder = UnixPathOf(folder), unixOut = UnixPathOf(scratch / "sums");
   if (unixFolder.empty() || unixOut.empty()) return "";
-  std::string script = "cd '" + unixFolder + "' || exit 1\n"
+  std::string script = "cd '" + unixFolder +
+                       "' || exit 1\n"
                        "{ find . -mindepth 1 -printf '%y %P -> %l\\n'; "
-                       "find . -type f -exec md5sum {} +; } | LC_ALL=C sort > '" + unixOut + "'";
+                       "find . -type f -exec md5sum {} +; } | LC_ALL=C sort > '" +
+                       unixOut + "'";
   if (!RunUnixShellScript(script)) return "";
   return ReadTextFile(scratch / "sums");
 }

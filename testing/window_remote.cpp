@@ -1,8 +1,9 @@
 // Drives a running Norvane window from outside, for scripts/run and the end-to-end tests.
 //   window_remote wait-window MS        wait until the main window is shown
-//   window_remote command ID            post WM_COMMAND ID to it
+//   window_remote command NAME          post WM_COMMAND with the id named NAME to it
 //   window_remote wait-pane TEXT MS     wait until pane 0 holds TEXT, then print pane 0
-//   window_remote text ID               print the text of child control ID
+//   window_remote text NAME             print the text of the child control named NAME
+// NAME is the id's name in ui/control_ids.h (IDC_START, kCommandExit, ...).
 // Texts are printed as the window holds them (Shift-JIS), one per line.
 #include <windows.h>
 
@@ -10,7 +11,36 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/control_ids.h"
+
 namespace {
+
+struct NamedId {
+  const char* name;
+  int id;
+};
+
+// The ids a script may name: the commands it gives and the fields it reads.
+const NamedId kNamedIds[] = {
+    {"IDC_START", IDC_START},
+    {"IDC_BROWSE", IDC_BROWSE},
+    {"kCommandStop", kCommandStop},
+    {"kCommandExit", kCommandExit},
+    {"kCommandVersion", kCommandVersion},
+    {"IDM_SWEEP_EMPTY", IDM_SWEEP_EMPTY},
+    {"IDC_FOLDER_COMBO", IDC_FOLDER_COMBO},
+    {"IDC_TARGET_RESULT", IDC_TARGET_RESULT},
+    {"IDC_MARGIN_RESULT", IDC_MARGIN_RESULT},
+    {"IDC_DELETE_RESULT", IDC_DELETE_RESULT},
+};
+
+// The id named name, or -1 for a name not in the table.
+int IdNamed(const char* name) {
+  for (const NamedId& named : kNamedIds) {
+    if (std::strcmp(named.name, name) == 0) return named.id;
+  }
+  return -1;
+}
 
 // The window is listed as soon as it exists, while WM_CREATE may still be making its
 // controls; it is shown once they are all there.
@@ -23,7 +53,9 @@ HWND WaitForMainWindow(DWORD timeoutMs) {
   }
 }
 
-HWND StatusBarOf(HWND window) { return FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr); }
+HWND StatusBarOf(HWND window) {
+  return FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr);
+}
 
 // GetWindowTextA does not ask a window of another process; WM_GETTEXT does.
 void ReadText(HWND window, char* text, int size) {
@@ -63,13 +95,17 @@ int main(int argc, char** argv) {
   HWND window = WaitForMainWindow(5000);
   if (window == nullptr) return 1;
   if (std::strcmp(verb, "command") == 0 && argc > 2) {
-    return PostMessageA(window, WM_COMMAND, std::atoi(argv[2]), 0) ? 0 : 1;
+    int id = IdNamed(argv[2]);
+    if (id < 0) return 2;
+    return PostMessageA(window, WM_COMMAND, id, 0) ? 0 : 1;
   }
   if (std::strcmp(verb, "wait-pane") == 0 && argc > 3) {
     return WaitForPane(window, argv[2], std::atoi(argv[3]));
   }
   if (std::strcmp(verb, "text") == 0 && argc > 2) {
-    HWND child = GetDlgItem(window, std::atoi(argv[2]));
+    int id = IdNamed(argv[2]);
+    if (id < 0) return 2;
+    HWND child = GetDlgItem(window, id);
     if (child == nullptr) return 1;
     PrintText(child);
     return 0;

@@ -45,7 +45,8 @@ int32_t ReadGroup(const OptionGroup& group, ButtonQuery isChecked, void* source)
 CapturedOptions ReadOptionGroups(ButtonQuery isChecked, void* source) {
   CapturedOptions options;
   options.dateFilter = static_cast<DateFilter>(ReadGroup(kOptionGroups[0], isChecked, source));
-  options.durationMargin = static_cast<DurationMargin>(ReadGroup(kOptionGroups[1], isChecked, source));
+  options.durationMargin =
+      static_cast<DurationMargin>(ReadGroup(kOptionGroups[1], isChecked, source));
   options.errorAction = static_cast<ErrorAction>(ReadGroup(kOptionGroups[2], isChecked, source));
   return options;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/options.h"
+#include "base/options.h"
 
 enum class CommandAction {
   None,

@@ -66,15 +66,18 @@ TEST(ReadOptionGroups, FirstCheckedThenSecondElseThird) {
     CapturedOptions expected;
     std::vector<int> asked;
   } cases[] = {
-      {{1056, 1059, 1062}, {DateFilter::Today, DurationMargin::Default, ErrorAction::Delete},
+      {{1056, 1059, 1062},
+       {DateFilter::Today, DurationMargin::Default, ErrorAction::Delete},
        {1056, 1059, 1062}},
       {{1057, 1060, 1063},
        {DateFilter::SincePreviousDay, DurationMargin::TenSeconds, ErrorAction::MessageBox},
        {1056, 1057, 1059, 1060, 1062, 1063}},
-      {{1058, 1061, 1064}, {DateFilter::All, DurationMargin::SixtySeconds, ErrorAction::CountOnly},
+      {{1058, 1061, 1064},
+       {DateFilter::All, DurationMargin::SixtySeconds, ErrorAction::CountOnly},
        {1056, 1057, 1059, 1060, 1062, 1063}},
       // No button of a row checked: its third value.
-      {{}, {DateFilter::All, DurationMargin::SixtySeconds, ErrorAction::CountOnly},
+      {{},
+       {DateFilter::All, DurationMargin::SixtySeconds, ErrorAction::CountOnly},
        {1056, 1057, 1059, 1060, 1062, 1063}},
       // Two checked in one row (another program's doing): the first wins.
       {{1056, 1057, 1060, 1061, 1064},

@@ -3,10 +3,10 @@
 
 #include <process.h>
 
-#include "app/app_context.h"
-#include "app/bounded_text.h"
-#include "norvane_version.h"
+#include "base/app_context.h"
+#include "base/bounded_text.h"
 #include "engine/job_runner.h"
+#include "norvane_version.h"
 #include "res/resource.h"
 #include "ui/command_rules.h"
 #include "ui/folder_history.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-const char kVersionText[] =
-    "ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\nCopyright (C) 2012-2026 Norvane の開発者";
+const char kVersionText[] = "ノルヴェイン\nVer " NORVANE_VERSION_COMMAS
+                            "\nRelease\nCopyright (C) 2012-2026 Norvane の開発者";
 
 bool IsButtonChecked(void* window, int id) {
   return IsDlgButtonChecked(static_cast<HWND>(window), id) == BST_CHECKED;
@@ -77,7 +77,7 @@ void ReadSelectedFolder() {
 void StartJob(JobKind kind) {
   appContext->abortRequested.store(0, std::memory_order_release);
   appContext->busy.store(1, std::memory_order_release);
-  appContext->progressWindow = statusBar;
+  appContext->progressWindow = MainWindowStateOf(appContext->mainWindow)->statusBar;
   appContext->jobKind = kind;
   if (_beginthread(JobThread, 0, appContext) == static_cast<uintptr_t>(-1)) {
     // Without a thread nothing would ever clear busy again.

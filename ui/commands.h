@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/options.h"
+#include "base/options.h"
 
 // WM_COMMAND: one action per identifier of the low word; always 0.
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam);

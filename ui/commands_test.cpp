@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/startup.h"
+#include "base/app_context.h"
 #include "norvane_version.h"
+#include "testing/job_test_window.h"
+#include "testing/main_window_host.h"
 #include "testing/win_test_support.h"
 #include "ui/control_ids.h"
 #include "ui/folder_history.h"
@@ -23,19 +24,19 @@
 namespace {
 
 // The record outlives every test: a job thread may still read it after a window is gone.
-AppContext record;
+MainWindowHost host;
+AppContext& record = host.context;
 
 class MainWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitCommonControls();
     CoInitialize(nullptr);
-    RegisterMainWindowClass(GetModuleHandleA(nullptr));
   }
 
   void SetUp() override {
     WaitUntilIdle();
-    InitAppContext(record, GetModuleHandleA(nullptr));
+    ASSERT_TRUE(PrepareHostedMainWindow(host));
     lstrcpynA(record.checkerPath, FakeCheckerPath().c_str(), kPathSize);
     log = folder / "checker.log";
     SetEnvironmentVariableA("FAKE_CHECKER_LOG", log.c_str());
@@ -44,7 +45,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+    DestroyHostedMainWindow(host);
     WriteTextFile(folder / "go", "");  // releases a checker that still waits
     WaitUntilIdle();
     DrainQuitMessages();
@@ -52,13 +53,15 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void OpenWindow() {
-    window = CreateMainWindow(record);
+    window = OpenHostedMainWindow(host);
     ASSERT_NE(nullptr, window);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
   }
 
-  static void WaitUntilIdle() { ASSERT_TRUE(PumpUntil([] { return !IsBusy(record); })); }
+  static void WaitUntilIdle() {
+    ASSERT_TRUE(PumpUntil([] { return !IsBusy(record); }));
+  }
 
   static void DrainQuitMessages() {
     MSG message;
@@ -67,22 +70,25 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void Command(int id) { SendMessageA(window, WM_COMMAND, id, 0); }
+  MainWindowState& State() const { return *MainWindowStateOf(window); }
 
   std::vector<std::string> HistoryEntries() {
     std::vector<std::string> entries;
-    int count = static_cast<int>(SendMessageA(historyCombo, CB_GETCOUNT, 0, 0));
+    int count = static_cast<int>(SendMessageA(State().historyCombo, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       char text[kPathSize] = {};
-      SendMessageA(historyCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      SendMessageA(State().historyCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
       entries.push_back(text);
     }
     return entries;
   }
-  int Selected() { return static_cast<int>(SendMessageA(historyCombo, CB_GETCURSEL, 0, 0)); }
+  int Selected() {
+    return static_cast<int>(SendMessageA(State().historyCombo, CB_GETCURSEL, 0, 0));
+  }
 
   std::string StatusText() {
     char text[600] = {};
-    GetWindowTextA(statusBar, text, sizeof(text));
+    GetWindowTextA(State().statusBar, text, sizeof(text));
     return text;
   }
   std::string ControlText(int id) {
@@ -159,15 +165,16 @@ TEST_F(MainWindowTest, ADropPutsTheItemsOnTopInTurn) {
   for (const std::string& path : {a, b, c}) MakeFolders(path);
   WriteTextFile(c + "\\clip.flv", "");
   SetFocus(window);
-  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a, b, c + "\\clip.flv"})), 0);
+  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({a, b, c + "\\clip.flv"})),
+               0);
   EXPECT_EQ((std::vector<std::string>{c, b, a}), HistoryEntries());
   EXPECT_EQ(0, Selected());
-  EXPECT_EQ(historyCombo, GetFocus());
+  EXPECT_EQ(State().historyCombo, GetFocus());
 }
 
 TEST_F(MainWindowTest, ADroppedPathTooLongToFitIsSkipped) {
   OpenWindow();
-  std::string fits = "Z:\\" + std::string(256, 'f');    // 259 bytes
+  std::string fits = "Z:\\" + std::string(256, 'f');     // 259 bytes
   std::string tooLong = "Z:\\" + std::string(257, 'g');  // 260 bytes
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({fits, tooLong})), 0);
   EXPECT_EQ((std::vector<std::string>{fits}), HistoryEntries());
@@ -210,8 +217,9 @@ TEST_F(MainWindowTest, WhileBusyDropsAndTheMenuAreRefused) {
   record.busy.store(1);
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.path()})), 0);
   EXPECT_TRUE(HistoryEntries().empty());
-  LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(historyCombo),
-                               PointOver(historyCombo));
+  LRESULT shown =
+      SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo),
+                   PointOver(State().historyCombo));
   EXPECT_NE(1, shown);
   record.busy.store(0);
 }
@@ -238,9 +246,13 @@ TEST_F(MainWindowTest, TheContextMenuOffersTheToolsThatHaveAPath) {
     const char* resize;
     std::vector<std::string> entries;
   } cases[] = {
-      {"X:\\Orsett.exe", "X:\\Pellam.exe",
-       {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "重複ファイル削除開く=1036", "Flvリサイズ開く=1039"}},
-      {"", "X:\\Pellam.exe", {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "Flvリサイズ開く=1039"}},
+      {"X:\\Orsett.exe",
+       "X:\\Pellam.exe",
+       {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "重複ファイル削除開く=1036",
+        "Flvリサイズ開く=1039"}},
+      {"",
+       "X:\\Pellam.exe",
+       {"フォルダ=1033", "=0", "開く=1034", "親開く=1050", "Flvリサイズ開く=1039"}},
       {"", "", {"フォルダ=1033", "=0", "開く=1034", "親開く=1050"}},
   };
   OpenWindow();
@@ -250,13 +262,15 @@ TEST_F(MainWindowTest, TheContextMenuOffersTheToolsThatHaveAPath) {
     menuSeen.clear();
     SetTimer(nullptr, 0, 20, ReadMenuAndClose);
     // From the keyboard: no position; the menu opens at the list's lower left corner.
-    LRESULT shown = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(historyCombo), -1);
+    LRESULT shown =
+        SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(State().historyCombo), -1);
     EXPECT_EQ(1, shown);
     EXPECT_EQ(c.entries, menuSeen);
   }
   // A right click elsewhere gets the default handling: no menu.
   HWND start = GetDlgItem(window, IDC_START);
-  EXPECT_EQ(0, SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(start), PointOver(start)));
+  EXPECT_EQ(
+      0, SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(start), PointOver(start)));
 }
 
 TEST_F(MainWindowTest, StartWithAnEmptyListStartsNothing) {
@@ -369,7 +383,8 @@ TEST_F(MainWindowTest, TheVersionBoxOpensDuringAJob) {
   SetTimer(nullptr, 0, 20, WatchVersionBox);
   Command(kCommandVersion);  // returns when the box is closed
   EXPECT_NE(nullptr, versionWatch.box);
-  EXPECT_EQ(0u, versionWatch.text.find("ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\n")) << versionWatch.text;
+  EXPECT_EQ(0u, versionWatch.text.find("ノルヴェイン\nVer " NORVANE_VERSION_COMMAS "\nRelease\n"))
+      << versionWatch.text;
   // The job went on behind the box and ended while it was open.
   EXPECT_TRUE(versionWatch.jobEndedWhileOpen);
   EXPECT_EQ("カウント=1 対象=1 削除=0 失敗=0", StatusText());
@@ -390,6 +405,50 @@ TEST_F(MainWindowTest, CommandSweepMovesEmptySubfoldersWithoutReadingTheButtons)
   EXPECT_EQ((std::vector<std::string>{"empty"}), TrashedNames());
   EXPECT_EQ((std::vector<std::string>{"kept"}), ListFolder(root));
   EXPECT_EQ(0, ChecksLogged());
+}
+
+// The job's questions reach the user through the main window's report, in the main window's boxes.
+TEST_F(MainWindowTest, TheDeleteQuestionComesFromTheWindowsReport) {
+  OpenWindow();
+  std::string root = folder / "asked";
+  MakeFolders(root);
+  WriteTextFile(root + "\\a.flv", "exit=1\n");
+  WriteTextFile(root + "\\b.flv", "exit=1\n");
+  AddToHistory(root.c_str());
+  SendMessageA(GetDlgItem(window, IDC_ERR_MESSAGEBOX), BM_CLICK, 0, 0);
+  DialogAnswerer answerer([&](const DialogAnswerer::Seen& seen) {
+    return seen.text == root + "\\a.flv" ? IDYES : IDNO;
+  });
+  Command(IDC_START);
+  ASSERT_TRUE(PumpUntil([&] {
+    answerer.Tick();
+    return !IsBusy(record);
+  }));
+  ASSERT_EQ(2u, answerer.seen().size());
+  for (const DialogAnswerer::Seen& seen : answerer.seen()) EXPECT_EQ("削除？", seen.caption);
+  EXPECT_EQ((std::vector<std::string>{"a.flv"}), TrashedNames());
+  EXPECT_EQ((std::vector<std::string>{"b.flv"}), ListFolder(root));
+  EXPECT_EQ("カウント=2 対象=2 削除=1 失敗=0", StatusText());
+  EXPECT_EQ("削除=1", ControlText(IDC_DELETE_RESULT));
+}
+
+TEST_F(MainWindowTest, ACheckerThatCannotStartIsSaidOnceInTheWindowsBox) {
+  OpenWindow();
+  lstrcpynA(record.checkerPath, (folder / "no-such-checker.exe").c_str(), kPathSize);
+  std::string root = folder / "unchecked";
+  MakeFolders(root);
+  WriteTextFile(root + "\\a.flv", "exit=1\n");
+  AddToHistory(root.c_str());
+  DialogAnswerer answerer([](const DialogAnswerer::Seen&) { return IDOK; });
+  Command(IDC_START);
+  ASSERT_TRUE(PumpUntil([&] {
+    answerer.Tick();
+    return !IsBusy(record);
+  }));
+  ASSERT_EQ(1u, answerer.seen().size());
+  EXPECT_EQ("Norvane", answerer.seen()[0].caption);
+  EXPECT_EQ("Tarvic.exeを起動できませんでした", answerer.seen()[0].text);
+  EXPECT_EQ((std::vector<std::string>{"a.flv"}), ListFolder(root));
 }
 
 std::vector<std::string> WaitForToolArguments(const std::string& toolLog) {
@@ -423,7 +482,8 @@ TEST_F(MainWindowTest, ASiblingToolGetsTheFolderAndOne) {
     SetEnvironmentVariableA("FAKE_TOOL_LOG", toolLog.c_str());
     AddToHistory(c.entry.c_str());
     Command(IDM_RESIZE_TOOL);
-    EXPECT_EQ((std::vector<std::string>{c.folderArgument, "1"}), WaitForToolArguments(toolLog)) << c.entry;
+    EXPECT_EQ((std::vector<std::string>{c.folderArgument, "1"}), WaitForToolArguments(toolLog))
+        << c.entry;
   }
   SetEnvironmentVariableA("FAKE_TOOL_LOG", nullptr);
 }
@@ -459,7 +519,8 @@ TEST_F(MainWindowTest, TheFolderDialogOpensCentredAndACancelAddsNothing) {
   int width = dialogRect.right - dialogRect.left;
   int height = dialogRect.bottom - dialogRect.top;
   ASSERT_GT(width, 0);
-  Point centred = CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  Point centred =
+      CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   EXPECT_EQ(centred.x, dialogRect.left);
   EXPECT_EQ(centred.y, dialogRect.top);
   EXPECT_TRUE(HistoryEntries().empty());
@@ -481,9 +542,24 @@ TEST_F(MainWindowTest, WhileBusyTheFolderDialogDoesNotOpen) {
 TEST(PathOperationsUnderWine, MatchTheShellFunctions) {
   ASSERT_EQ(932u, GetACP());
   const char* const paths[] = {
-      "D:\\video\\a.flv", "D:\\video\\", "D:\\video", "D:\\a.flv", "D:\\", "D:", "a.flv", "\\a",
-      "\\", "\\\\server\\share\\a", "\\\\server\\share", "D:\\ソ", "D:\\ソ\\表", "D:\\ソ\\",
-      "D:\\表\\a.flv", "ソ\\", "D:a.flv", "",
+      "D:\\video\\a.flv",
+      "D:\\video\\",
+      "D:\\video",
+      "D:\\a.flv",
+      "D:\\",
+      "D:",
+      "a.flv",
+      "\\a",
+      "\\",
+      "\\\\server\\share\\a",
+      "\\\\server\\share",
+      "D:\\ソ",
+      "D:\\ソ\\表",
+      "D:\\ソ\\",
+      "D:\\表\\a.flv",
+      "ソ\\",
+      "D:a.flv",
+      "",
   };
   for (const char* path : paths) {
     char mine[MAX_PATH];

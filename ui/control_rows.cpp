@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "ui/main_window.h"
 #include "ui/row_layout.h"
 
@@ -18,8 +18,6 @@ static_assert(sizeof(TOOLINFOA) == 48, "TOOLINFOA with lpReserved");
 constexpr UINT kToolFlags = TTF_IDISHWND | TTF_SUBCLASS;
 static_assert(kToolFlags == 0x11, "tool flags");
 
-HWND HandleOf(const ControlRow& row, int32_t i) { return static_cast<HWND>(row.handles[i]); }
-
 int32_t ClientLeftAndWidth(HWND parent, int32_t& width) {
   RECT client = {};
   GetClientRect(parent, &client);
@@ -29,7 +27,7 @@ int32_t ClientLeftAndWidth(HWND parent, int32_t& width) {
 
 bool IsButton(const ControlSpec& entry) { return std::strcmp(entry.className, "Button") == 0; }
 
-void AddButtonTool(HWND parent, HWND button, const ControlSpec& entry) {
+void AddButtonTool(HWND tooltipWindow, HWND parent, HWND button, const ControlSpec& entry) {
   TOOLINFOA tool = {};
   tool.cbSize = sizeof(tool);
   tool.uFlags = kToolFlags;
@@ -52,7 +50,7 @@ HWND CreateControl(const ControlSpec& entry, const ControlRect& rect, HWND paren
 
 }  // namespace
 
-void CreateRow(ControlRow& row, HWND parent) {
+void CreateRow(const ControlRow& row, HWND parent, HWND tooltipWindow, ControlHandle* handles) {
   int32_t clientWidth = 0;
   const int32_t clientLeft = ClientLeftAndWidth(parent, clientWidth);
   ControlRect rects[kMaxRowControls];
@@ -60,26 +58,28 @@ void CreateRow(ControlRow& row, HWND parent) {
   for (int32_t i = 0; i < row.count; ++i) {
     const ControlSpec& entry = row.specs[i];
     HWND control = CreateControl(entry, rects[i], parent);
-    row.handles[i] = control;
+    handles[i] = control;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(appContext->uiFont), TRUE);
     if (!IsButton(entry)) continue;
     SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(entry.initialCheck), 0);
-    if (tooltipWindow != nullptr) AddButtonTool(parent, control, entry);
+    if (tooltipWindow != nullptr) AddButtonTool(tooltipWindow, parent, control, entry);
   }
 }
 
-void LayoutRow(const ControlRow& row, HWND parent) {
+void LayoutRow(const ControlRow& row, const ControlHandle* handles, HWND parent) {
   int32_t clientWidth = 0;
   const int32_t clientLeft = ClientLeftAndWidth(parent, clientWidth);
   ControlRect rects[kMaxRowControls];
   ComputeRowGeometry(row, clientLeft, clientWidth, rects);
   for (int32_t i = 0; i < row.count; ++i) {
-    MoveWindow(HandleOf(row, i), rects[i].x, rects[i].y, rects[i].width, rects[i].height, TRUE);
+    MoveWindow(static_cast<HWND>(handles[i]), rects[i].x, rects[i].y, rects[i].width,
+               rects[i].height, TRUE);
   }
 }
 
 HWND CreateTooltipWindow(HWND parent, HINSTANCE instance) {
   // Always-tip: the buttons explain themselves even while the window is inactive.
-  return CreateWindowExA(0, "tooltips_class32", nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance, nullptr);
+  return CreateWindowExA(0, "tooltips_class32", nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance,
+                         nullptr);
 }

@@ -8,8 +8,9 @@
 namespace {
 
 // Style bits, spelled as numbers so that this table needs no Windows header.
-constexpr uint32_t kLabel = 0x200;         // SS_CENTERIMAGE
-constexpr uint32_t kHistoryList = 0x210043;  // WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST
+constexpr uint32_t kLabel = 0x200;  // SS_CENTERIMAGE
+constexpr uint32_t kHistoryList =
+    0x210043;  // WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST
 constexpr uint32_t kFirstRadio = 0x20C09;  // WS_GROUP | BS_VCENTER | BS_AUTORADIOBUTTON
 constexpr uint32_t kRadio = 0xC09;         // BS_VCENTER | BS_AUTORADIOBUTTON
 constexpr uint32_t kPush = 0xF00;          // BS_CENTER | BS_VCENTER | BS_PUSHBUTTON
@@ -60,20 +61,14 @@ static_assert(std::size(folderRow) + std::size(dateRow) + std::size(marginRow) +
                   kControlCount,
               "22 controls in all");
 
-ControlHandle folderHandles[std::size(folderRow)];
-ControlHandle dateHandles[std::size(dateRow)];
-ControlHandle marginHandles[std::size(marginRow)];
-ControlHandle errorHandles[std::size(errorRow)];
-ControlHandle commandHandles[std::size(commandRow)];
-
 }  // namespace
 
-ControlRow controlRows[] = {
-    {folderRow, std::size(folderRow), 0 * kBandHeight, 1 * kBandHeight, folderHandles},
-    {dateRow, std::size(dateRow), 1 * kBandHeight, 2 * kBandHeight, dateHandles},
-    {marginRow, std::size(marginRow), 2 * kBandHeight, 3 * kBandHeight, marginHandles},
-    {errorRow, std::size(errorRow), 3 * kBandHeight, 4 * kBandHeight, errorHandles},
-    {commandRow, std::size(commandRow), 4 * kBandHeight, 5 * kBandHeight, commandHandles},
+const ControlRow controlRows[] = {
+    {folderRow, std::size(folderRow), 0 * kBandHeight, 1 * kBandHeight},
+    {dateRow, std::size(dateRow), 1 * kBandHeight, 2 * kBandHeight},
+    {marginRow, std::size(marginRow), 2 * kBandHeight, 3 * kBandHeight},
+    {errorRow, std::size(errorRow), 3 * kBandHeight, 4 * kBandHeight},
+    {commandRow, std::size(commandRow), 4 * kBandHeight, 5 * kBandHeight},
 };
 static_assert(std::size(controlRows) == kRowCount, "five bands");
 

@@ -21,7 +21,6 @@ struct ControlRow {
   int32_t count;
   int32_t top;
   int32_t bottom;
-  ControlHandle* handles;  // count slots, filled by CreateRow
 };
 
 constexpr int32_t kRowCount = 5;
@@ -30,11 +29,12 @@ constexpr int32_t kMaxRowControls = 5;
 constexpr int32_t kBandHeight = 26;
 
 // Extended style of every control: labels and buttons get the sunken edge too.
-constexpr uint32_t kControlExStyle = 0x200;        // WS_EX_CLIENTEDGE
+constexpr uint32_t kControlExStyle = 0x200;         // WS_EX_CLIENTEDGE
 constexpr uint32_t kControlBaseStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
 
-// The five bands from the top of the client area, in creation order.
-extern ControlRow controlRows[kRowCount];
+// The five bands from the top of the client area, in creation order. The live
+// handles are the window's own (MainWindowState), not the table's.
+extern const ControlRow controlRows[kRowCount];
 
 // The table line with this identifier, or null.
 const ControlSpec* FindControlSpec(int32_t id);

@@ -21,15 +21,19 @@ struct ExpectedControl {
 const ExpectedControl kExpected[] = {
     {0, 1094, "Static", "\x8f\x88\x97\x9d\x83\x70\x83\x58", 1, 0x200, 0},  // 処理パス
     {0, 1136, "ComboBox", "", 4, 0x210043, 0},
-    {1, 1088, "Static", "\x91\xce\x8f\xdb\x93\xfa\x95\x74", 1, 0x200, 0},  // 対象日付
+    {1, 1088, "Static", "\x91\xce\x8f\xdb\x93\xfa\x95\x74", 1, 0x200, 0},    // 対象日付
     {1, 1056, "Button", "\x96\x7b\x93\xfa\x88\xc8\x8d\x7e", 1, 0x20C09, 1},  // 本日以降
-    {1, 1057, "Button", "\x91\x4f\x93\xfa\x88\xc8\x8d\x7e", 1, 0xC09, 0},  // 前日以降
-    {1, 1058, "Button", "\x91\x53\x95\x94", 1, 0xC09, 0},                  // 全部
+    {1, 1057, "Button", "\x91\x4f\x93\xfa\x88\xc8\x8d\x7e", 1, 0xC09, 0},    // 前日以降
+    {1, 1058, "Button", "\x91\x53\x95\x94", 1, 0xC09, 0},                    // 全部
     {1, 1089, "Static", "", 1, 0x200, 0},
     {2, 1090, "Static", "DurationMargin", 1, 0x200, 0},
-    {2, 1059, "Button", "Default(" "\x82\x51\x95\x62" ")", 1, 0x20C09, 1},  // Default(２秒)
-    {2, 1060, "Button", "\x82\x50\x82\x4f\x95\x62", 1, 0xC09, 0},          // １０秒
-    {2, 1061, "Button", "\x82\x55\x82\x4f\x95\x62", 1, 0xC09, 0},          // ６０秒
+    {2, 1059, "Button",
+     "Default("
+     "\x82\x51\x95\x62"
+     ")",
+     1, 0x20C09, 1},                                               // Default(２秒)
+    {2, 1060, "Button", "\x82\x50\x82\x4f\x95\x62", 1, 0xC09, 0},  // １０秒
+    {2, 1061, "Button", "\x82\x55\x82\x4f\x95\x62", 1, 0xC09, 0},  // ６０秒
     {2, 1091, "Static", "", 1, 0x200, 0},
     {3, 1092, "Static", "\x83\x47\x83\x89\x81\x5b\x83\x74\x83\x40\x83\x43\x83\x8b", 1, 0x200, 0},
     {3, 1062, "Button", "\x8d\xed\x8f\x9c", 1, 0x20C09, 1},  // 削除
@@ -74,7 +78,6 @@ TEST(ControlTable, BandsFollowEachOtherWithoutAGap) {
     EXPECT_EQ(counts[r], controlRows[r].count) << r;
     EXPECT_EQ(26 * r, controlRows[r].top) << r;
     EXPECT_EQ(26 * (r + 1), controlRows[r].bottom) << r;
-    EXPECT_NE(nullptr, controlRows[r].handles) << r;
   }
 }
 

@@ -10,16 +10,19 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return WindowsPathOf(std::string(TARVIC_TESTDATA) + "/" + name); }
+std::string Fixture(const char* name) {
+  return WindowsPathOf(std::string(TARVIC_TESTDATA) + "/" + name);
+}
 
 bool CopyCut(const std::string& from, const std::string& to, double share) {
   std::string content = ReadTextFile(from);
-  return !content.empty() && WriteTextFile(to, content.substr(0, static_cast<size_t>(content.size() * share)));
+  return !content.empty() &&
+         WriteTextFile(to, content.substr(0, static_cast<size_t>(content.size() * share)));
 }
 
 uint32_t BigEndian24(const std::string& bytes, size_t at) {
-  return (uint32_t(static_cast<uint8_t>(bytes[at])) << 16) | (uint32_t(static_cast<uint8_t>(bytes[at + 1])) << 8) |
-         static_cast<uint8_t>(bytes[at + 2]);
+  return (uint32_t(static_cast<uint8_t>(bytes[at])) << 16) |
+         (uint32_t(static_cast<uint8_t>(bytes[at + 1])) << 8) | static_cast<uint8_t>(bytes[at + 2]);
 }
 
 // A recording whose biggest video frame got 4096 zero bytes in its middle, every tag header intact:
@@ -40,7 +43,8 @@ bool CopyWithZeroedFrame(const std::string& from, const std::string& to) {
 }
 
 // Waits until control id of the window shows wanted; the text it last showed.
-std::string ControlTextWhen(HWND window, int id, const std::string& wanted, DWORD timeoutMs = 10000) {
+std::string ControlTextWhen(HWND window, int id, const std::string& wanted,
+                            DWORD timeoutMs = 10000) {
   return ReadUntil([&] { return WindowTextOf(GetDlgItem(window, id)); }, wanted, timeoutMs);
 }
 
@@ -49,7 +53,8 @@ TEST(EndToEnd, NorvaneWithTheRealCheckerMovesOnlyTheDamagedFiles) {
   std::string app = folder / "app";
   std::string tree = folder / "録画 tree";
   ASSERT_TRUE(MakeFolders(app));
-  ASSERT_TRUE(CopyFileA(WindowsPathOf(NORVANE_EXE).c_str(), (app + "\\Norvane.exe").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA(WindowsPathOf(NORVANE_EXE).c_str(), (app + "\\Norvane.exe").c_str(), FALSE));
   ASSERT_TRUE(CopyFileA(WindowsPathOf(TARVIC_EXE).c_str(), (app + "\\Tarvic.exe").c_str(), FALSE));
   MakeFolders(TrashFilesFolder());
   EmptyTrash();
@@ -90,7 +95,8 @@ TEST(EndToEnd, NorvaneWithTheRealCheckerMovesOnlyTheDamagedFiles) {
   EXPECT_EQ("削除=4", ControlTextWhen(window, IDC_DELETE_RESULT, "削除=4"));
   EXPECT_EQ("", WindowTextOf(GetDlgItem(window, IDC_MARGIN_RESULT)));
 
-  const std::vector<std::string> trashed = {"cut -d 60.flv", "cut off.flv", "not a video.flv", "zeroed frame.flv"};
+  const std::vector<std::string> trashed = {"cut -d 60.flv", "cut off.flv", "not a video.flv",
+                                            "zeroed frame.flv"};
   EXPECT_EQ(trashed, ReadUntil(TrashedNames, trashed));
   for (const auto& [from, to] : sound) EXPECT_EQ(ReadTextFile(from), ReadTextFile(to)) << to;
   const std::vector<std::string> left = {"audio", "clip 01.flv", "clip 02 hd.flv", "ソ"};

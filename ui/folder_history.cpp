@@ -5,15 +5,18 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "app/app_context.h"
-#include "app/bounded_text.h"
+#include "base/app_context.h"
+#include "base/bounded_text.h"
+#include "base/shift_jis_path.h"
 #include "ui/folder_history_rules.h"
 #include "ui/main_window.h"
 
 namespace {
 
-bool IsExistingFile(const char* path) {
-  return PathFileExistsA(path) && !PathIsDirectoryA(path);
+// The main window's history list, which the record's main window holds; null once it is gone.
+HWND HistoryCombo() {
+  const MainWindowState* state = MainWindowStateOf(appContext->mainWindow);
+  return state != nullptr ? state->historyCombo : nullptr;
 }
 
 int FindInCombo(void* combo, const char* text) {
@@ -36,7 +39,7 @@ void AddDroppedItem(HDROP drop, UINT index) {
   DragQueryFileA(drop, index, path, sizeof(path));
   CleanDroppedPath(path, IsExistingFile(path));
   AddToHistory(path);
-  SetFocus(historyCombo);
+  SetFocus(HistoryCombo());
 }
 
 void AppendMenuEntry(HMENU menu, const HistoryMenuEntry& entry) {
@@ -61,7 +64,7 @@ POINT MenuPosition(LPARAM lParam) {
   POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   if (at.x == -1 && at.y == -1) {
     RECT list;
-    GetWindowRect(historyCombo, &list);
+    GetWindowRect(HistoryCombo(), &list);
     at = {list.left, list.bottom};
   }
   return at;
@@ -71,15 +74,17 @@ POINT MenuPosition(LPARAM lParam) {
 
 bool ReadSelectedEntry(char* text) {
   text[0] = '\0';
-  LRESULT index = SendMessageA(historyCombo, CB_GETCURSEL, 0, 0);
+  LRESULT index = SendMessageA(HistoryCombo(), CB_GETCURSEL, 0, 0);
   if (index < 0) return false;
-  if (SendMessageA(historyCombo, CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize)) return false;
-  SendMessageA(historyCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+  if (SendMessageA(HistoryCombo(), CB_GETLBTEXTLEN, index, 0) >= static_cast<LRESULT>(kPathSize))
+    return false;
+  SendMessageA(HistoryCombo(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
   return true;
 }
 
 void AddToHistory(const char* text) {
-  HistoryListOps ops = {historyCombo, FindInCombo, RemoveFromCombo, InsertAtComboTop, SelectComboTop};
+  HistoryListOps ops = {HistoryCombo(), FindInCombo, RemoveFromCombo, InsertAtComboTop,
+                        SelectComboTop};
   AddToHistoryList(ops, text);
 }
 
@@ -102,7 +107,7 @@ LRESULT OnDropFiles(HWND, WPARAM wParam) {
 }
 
 LRESULT OnContextMenu(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (IsBusy(*appContext) || reinterpret_cast<HWND>(wParam) != historyCombo) {
+  if (IsBusy(*appContext) || reinterpret_cast<HWND>(wParam) != HistoryCombo()) {
     return DefWindowProcA(window, WM_CONTEXTMENU, wParam, lParam);
   }
   HMENU menu = CreatePopupMenu();
@@ -150,14 +155,15 @@ void CenterOnScreen(HWND window) {
   GetWindowRect(window, &outer);
   int width = outer.right - outer.left;
   int height = outer.bottom - outer.top;
-  Point origin = CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  Point origin =
+      CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   MoveWindow(window, origin.x, origin.y, width, height, FALSE);
 }
 
 void OnOpenFolder(bool parent) {
   if (IsBusy(*appContext)) return;
   char path[kPathSize] = {};
-  GetWindowTextA(historyCombo, path, sizeof(path));
+  GetWindowTextA(HistoryCombo(), path, sizeof(path));
   RemoveTrailingBackslash(path);
   if (parent) RemoveLastComponent(path);
   ShellExecuteA(nullptr, "explore", path, nullptr, nullptr, SW_SHOWNORMAL);

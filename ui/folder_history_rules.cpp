@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/bounded_text.h"
-#include "app/options.h"
+#include "base/bounded_text.h"
+#include "base/options.h"
+#include "base/shift_jis_path.h"
 #include "ui/control_ids.h"
 
 namespace {
@@ -15,20 +16,14 @@ namespace {
 template <typename Visit>
 void ForEachBackslash(const char* path, Visit visit) {
   for (size_t i = 0; path[i] != '\0';) {
-    if (IsShiftJisLeadByte(static_cast<unsigned char>(path[i])) && path[i + 1] != '\0') {
-      i += 2;
-      continue;
-    }
-    if (path[i] == '\\') visit(i);
-    ++i;
+    size_t width = ShiftJisCharWidth(path + i);
+    if (width == 1 && path[i] == '\\') visit(i);
+    i += width;
   }
 }
 
-// A path's characters: the offset of each and whether it is a single-byte one.
-size_t NextCharacter(const char* path, size_t i) {
-  bool pair = IsShiftJisLeadByte(static_cast<unsigned char>(path[i])) && path[i + 1] != '\0';
-  return i + (pair ? 2 : 1);
-}
+// The offset of the character after the one that starts at i.
+size_t NextCharacter(const char* path, size_t i) { return i + ShiftJisCharWidth(path + i); }
 
 // "\", "X:\" and "\\server" or "\\server\share": what no backslash may be taken from.
 bool IsRootPath(const char* path) {

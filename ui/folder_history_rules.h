@@ -11,7 +11,7 @@ void RemoveLastComponent(char* path);             // and the backslash before it
 void RemoveTrailingBackslash(char* path);         // one, but never the root's
 
 // A command-line folder: "*.*" as last component goes, then a file's name goes.
-using FileQuery = bool (*)(const char* path);     // true for an existing non-folder
+using FileQuery = bool (*)(const char* path);  // true for an existing non-folder
 void CleanCommandLineFolder(char* folder, FileQuery isExistingFile);
 
 // A dropped item: a file becomes its folder, without a trailing backslash but a root's.

@@ -61,9 +61,9 @@ TEST(CleanCommandLineFolder, DropsWildcardAndFileName) {
       {"D:\\video\\*.* ", "D:\\video\\*.* "},
       {"D:\\video\\*.flv", "D:\\video\\*.flv"},
       {"D:\\*.*", "D:\\"},
-      {"D:\\video\\a.flv", "D:\\video"},        // an existing file
+      {"D:\\video\\a.flv", "D:\\video"},               // an existing file
       {"D:\\video\\gone.flv", "D:\\video\\gone.flv"},  // does not exist: unchanged
-      {"D:\\video\\", "D:\\video\\"},            // a trailing backslash stays
+      {"D:\\video\\", "D:\\video\\"},                  // a trailing backslash stays
       {"D:\\video", "D:\\video"},
       {"D:\\ソ\\b.flv", "D:\\ソ"},
       {"D:\\ソ", "D:\\ソ"},
@@ -173,7 +173,7 @@ TEST(ComposeHistoryMenu, ToolEntriesOnlyWithTheirPaths) {
 
 TEST(CenteredOrigin, HalvesTruncateTowardZero) {
   EXPECT_EQ(320, CenteredOrigin(1280, 1024, 640, 481).x);
-  EXPECT_EQ(272, CenteredOrigin(1280, 1024, 640, 481).y);  // 512 - 240
+  EXPECT_EQ(272, CenteredOrigin(1280, 1024, 640, 481).y);        // 512 - 240
   EXPECT_EQ(639 - 150, CenteredOrigin(1279, 1023, 301, 300).x);  // 639 - 150
   EXPECT_EQ(511 - 150, CenteredOrigin(1279, 1023, 301, 300).y);
   Point larger = CenteredOrigin(800, 600, 1001, 1001);
@@ -188,8 +188,8 @@ TEST(BuildToolParameters, QuotedSoTheToolReadsTheFolderBack) {
   } cases[] = {
       {"D:\\my video", "\"D:\\my video\" 1"},
       {"D:\\my video\\", "\"D:\\my video\" 1"},
-      {"D:\\", "\"D:\\\\\" 1"},            // the root's backslash is doubled before the quote
-      {"D:\\ソ", "\"D:\\ソ\" 1"},          // 83 5C is no backslash
+      {"D:\\", "\"D:\\\\\" 1"},    // the root's backslash is doubled before the quote
+      {"D:\\ソ", "\"D:\\ソ\" 1"},  // 83 5C is no backslash
       {"D:\\ソ\\", "\"D:\\ソ\" 1"},
       {"D:\\a -x", "\"D:\\a -x\" 1"},
   };

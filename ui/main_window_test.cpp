@@ -1,18 +1,19 @@
-// The real main window under Wine: its 22 controls, their layout, the tooltips and the tracking limits.
+// The real main window under Wine: its 22 controls, their layout, the tooltips and the tracking
+// limits.
 #include "ui/main_window.h"
 
+#include <gtest/gtest.h>
 #include <commctrl.h>
 #include <shlobj.h>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "testing/main_window_host.h"
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
-#include "ui/main_window_host.h"
 #include "ui/row_layout.h"
 
 namespace {
@@ -57,7 +58,8 @@ LRESULT CALLBACK RecordPlacement(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
   if (code == HC_ACTION && call->message == WM_WINDOWPOSCHANGING) {
     const auto* pos = reinterpret_cast<const WINDOWPOS*>(call->lParam);
-    if (!(pos->flags & SWP_NOSIZE)) requestedRects[call->hwnd].push_back({pos->x, pos->y, pos->cx, pos->cy});
+    if (!(pos->flags & SWP_NOSIZE))
+      requestedRects[call->hwnd].push_back({pos->x, pos->y, pos->cx, pos->cy});
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -68,7 +70,8 @@ class MainWindowTest : public ::testing::Test {
     createdWindows.clear();
     requestedRects.clear();
     creationHook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
-    placementHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordPlacement, nullptr, GetCurrentThreadId());
+    placementHook =
+        SetWindowsHookExA(WH_CALLWNDPROC, RecordPlacement, nullptr, GetCurrentThreadId());
     ASSERT_NE(nullptr, CreateHostedMainWindow(host));
   }
   void TearDown() override {
@@ -78,6 +81,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   HWND window() const { return host.window; }
+  MainWindowState& State() const { return *MainWindowStateOf(window()); }
 
   int ClientWidth() const {
     RECT client = {};
@@ -90,8 +94,8 @@ class MainWindowTest : public ::testing::Test {
     RECT outer = {};
     GetWindowRect(window(), &outer);
     requestedRects.clear();
-    SetWindowPos(window(), nullptr, 0, 0, frameWidth + clientWidth, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, 0, 0, State().frameWidth + clientWidth,
+                 outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   MainWindowHost host;
@@ -141,8 +145,9 @@ void ExpectRowsFollowTheClientWidth(HWND window, int clientWidth) {
     ComputeRowGeometry(controlRows[r], 0, clientWidth, rects);
     for (int32_t i = 0; i < controlRows[r].count; ++i) {
       const int32_t id = controlRows[r].specs[i].id;
-      ExpectPlaced(GetDlgItem(window, id), rects[i],
-                   "control " + std::to_string(id) + " at client width " + std::to_string(clientWidth));
+      ExpectPlaced(
+          GetDlgItem(window, id), rects[i],
+          "control " + std::to_string(id) + " at client width " + std::to_string(clientWidth));
     }
   }
 }
@@ -167,13 +172,13 @@ std::vector<CreatedWindow> ChildrenMade(HWND window) {
 TEST_F(MainWindowTest, StatusBarThenTooltipThenTheControlsInTableOrder) {
   const std::vector<CreatedWindow> made = ChildrenMade(window());
   ASSERT_EQ(2u + 22u, made.size());
-  EXPECT_EQ(statusBar, made[0].window);
+  EXPECT_EQ(State().statusBar, made[0].window);
   EXPECT_EQ("msctls_statusbar32", made[0].className);
   EXPECT_EQ("", made[0].text);
   EXPECT_EQ(0x50000103u, made[0].style);
   EXPECT_EQ(static_cast<DWORD>(WS_EX_CLIENTEDGE), made[0].exStyle);
   EXPECT_EQ(0, made[0].id);
-  EXPECT_EQ(tooltipWindow, made[1].window);
+  EXPECT_EQ(State().tooltipWindow, made[1].window);
   EXPECT_EQ("tooltips_class32", made[1].className);
   EXPECT_FALSE(made[1].hasText);
   EXPECT_EQ(static_cast<DWORD>(TTS_ALWAYSTIP), made[1].style);
@@ -188,7 +193,7 @@ TEST_F(MainWindowTest, StatusBarThenTooltipThenTheControlsInTableOrder) {
       const ControlSpec& entry = row.specs[i];
       const CreatedWindow& control = made[next];
       SCOPED_TRACE("control " + std::to_string(entry.id));
-      EXPECT_EQ(static_cast<HWND>(row.handles[i]), control.window);
+      EXPECT_EQ(static_cast<HWND>(State().controlHandles[&row - controlRows][i]), control.window);
       EXPECT_EQ(std::string(entry.className), control.className);
       EXPECT_EQ(std::string(entry.caption), control.text);
       EXPECT_EQ(entry.id, control.id);
@@ -219,7 +224,7 @@ TEST_F(MainWindowTest, EveryControlIsTheWindowItsTableLineDescribes) {
       SCOPED_TRACE("control " + std::to_string(entry.id));
       HWND control = GetDlgItem(window(), entry.id);
       ASSERT_NE(nullptr, control);
-      EXPECT_EQ(control, static_cast<HWND>(row.handles[i]));
+      EXPECT_EQ(control, static_cast<HWND>(State().controlHandles[&row - controlRows][i]));
       EXPECT_EQ(window(), GetParent(control));
       EXPECT_EQ(entry.id, GetDlgCtrlID(control));
       EXPECT_EQ(std::string(entry.className), ClassOf(control));
@@ -232,11 +237,13 @@ TEST_F(MainWindowTest, EveryControlIsTheWindowItsTableLineDescribes) {
         exStyle = 0;
       }
       EXPECT_EQ(style, static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)));
-      EXPECT_EQ(exStyle, static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
-      EXPECT_EQ(reinterpret_cast<LRESULT>(host.context.uiFont), SendMessageA(control, WM_GETFONT, 0, 0));
+      EXPECT_EQ(exStyle,
+                static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE);
+      EXPECT_EQ(reinterpret_cast<LRESULT>(host.context.uiFont),
+                SendMessageA(control, WM_GETFONT, 0, 0));
     }
   }
-  EXPECT_EQ(GetDlgItem(window(), IDC_FOLDER_COMBO), historyCombo);
+  EXPECT_EQ(GetDlgItem(window(), IDC_FOLDER_COMBO), State().historyCombo);
 }
 
 TEST(ControlStyles, TheTablesNumbersAreTheWindowsBits) {
@@ -286,11 +293,11 @@ TEST_F(MainWindowTest, TheDesignsWidthCasesLandOnTheirPixels) {
     ASSERT_EQ(c.clientWidth, ClientWidth());
     const std::string label = "client width " + std::to_string(c.clientWidth);
     ExpectPlaced(GetDlgItem(window(), IDC_PATH_LABEL), {0, 0, c.label, 26}, label);
-    ExpectPlaced(historyCombo, {c.label, 0, c.combo, 156}, label);
+    ExpectPlaced(State().historyCombo, {c.label, 0, c.combo, 156}, label);
     for (int32_t r = 1; r < kRowCount; ++r) {
       for (int32_t i = 0; i < 5; ++i) {
-        ExpectPlaced(GetDlgItem(window(), controlRows[r].specs[i].id), {i * c.share, 26 * r, c.share, 26},
-                     label);
+        ExpectPlaced(GetDlgItem(window(), controlRows[r].specs[i].id),
+                     {i * c.share, 26 * r, c.share, 26}, label);
       }
     }
   }
@@ -339,17 +346,17 @@ std::vector<RegisteredTool> EnumerateTools(HWND tooltip) {
 }
 
 TEST_F(MainWindowTest, EveryButtonAndOnlyTheButtonsHaveTheirCaptionAsTooltip) {
-  ASSERT_NE(nullptr, tooltipWindow);
-  EXPECT_EQ("tooltips_class32", ClassOf(tooltipWindow));
-  EXPECT_NE(0, GetWindowLongA(tooltipWindow, GWL_STYLE) & TTS_ALWAYSTIP);
-  EXPECT_EQ(window(), GetWindow(tooltipWindow, GW_OWNER));
-  EXPECT_EQ(200, SendMessageA(tooltipWindow, TTM_GETMAXTIPWIDTH, 0, 0));
-  EXPECT_EQ(14, SendMessageA(tooltipWindow, TTM_GETTOOLCOUNT, 0, 0));
+  ASSERT_NE(nullptr, State().tooltipWindow);
+  EXPECT_EQ("tooltips_class32", ClassOf(State().tooltipWindow));
+  EXPECT_NE(0, GetWindowLongA(State().tooltipWindow, GWL_STYLE) & TTS_ALWAYSTIP);
+  EXPECT_EQ(window(), GetWindow(State().tooltipWindow, GW_OWNER));
+  EXPECT_EQ(200, SendMessageA(State().tooltipWindow, TTM_GETMAXTIPWIDTH, 0, 0));
+  EXPECT_EQ(14, SendMessageA(State().tooltipWindow, TTM_GETTOOLCOUNT, 0, 0));
 
   RECT client = {};
   GetClientRect(window(), &client);
   std::set<HWND> seen;
-  for (const RegisteredTool& tool : EnumerateTools(tooltipWindow)) {
+  for (const RegisteredTool& tool : EnumerateTools(State().tooltipWindow)) {
     HWND button = reinterpret_cast<HWND>(tool.info.uId);
     const int id = GetDlgCtrlID(button);
     SCOPED_TRACE("tool of control " + std::to_string(id));
@@ -393,12 +400,12 @@ LRESULT CALLBACK WatchMinMaxAfter(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(MainWindowCreation, MinMaxBeforeTheSizeIsRecordedLeavesTheSystemsProposal) {
-  // As in a fresh process: nothing recorded yet when creation asks for the limits.
-  creationHeight = 0;
-  frameWidth = 0;
+  // Nothing recorded yet when creation asks for the limits: a new window's state starts empty.
   minMaxSeen = {};
-  HHOOK before = SetWindowsHookExA(WH_CALLWNDPROC, WatchMinMaxBefore, nullptr, GetCurrentThreadId());
-  HHOOK after = SetWindowsHookExA(WH_CALLWNDPROCRET, WatchMinMaxAfter, nullptr, GetCurrentThreadId());
+  HHOOK before =
+      SetWindowsHookExA(WH_CALLWNDPROC, WatchMinMaxBefore, nullptr, GetCurrentThreadId());
+  HHOOK after =
+      SetWindowsHookExA(WH_CALLWNDPROCRET, WatchMinMaxAfter, nullptr, GetCurrentThreadId());
   MainWindowHost host;
   HWND window = CreateHostedMainWindow(host);
   UnhookWindowsHookEx(before);
@@ -411,8 +418,8 @@ TEST(MainWindowCreation, MinMaxBeforeTheSizeIsRecordedLeavesTheSystemsProposal) 
   EXPECT_EQ(minMaxSeen.before.ptMaxTrackSize.x, minMaxSeen.after.ptMaxTrackSize.x);
   EXPECT_EQ(minMaxSeen.before.ptMaxTrackSize.y, minMaxSeen.after.ptMaxTrackSize.y);
   // Recorded as the last step of WM_CREATE.
-  EXPECT_EQ(200, creationHeight);
-  EXPECT_GT(frameWidth, 0);
+  EXPECT_EQ(200, MainWindowStateOf(window)->creationHeight);
+  EXPECT_GT(MainWindowStateOf(window)->frameWidth, 0);
   DestroyHostedMainWindow(host);
 }
 
@@ -431,11 +438,11 @@ TEST_F(MainWindowTest, TheHeightIsFixedAndTheWidthShrinksToTheBareFrame) {
   GetWindowRect(window(), &outer);
   EXPECT_EQ(600, outer.right - outer.left);
   EXPECT_EQ(200, outer.bottom - outer.top);
-  EXPECT_EQ(200, creationHeight);
-  EXPECT_EQ(600 - ClientWidth(), frameWidth);
+  EXPECT_EQ(200, State().creationHeight);
+  EXPECT_EQ(600 - ClientWidth(), State().frameWidth);
 
   const MINMAXINFO info = AskMinMax(window());
-  EXPECT_EQ(frameWidth, info.ptMinTrackSize.x);
+  EXPECT_EQ(State().frameWidth, info.ptMinTrackSize.x);
   EXPECT_EQ(200, info.ptMinTrackSize.y);
   EXPECT_EQ(1292, info.ptMaxTrackSize.x);
   EXPECT_EQ(200, info.ptMaxTrackSize.y);
@@ -446,14 +453,14 @@ TEST_F(MainWindowTest, TheHeightIsFixedAndTheWidthShrinksToTheBareFrame) {
 }
 
 TEST_F(MainWindowTest, NothingRecordedMeansNoLimitsAndRecordingSetsThem) {
-  creationHeight = 0;
-  frameWidth = 0;
+  State().creationHeight = 0;
+  State().frameWidth = 0;
   MINMAXINFO info = AskMinMax(window());
   EXPECT_EQ(0, info.ptMinTrackSize.x);
   EXPECT_EQ(0, info.ptMinTrackSize.y);
   EXPECT_EQ(1036, info.ptMaxTrackSize.y);
 
-  RecordTrackSize(window());
+  RecordTrackSize(State(), window());
   info = AskMinMax(window());
   EXPECT_EQ(600 - ClientWidth(), info.ptMinTrackSize.x);
   EXPECT_EQ(200, info.ptMinTrackSize.y);
@@ -468,10 +475,11 @@ TEST_F(MainWindowTest, ResizingKeepsTheHeightAndStopsAtTheFrame) {
     int wantWidth;
   } cases[] = {{800, 400, 800}, {700, 50, 700}, {5, 200, 0}, {0, 0, 0}, {650, 199, 650}};
   for (const auto& c : cases) {
-    SetWindowPos(window(), nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, 0, 0, c.width, c.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT outer = {};
     GetWindowRect(window(), &outer);
-    const int wantWidth = c.wantWidth == 0 ? frameWidth : c.wantWidth;
+    const int wantWidth = c.wantWidth == 0 ? State().frameWidth : c.wantWidth;
     EXPECT_EQ(200, outer.bottom - outer.top) << c.width << " x " << c.height;
     EXPECT_EQ(wantWidth, outer.right - outer.left) << c.width << " x " << c.height;
   }
@@ -501,7 +509,8 @@ TEST_F(MainWindowTest, EachMessageIsAnsweredAsTheRoutingTableSays) {
             SendMessageA(window(), WM_CONTEXTMENU, self, where));
   // Anything else goes to the system: the window text comes back as the caption.
   char caption[32] = {};
-  EXPECT_EQ(7, SendMessageA(window(), WM_GETTEXT, sizeof(caption), reinterpret_cast<LPARAM>(caption)));
+  EXPECT_EQ(7,
+            SendMessageA(window(), WM_GETTEXT, sizeof(caption), reinterpret_cast<LPARAM>(caption)));
   EXPECT_STREQ("Norvane", caption);
 }
 

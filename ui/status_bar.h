@@ -3,17 +3,20 @@
 
 #include <windows.h>
 
-// Makes statusBar, divides it and records statusBarHeight; the first child of the main window.
-void CreateStatusBar(HWND parent, HINSTANCE instance);
+struct MainWindowState;
+
+// Makes state.statusBar, divides it and records statusBarHeight; the first child of the main
+// window.
+void CreateStatusBar(MainWindowState& state, HWND parent, HINSTANCE instance);
 
 // Divides statusBar by its current client width: pane 1 is the last 90 pixels.
-void SetStatusParts();
+void SetStatusParts(const MainWindowState& state);
 
 // Puts statusBar along the bottom of the parent's client area and divides it again.
-void PlaceStatusBar(HWND parent);
+void PlaceStatusBar(const MainWindowState& state, HWND parent);
 
 // WM_APP_PANETEXT: wParam the pane, lParam the text. Always 1.
-LRESULT OnAppPaneText(WPARAM pane, LPARAM text);
+LRESULT OnAppPaneText(MainWindowState& state, WPARAM pane, LPARAM text);
 
 // WM_DRAWITEM: draws pane 1 of statusBar, nothing else. Always 1.
-LRESULT OnDrawItem(const DRAWITEMSTRUCT* item);
+LRESULT OnDrawItem(const MainWindowState& state, const DRAWITEMSTRUCT* item);

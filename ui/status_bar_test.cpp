@@ -1,33 +1,31 @@
 // The real status bar under Wine: placement and parts, WM_APP_PANETEXT, and how pane 1 is drawn.
 #include "ui/status_bar.h"
 
-#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
+#include "testing/main_window_host.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
-#include "ui/main_window_host.h"
 
 namespace {
 
 class StatusBarTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memset(PaneText, 0, sizeof(PaneText));
-    ASSERT_NE(nullptr, CreateHostedMainWindow(host));
-  }
+  void SetUp() override { ASSERT_NE(nullptr, CreateHostedMainWindow(host)); }
   void TearDown() override {
     InterlockedExchange(&runningJobs, 0);
     DestroyHostedMainWindow(host);
   }
 
   HWND window() const { return host.window; }
+  MainWindowState& State() const { return *MainWindowStateOf(window()); }
 
   LRESULT SendPaneText(WPARAM pane, const char* text) {
     return SendMessageA(window(), WM_APP_PANETEXT, pane, reinterpret_cast<LPARAM>(text));
@@ -62,44 +60,46 @@ std::string PaneTextOf(HWND bar, int pane, LRESULT& result) {
 }
 
 void ResizeClient(HWND window, int clientWidth) {
-  SetWindowPos(window, nullptr, 0, 0, frameWidth + clientWidth, 200,
+  SetWindowPos(window, nullptr, 0, 0, MainWindowStateOf(window)->frameWidth + clientWidth, 200,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TEST_F(StatusBarTest, IsTheFirstChildAndMadeAsAStatusBarWithAGrip) {
-  ASSERT_NE(nullptr, statusBar);
+  ASSERT_NE(nullptr, State().statusBar);
   char name[64] = {};
-  GetClassNameA(statusBar, name, sizeof(name));
+  GetClassNameA(State().statusBar, name, sizeof(name));
   EXPECT_STREQ("msctls_statusbar32", name);
-  EXPECT_EQ(window(), GetParent(statusBar));
-  EXPECT_EQ(0, GetDlgCtrlID(statusBar));
+  EXPECT_EQ(window(), GetParent(State().statusBar));
+  EXPECT_EQ(0, GetDlgCtrlID(State().statusBar));
   EXPECT_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_BOTTOM),
-            static_cast<DWORD>(GetWindowLongA(statusBar, GWL_STYLE)) &
+            static_cast<DWORD>(GetWindowLongA(State().statusBar, GWL_STYLE)) &
                 (WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_BOTTOM));
-  EXPECT_NE(0, GetWindowLongA(statusBar, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_NE(0, GetWindowLongA(State().statusBar, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
   // Children are kept in creation order, so the first one made comes first.
-  EXPECT_EQ(statusBar, GetWindow(window(), GW_CHILD));
+  EXPECT_EQ(State().statusBar, GetWindow(window(), GW_CHILD));
   RECT outer = {};
-  GetWindowRect(statusBar, &outer);
-  EXPECT_GT(statusBarHeight, 0);
-  EXPECT_EQ(statusBarHeight, outer.bottom - outer.top);
+  GetWindowRect(State().statusBar, &outer);
+  EXPECT_GT(State().statusBarHeight, 0);
+  EXPECT_EQ(State().statusBarHeight, outer.bottom - outer.top);
   // No font is given to it: it keeps its own.
-  EXPECT_NE(reinterpret_cast<LRESULT>(host.context.uiFont), SendMessageA(statusBar, WM_GETFONT, 0, 0));
+  EXPECT_NE(reinterpret_cast<LRESULT>(host.context.uiFont),
+            SendMessageA(State().statusBar, WM_GETFONT, 0, 0));
 }
 
 TEST_F(StatusBarTest, BothPanesStartEmptyAndPlain) {
-  EXPECT_EQ(2u, Parts(statusBar).size());
+  EXPECT_EQ(2u, Parts(State().statusBar).size());
   for (int pane : {0, 1}) {
     LRESULT result = 0;
-    EXPECT_EQ("", PaneTextOf(statusBar, pane, result));
+    EXPECT_EQ("", PaneTextOf(State().statusBar, pane, result));
     EXPECT_EQ(0, result) << "length 0, no drawing type";
   }
 }
 
 TEST_F(StatusBarTest, LiesAlongTheBottomAndIsDividedAfterEverySize) {
   // Find how much the bar's own edge takes, to aim at the design's client widths 580 and 50.
-  const RECT bar = RectInParent(statusBar);
-  const int edge = (bar.right - bar.left) - (ClientRect(statusBar).right - ClientRect(statusBar).left);
+  const RECT bar = RectInParent(State().statusBar);
+  const int edge = (bar.right - bar.left) -
+                   (ClientRect(State().statusBar).right - ClientRect(State().statusBar).left);
   const struct {
     int barClientWidth;
     int firstEdge;
@@ -107,14 +107,14 @@ TEST_F(StatusBarTest, LiesAlongTheBottomAndIsDividedAfterEverySize) {
   for (const auto& c : cases) {
     ResizeClient(window(), c.barClientWidth + edge);
     const RECT client = ClientRect(window());
-    const RECT placed = RectInParent(statusBar);
+    const RECT placed = RectInParent(State().statusBar);
     SCOPED_TRACE("status bar client width " + std::to_string(c.barClientWidth));
-    EXPECT_EQ(c.barClientWidth, ClientRect(statusBar).right);
+    EXPECT_EQ(c.barClientWidth, ClientRect(State().statusBar).right);
     EXPECT_EQ(client.left, placed.left);
     EXPECT_EQ(client.right, placed.right);
-    EXPECT_EQ(client.bottom - statusBarHeight, placed.top);
+    EXPECT_EQ(client.bottom - State().statusBarHeight, placed.top);
     EXPECT_EQ(client.bottom, placed.bottom);
-    const std::vector<int> parts = Parts(statusBar);
+    const std::vector<int> parts = Parts(State().statusBar);
     ASSERT_EQ(2u, parts.size());
     EXPECT_EQ(c.firstEdge, parts[0]);
     EXPECT_EQ(-1, parts[1]);
@@ -123,28 +123,28 @@ TEST_F(StatusBarTest, LiesAlongTheBottomAndIsDividedAfterEverySize) {
 
 TEST_F(StatusBarTest, PaneOneTakesTheTextAndBecomesOwnerDrawn) {
   EXPECT_EQ(1, SendPaneText(1, "thread=1"));
-  EXPECT_STREQ("thread=1", PaneText[1]);
+  EXPECT_STREQ("thread=1", State().PaneText[1]);
   // An owner-drawn pane answers with its item data, 0, and has no text of its own.
   char text[32] = "untouched";
-  EXPECT_EQ(0, SendMessageA(statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text)));
+  EXPECT_EQ(0, SendMessageA(State().statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text)));
   EXPECT_STREQ("untouched", text);
   EXPECT_EQ(1, SendPaneText(1, "thread=0"));
-  EXPECT_STREQ("thread=0", PaneText[1]);
+  EXPECT_STREQ("thread=0", State().PaneText[1]);
 }
 
 TEST_F(StatusBarTest, OtherPanesChangeNothingAndStillAnswerOne) {
-  SetWindowTextA(statusBar, "progress");
+  SetWindowTextA(State().statusBar, "progress");
   ASSERT_EQ(1, SendPaneText(1, "thread=1"));
   const WPARAM ignored[] = {0, 2, 3, 0x1000, 0x1001, static_cast<WPARAM>(-1)};
   for (WPARAM pane : ignored) {
     EXPECT_EQ(1, SendPaneText(pane, "other")) << pane;
   }
-  EXPECT_STREQ("", PaneText[0]);
-  EXPECT_STREQ("thread=1", PaneText[1]);
+  EXPECT_STREQ("", State().PaneText[0]);
+  EXPECT_STREQ("thread=1", State().PaneText[1]);
   LRESULT result = 0;
-  EXPECT_EQ("progress", PaneTextOf(statusBar, 0, result));
+  EXPECT_EQ("progress", PaneTextOf(State().statusBar, 0, result));
   EXPECT_EQ(8, LOWORD(result)) << "pane 0 stays plain text";
-  EXPECT_EQ(2u, Parts(statusBar).size());
+  EXPECT_EQ(2u, Parts(State().statusBar).size());
 }
 
 TEST_F(StatusBarTest, ALongTextIsCutTo259BytesAtACharacterBoundary) {
@@ -158,8 +158,8 @@ TEST_F(StatusBarTest, ALongTextIsCutTo259BytesAtACharacterBoundary) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(1, SendPaneText(1, c.text.c_str()));
-    EXPECT_EQ(c.stored, std::string(PaneText[1]));
-    EXPECT_EQ('\0', PaneText[1][kPathSize - 1]);
+    EXPECT_EQ(c.stored, std::string(State().PaneText[1]));
+    EXPECT_EQ('\0', State().PaneText[1][kPathSize - 1]);
   }
 }
 
@@ -175,7 +175,8 @@ class Canvas {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    bitmap_ =
+        CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
     RECT all = {0, 0, width, height};
     HBRUSH brush = CreateSolidBrush(fill);
@@ -224,8 +225,9 @@ TEST_F(StatusBarTest, DrawItemForAnotherWindowOrPaneDrawsNothing) {
   const struct {
     HWND item;
     UINT itemId;
-  } cases[] = {{statusBar, 0}, {statusBar, 2}, {historyCombo, 1}, {window(), 1}, {nullptr, 1},
-               {GetDlgItem(window(), IDC_START), 1}};
+  } cases[] = {
+      {State().statusBar, 0}, {State().statusBar, 2}, {State().historyCombo, 1},
+      {window(), 1},          {nullptr, 1},           {GetDlgItem(window(), IDC_START), 1}};
   for (const auto& c : cases) {
     Canvas canvas(100, 30, kFill);
     const std::vector<DWORD> before = canvas.Pixels();
@@ -241,12 +243,14 @@ TEST_F(StatusBarTest, PaneOneIsDrawnRedWhileAJobRunsAndBlackAfter) {
     LONG jobs;
     const char* text;
     COLORREF colour;
-  } cases[] = {{1, "thread=1", RGB(255, 0, 0)}, {0, "thread=0", RGB(0, 0, 0)}, {2, "thread=2", RGB(255, 0, 0)}};
+  } cases[] = {{1, "thread=1", RGB(255, 0, 0)},
+               {0, "thread=0", RGB(0, 0, 0)},
+               {2, "thread=2", RGB(255, 0, 0)}};
   for (const auto& c : cases) {
     ASSERT_EQ(1, SendPaneText(1, c.text));
     InterlockedExchange(&runningJobs, c.jobs);
     Canvas drawn(100, 30, kFill);
-    EXPECT_EQ(1, SendDrawItem(window(), statusBar, 1, drawn.dc(), rect));
+    EXPECT_EQ(1, SendDrawItem(window(), State().statusBar, 1, drawn.dc(), rect));
     Canvas byHand(100, 30, kFill);
     SetBkMode(byHand.dc(), TRANSPARENT);
     SetTextColor(byHand.dc(), c.colour);
@@ -282,7 +286,8 @@ LRESULT CALLBACK CapturePaneDraw(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
   if (code == HC_ACTION && call->message == WM_DRAWITEM) {
     const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(call->lParam);
-    if (draw->hwndItem == statusBar && draw->itemID == 1) {
+    const MainWindowState* state = MainWindowStateOf(call->hwnd);
+    if (state != nullptr && draw->hwndItem == state->statusBar && draw->itemID == 1) {
       ++paneCapture.draws;
       paneCapture.result = call->lResult;
       paneCapture.item = draw->rcItem;
@@ -318,7 +323,7 @@ std::vector<DWORD> RepaintPane(HWND window, const char* text) {
   HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, CapturePaneDraw, nullptr, GetCurrentThreadId());
   EXPECT_EQ(1, SendMessageA(window, WM_APP_PANETEXT, 1, reinterpret_cast<LPARAM>(text)));
   UpdateWindow(window);
-  UpdateWindow(statusBar);
+  UpdateWindow(MainWindowStateOf(window)->statusBar);
   UnhookWindowsHookEx(hook);
   EXPECT_GE(paneCapture.draws, 1) << text << ": the message repaints pane 1";
   EXPECT_EQ(1, paneCapture.result);
@@ -333,7 +338,7 @@ TEST_F(StatusBarTest, TheRealRepaintShowsRedThreadOneThenBlackThreadZero) {
   // An empty text makes the pane owner-drawn without ink: the pane's own background.
   const std::vector<DWORD> baseline = RepaintPane(window(), "");
   RECT pane = {};
-  SendMessageA(statusBar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&pane));
+  SendMessageA(State().statusBar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&pane));
   EXPECT_GE(paneCapture.item.left, pane.left);
   EXPECT_LE(paneCapture.item.right, pane.right);
 

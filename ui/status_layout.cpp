@@ -1,7 +1,7 @@
 // The status bar's arithmetic: part edges, placement, pane 1's colour and origin, the text slots.
 #include "ui/status_layout.h"
 
-#include "app/bounded_text.h"
+#include "base/bounded_text.h"
 
 void ComputeStatusParts(int32_t statusWidth, int32_t edges[2]) {
   edges[0] = statusPartEdges[0] + statusWidth;

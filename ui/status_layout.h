@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/options.h"
+#include "base/options.h"
 #include "ui/row_layout.h"
 
 // Added to the status bar's client width for pane 0's right edge; -1 runs pane 1 to the border.

@@ -1,5 +1,5 @@
 // Bounded copies of Shift-JIS text.
-#include "app/bounded_text.h"
+#include "base/bounded_text.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +37,6 @@ TEST(CopyTextCut, NeverSplitsATwoByteCharacter) {
   char pane[260];
   EXPECT_FALSE(CopyTextCut(pane, sizeof(pane), longText.c_str()));
   EXPECT_EQ(259u, std::strlen(pane));
-}
-
-TEST(IsShiftJisLeadByte, MatchesCodePage932) {
-  EXPECT_TRUE(IsShiftJisLeadByte(0x81));
-  EXPECT_TRUE(IsShiftJisLeadByte(0x9F));
-  EXPECT_TRUE(IsShiftJisLeadByte(0xE0));
-  EXPECT_TRUE(IsShiftJisLeadByte(0xFC));
-  EXPECT_FALSE(IsShiftJisLeadByte(0x5C));
-  EXPECT_FALSE(IsShiftJisLeadByte(0xA0));  // half-width katakana are single bytes
-  EXPECT_FALSE(IsShiftJisLeadByte(0xDF));
-  EXPECT_FALSE(IsShiftJisLeadByte(0x80));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The split of the program's arguments into the start folder and its number.
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +49,6 @@ TEST(SplitStartArguments, TakesFolderAndNumber) {
     EXPECT_STREQ(c.folder, out.folder) << shown;
     EXPECT_EQ(c.includeSubfolders, out.includeSubfolders) << shown;
   }
-}
-
-TEST(IsFullyQualifiedPath, KnowsDriveAndNetworkForms) {
-  EXPECT_TRUE(IsFullyQualifiedPath("D:\\videos"));
-  EXPECT_TRUE(IsFullyQualifiedPath("d:\\"));
-  EXPECT_TRUE(IsFullyQualifiedPath("\\\\server\\share"));
-  EXPECT_FALSE(IsFullyQualifiedPath("videos"));
-  EXPECT_FALSE(IsFullyQualifiedPath("D:videos"));  // relative to D:'s current folder
-  EXPECT_FALSE(IsFullyQualifiedPath("\\videos"));  // relative to the current drive
-  EXPECT_FALSE(IsFullyQualifiedPath(".\\videos"));
-  EXPECT_FALSE(IsFullyQualifiedPath(""));
 }
 
 }  // namespace

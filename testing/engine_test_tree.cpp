@@ -1,5 +1,5 @@
 // Trees of files for the engine tests, and the check of what a job left in place and in the bin.
-#include "engine/engine_test_tree.h"
+#include "testing/engine_test_tree.h"
 
 #include <gtest/gtest.h>
 #include <shlwapi.h>
@@ -42,7 +42,8 @@ void TestTree::Forget(const std::string& relative) {
 
 void TestTree::ExpectAfterJob(const std::vector<std::string>& trashedRelatives) const {
   std::vector<std::string> expectedNames;
-  for (const std::string& relative : trashedRelatives) expectedNames.push_back(FileNameOf(relative));
+  for (const std::string& relative : trashedRelatives)
+    expectedNames.push_back(FileNameOf(relative));
   std::sort(expectedNames.begin(), expectedNames.end());
   EXPECT_EQ(expectedNames, TrashedNames());
   for (const File& file : files_) {
@@ -91,7 +92,8 @@ bool MakeUnixEntries(const std::string& folder, const UnixEntries& entries) {
   std::string script = "cd '" + UnixPath(folder) + "' || exit 1\n";
   for (const std::string& name : entries.folders) script += "mkdir -p -- '" + name + "'\n";
   for (const auto& file : entries.files) {
-    script += "printf '%s\\n%s\\n' '" + file.second + "' '" + file.first + "' > '" + file.first + "'\n";
+    script +=
+        "printf '%s\\n%s\\n' '" + file.second + "' '" + file.first + "' > '" + file.first + "'\n";
   }
   for (const auto& link : entries.links) {
     script += "ln -s -- '" + UnixPath(link.second) + "' '" + link.first + "'\n";
@@ -99,7 +101,8 @@ bool MakeUnixEntries(const std::string& folder, const UnixEntries& entries) {
   return RunUnixShellScript(script);
 }
 
-std::string ChecksumsWithout(const std::string& checksums, const std::vector<std::string>& relatives) {
+std::string ChecksumsWithout(const std::string& checksums,
+                             const std::vector<std::string>& relatives) {
   std::string kept;
   size_t start = 0;
   while (start < checksums.size()) {
@@ -110,7 +113,8 @@ std::string ChecksumsWithout(const std::string& checksums, const std::vector<std
     for (const std::string& relative : relatives) {
       std::string sumTail = "  ./" + relative, typeTail = " " + relative + " -> ";
       named = named || (line.size() > 1 && line.compare(1, typeTail.size(), typeTail) == 0) ||
-              (line.size() > sumTail.size() && line.compare(line.size() - sumTail.size(), sumTail.size(), sumTail) == 0);
+              (line.size() > sumTail.size() &&
+               line.compare(line.size() - sumTail.size(), sumTail.size(), sumTail) == 0);
     }
     if (!named) kept += line + "\n";
     start = end + 1;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/options.h"
+#include "base/options.h"
 
 struct StartArguments {
   char folder[kPathSize];
@@ -15,6 +15,3 @@ struct StartArguments {
 // first comma is the folder, the text after it the number. A folder that does
 // not fit a path buffer is left out.
 void SplitStartArguments(int argc, const char* const* argv, StartArguments& out);
-
-// True for "X:\..." and "\\...": the only forms the shell recycles as given.
-bool IsFullyQualifiedPath(const char* path);

@@ -1,10 +1,10 @@
 // Splitting the program's arguments into the start folder and its number.
-#include "app/command_line.h"
+#include "base/command_line.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "app/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace {
 
@@ -33,10 +33,4 @@ void SplitStartArguments(int argc, const char* const* argv, StartArguments& out)
       out.includeSubfolders = std::atoi(comma + 1);
     }
   }
-}
-
-bool IsFullyQualifiedPath(const char* path) {
-  if (path[0] == '\\' && path[1] == '\\') return true;
-  bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-  return driveLetter && path[1] == ':' && path[2] == '\\';
 }

@@ -1,18 +1,10 @@
-// Shift-JIS path tests that need no Windows call: where a path lies, what its name ends in.
-#include "engine/shift_jis_path.h"
+// Shift-JIS path operations that need no Windows call.
+#include "base/shift_jis_path.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "app/bounded_text.h"
-
 namespace {
-
-// Bytes in the character that starts at text: 2 for a lead byte followed by a
-// second byte, else 1 (a lead byte at the end stands alone).
-size_t CharWidth(const char* text) {
-  return IsShiftJisLeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0' ? 2 : 1;
-}
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -27,8 +19,8 @@ bool SameChar(const char* a, const char* b, size_t width) {
 const char* AfterFolder(const char* path, const char* folder, bool& lastWasSeparator) {
   lastWasSeparator = false;
   while (*folder != '\0') {
-    size_t width = CharWidth(folder);
-    if (CharWidth(path) != width || !SameChar(path, folder, width)) return nullptr;
+    size_t width = ShiftJisCharWidth(folder);
+    if (ShiftJisCharWidth(path) != width || !SameChar(path, folder, width)) return nullptr;
     lastWasSeparator = width == 1 && *folder == '\\';
     path += width;
     folder += width;
@@ -43,10 +35,10 @@ bool IsDotName(const char* name, size_t length) {
 // One or more names joined by single backslashes, none empty, "." or "..".
 bool IsPlainRelativePath(const char* rest) {
   const char* nameStart = rest;
-  for (const char* at = rest;; at += CharWidth(at)) {
+  for (const char* at = rest;; at += ShiftJisCharWidth(at)) {
     bool end = *at == '\0';
-    if (!end && CharWidth(at) == 1 && *at == '/') return false;
-    if (end || (CharWidth(at) == 1 && *at == '\\')) {
+    if (!end && ShiftJisCharWidth(at) == 1 && *at == '/') return false;
+    if (end || (ShiftJisCharWidth(at) == 1 && *at == '\\')) {
       size_t length = static_cast<size_t>(at - nameStart);
       if (length == 0 || IsDotName(nameStart, length)) return false;
       if (end) return true;
@@ -56,6 +48,20 @@ bool IsPlainRelativePath(const char* rest) {
 }
 
 }  // namespace
+
+bool IsShiftJisLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+size_t ShiftJisCharWidth(const char* text) {
+  return IsShiftJisLeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0' ? 2 : 1;
+}
+
+bool IsFullyQualifiedPath(const char* path) {
+  if (path[0] == '\\' && path[1] == '\\') return true;
+  bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return driveLetter && path[1] == ':' && path[2] == '\\';
+}
 
 bool IsPathInsideFolder(const char* path, const char* folder) {
   if (folder[0] == '\0') return false;
@@ -71,8 +77,8 @@ bool IsPathInsideFolder(const char* path, const char* folder) {
 
 bool HasExtension(const char* path, const char* ext) {
   const char* extension = nullptr;
-  for (const char* at = path; *at != '\0'; at += CharWidth(at)) {
-    if (CharWidth(at) != 1) continue;
+  for (const char* at = path; *at != '\0'; at += ShiftJisCharWidth(at)) {
+    if (ShiftJisCharWidth(at) != 1) continue;
     if (*at == '\\' || *at == '/') extension = nullptr;
     if (*at == '.') extension = at;
   }

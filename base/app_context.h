@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/options.h"
+#include "base/options.h"
+
+// The engine's report interface; the record only carries it.
+class JobReport;
 
 struct AppContext {
   HINSTANCE instance;
@@ -18,6 +21,8 @@ struct AppContext {
   char dedupToolPath[kPathSize];
   char checkerPath[kPathSize];
   HWND progressWindow;
+  // Where the job's texts go; set with the window. Null reports nothing.
+  JobReport* report;
   // Set by the window, polled by the job.
   std::atomic<uint8_t> abortRequested;
   // Set by StartJob; the job clears it last with a release store.

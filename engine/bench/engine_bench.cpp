@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/checker_command.h"
+#include "engine/checker_invocation.h"
 #include "engine/folder_scan.h"
-#include "engine/job_test_window.h"
+#include "testing/job_test_window.h"
 #include "testing/win_test_support.h"
 
 namespace {
@@ -40,26 +40,10 @@ std::vector<std::string> MakeTree(const std::string& root, int folders, int file
   return files;
 }
 
-// The same runs the scan makes, with nothing around them.
-double BareCheckerLoop(const std::vector<std::string>& files, const std::string& checker) {
+// The same runs the scan makes, through the scan's own RunChecker, with no walk around them.
+double BareCheckerLoop(const std::vector<std::string>& files, const AppContext& context) {
   LARGE_INTEGER start = Now();
-  for (const std::string& file : files) {
-    char commandLine[kCommandLineSize];
-    BuildCheckerCommandLine(checker.c_str(), file.c_str(), DurationMargin::Default, commandLine,
-                            sizeof(commandLine));
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(checker.c_str(), commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &startup, &process)) {
-      continue;
-    }
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hProcess);
-  }
+  for (const std::string& file : files) RunChecker(file.c_str(), context);
   return Seconds(start, Now());
 }
 
@@ -87,16 +71,17 @@ int main() {
   std::vector<std::string> first = MakeTree(firstHalf.path(), 10, 100, ".flv");
   std::vector<std::string> second = MakeTree(secondHalf.path(), 10, 100, ".flv");
   // The first runs of a fresh Wine server are slower; keep them out of both figures.
-  BareCheckerLoop(std::vector<std::string>(first.begin(), first.begin() + 100), context.checkerPath);
-  double bare = BareCheckerLoop(first, context.checkerPath);
+  BareCheckerLoop(std::vector<std::string>(first.begin(), first.begin() + 100), context);
+  double bare = BareCheckerLoop(first, context);
   double scan = TimeScan(context, firstHalf.path());
   int counted = context.targetCount;
   scan += TimeScan(context, secondHalf.path());
   counted += context.targetCount;
-  bare += BareCheckerLoop(second, context.checkerPath);
+  bare += BareCheckerLoop(second, context);
   std::vector<std::string> files = first;
   files.insert(files.end(), second.begin(), second.end());
-  std::printf("checked files:      %d (scan counted %d)\n", static_cast<int>(files.size()), counted);
+  std::printf("checked files:      %d (scan counted %d)\n", static_cast<int>(files.size()),
+              counted);
   std::printf("bare checker loop:  %8.2f s  %8.1f files/s\n", bare, files.size() / bare);
   std::printf("ScanFolder:         %8.2f s  %8.1f files/s\n", scan, files.size() / scan);
   std::printf("scan / bare:        %8.3f  (%+.1f%%)\n", scan / bare, (scan / bare - 1.0) * 100.0);

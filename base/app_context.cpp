@@ -1,5 +1,5 @@
 // The shared record's globals and its fresh state.
-#include "app/app_context.h"
+#include "base/app_context.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "testing/win_test_support.h"
 
 // A tree in a fresh temporary folder whose files remember their bytes.
@@ -13,7 +13,8 @@ class TestTree {
   const std::string& root() const { return folder_.path(); }
   std::string operator/(const std::string& relative) const { return folder_ / relative; }
 
-  // A file whose first line tells the stand-in checker what to do; the rest makes its bytes its own.
+  // A file whose first line tells the stand-in checker what to do; the rest makes its bytes its
+  // own.
   std::string AddFile(const std::string& relative, const std::string& firstLine);
   std::string AddFolder(const std::string& relative);
   // Forgets a file that the test itself removed.
@@ -48,4 +49,5 @@ bool MakeUnixEntries(const std::string& folder, const UnixEntries& entries);
 
 // What UnixTreeChecksums(folder) gives without the lines of the entries named (relative,
 // '/'-separated, UTF-8): the tree as it should be once exactly those were moved.
-std::string ChecksumsWithout(const std::string& checksums, const std::vector<std::string>& relatives);
+std::string ChecksumsWithout(const std::string& checksums,
+                             const std::vector<std::string>& relatives);

@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
+#include "testing/main_window_host.h"
 #include "ui/control_ids.h"
-#include "ui/main_window_host.h"
+#include "ui/message_loop.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const LONG jobs = __argc > 1 ? std::atoi(__argv[1]) : 0;
@@ -20,12 +21,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ShowWindow(host.window, SW_SHOWNORMAL);
   UpdateWindow(host.window);
 
-  MSG message = {};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageA(host.window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  RunMessageLoop(host.window);
   DestroyHostedMainWindow(host);
   return 0;
 }

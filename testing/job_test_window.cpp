@@ -1,6 +1,7 @@
-// A stand-in main window for the engine tests: a real status bar and the three
-// result fields, recording every text a job writes to them, in order.
-#include "engine/job_test_window.h"
+// A stand-in main window for the engine tests: the job's report, recording every
+// text in order on the window's thread, which shows it in a real status bar and
+// three result fields; its questions are the main window's own boxes.
+#include "testing/job_test_window.h"
 
 #include <commctrl.h>
 #include <process.h>
@@ -9,20 +10,22 @@
 
 #include "engine/job_runner.h"
 #include "testing/win_test_support.h"
-#include "ui/control_ids.h"
+#include "ui/window_report.h"
 
 namespace {
 
 const char kClassName[] = "NorvaneEngineTestWindow";
-const char kOldProcProperty[] = "NorvaneEngineTestOldProc";
-const int kResultIds[] = {IDC_TARGET_RESULT, IDC_MARGIN_RESULT, IDC_DELETE_RESULT};
+// Sent by the report to the window: wParam the target, lParam the text.
+constexpr UINT kRecordTextMessage = WM_APP + 7;
+const int kResultIds[] = {WindowText::kTargetResult, WindowText::kMarginResult,
+                          WindowText::kDeleteResult};
 
 JobTestWindow* OwnerOf(HWND window) {
   return reinterpret_cast<JobTestWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP_PANETEXT) {
+  if (message == kRecordTextMessage) {
     if (JobTestWindow* owner = OwnerOf(window)) {
       owner->Record(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
     }
@@ -31,22 +34,13 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Status bar and result fields: every WM_SETTEXT is recorded before the control takes it.
-LRESULT CALLBACK RecordingChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto oldProc = reinterpret_cast<WNDPROC>(GetPropA(child, kOldProcProperty));
-  if (message == WM_SETTEXT) {
-    if (JobTestWindow* owner = OwnerOf(GetParent(child))) {
-      int id = GetDlgCtrlID(child);
-      owner->Record(id == 0 ? WindowText::kPaneZero : id, reinterpret_cast<const char*>(lParam));
-    }
+int TargetOf(ResultField field) {
+  switch (field) {
+    case ResultField::Target: return WindowText::kTargetResult;
+    case ResultField::Margin: return WindowText::kMarginResult;
+    case ResultField::Delete: return WindowText::kDeleteResult;
   }
-  return CallWindowProcA(oldProc, child, message, wParam, lParam);
-}
-
-void RecordTextsOf(HWND child) {
-  LONG_PTR oldProc =
-      SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingChildProc));
-  SetPropA(child, kOldProcProperty, reinterpret_cast<HANDLE>(oldProc));
+  return -1;
 }
 
 void RegisterTestClass() {
@@ -74,25 +68,47 @@ JobTestWindow::JobTestWindow(AppContext& context) : context_(context) {
   statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
                                nullptr, instance, nullptr);
   for (int id : kResultIds) {
-    HWND field = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    RecordTextsOf(field);
+    CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, window_,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   }
-  RecordTextsOf(statusBar_);
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   context_.mainWindow = window_;
   context_.progressWindow = statusBar_;
+  context_.report = this;
 }
 
 JobTestWindow::~JobTestWindow() {
   SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
+  if (context_.report == this) context_.report = nullptr;
 }
+
+void JobTestWindow::ShowProgress(const char* text) {
+  SendMessageA(window_, kRecordTextMessage, WindowText::kPaneZero, reinterpret_cast<LPARAM>(text));
+}
+
+void JobTestWindow::ShowRunningJobs(const char* text) {
+  SendMessageA(window_, kRecordTextMessage, WindowText::kPaneOne, reinterpret_cast<LPARAM>(text));
+}
+
+void JobTestWindow::ShowResult(ResultField field, const char* text) {
+  SendMessageA(window_, kRecordTextMessage, TargetOf(field), reinterpret_cast<LPARAM>(text));
+}
+
+bool JobTestWindow::AskToDelete(const char* path) { return AskToDeleteInBox(window_, path); }
+
+void JobTestWindow::ShowCheckerUnstartable() { ShowCheckerUnstartableBox(window_); }
 
 void JobTestWindow::Record(int target, const char* text) {
   std::string copy = text != nullptr ? text : "";
   texts_.push_back({target, copy, IsBusy(context_), runningJobs});
   if (target == WindowText::kPaneZero && onPaneZero) onPaneZero(copy);
+  // Shown as the main window shows it; pane 1 is only drawn there, so it is only recorded here.
+  if (target == WindowText::kPaneZero) {
+    SetWindowTextA(statusBar_, copy.c_str());
+  } else if (target != WindowText::kPaneOne) {
+    SetDlgItemTextA(window_, target, copy.c_str());
+  }
 }
 
 std::vector<std::string> JobTestWindow::TextsOf(int target) const {

@@ -1,5 +1,6 @@
-// A stand-in main window for the engine tests: a real status bar and the three
-// result fields, recording every text a job writes to them, in order.
+// A stand-in main window for the engine tests: the job's report, recording every
+// text in order on the window's thread, which shows it in a real status bar and
+// three result fields; its questions are the main window's own boxes.
 #pragma once
 
 #include <windows.h>
@@ -8,22 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
+#include "engine/job_report.h"
 
 // One text that reached the window: pane 0 or 1 of the status bar, or a result field.
 struct WindowText {
   static constexpr int kPaneZero = 0;
   static constexpr int kPaneOne = 1;
-  int target;  // kPaneZero, kPaneOne or a result field's id
+  // The result fields, which are also their controls' ids.
+  static constexpr int kTargetResult = 101;
+  static constexpr int kMarginResult = 102;
+  static constexpr int kDeleteResult = 103;
+  int target;  // kPaneZero, kPaneOne or a result field
   std::string text;
   bool busy;         // the job's busy flag while the text was handled
   LONG runningJobs;  // runningJobs while the text was handled
 };
 
-class JobTestWindow {
+class JobTestWindow final : public JobReport {
  public:
   // Creates the window on the calling thread and points the record's
-  // mainWindow and progressWindow at it.
+  // mainWindow, progressWindow and report at it.
   explicit JobTestWindow(AppContext& context);
   ~JobTestWindow();
   JobTestWindow(const JobTestWindow&) = delete;
@@ -40,7 +46,15 @@ class JobTestWindow {
   // Runs on the window's thread as each pane-0 text arrives, while the job waits for it.
   std::function<void(const std::string&)> onPaneZero;
 
-  // Used by the window procedures.
+  // The report: each text is sent to the window, and recorded there.
+  void ShowProgress(const char* text) override;
+  void ShowRunningJobs(const char* text) override;
+  void ShowResult(ResultField field, const char* text) override;
+  // The main window's own boxes, owned by this window, answered by a DialogAnswerer.
+  bool AskToDelete(const char* path) override;
+  void ShowCheckerUnstartable() override;
+
+  // Used by the window procedure.
   void Record(int target, const char* text);
 
  private:

@@ -3,14 +3,12 @@
 
 #include <cstddef>
 
-// True for the first byte of a two-byte Shift-JIS (code page 932) character.
-bool IsShiftJisLeadByte(unsigned char byte);
-
 // Copies text into out (size bytes, terminator included). Returns false, and
 // leaves out empty, when the text does not fit whole.
 bool CopyText(char* out, size_t size, const char* text);
 
-// Appends text to the string in out; returns false, leaving out as it was, when the result would not fit.
+// Appends text to the string in out; returns false, leaving out as it was, when the result would
+// not fit.
 bool AppendText(char* out, size_t size, const char* text);
 
 // Copies as much of text as fits, never splitting a two-byte character.

@@ -1,11 +1,9 @@
 // Bounded copies of Shift-JIS text into fixed buffers.
-#include "app/bounded_text.h"
+#include "base/bounded_text.h"
 
 #include <cstring>
 
-bool IsShiftJisLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
+#include "base/shift_jis_path.h"
 
 bool CopyText(char* out, size_t size, const char* text) {
   if (size == 0) return false;
@@ -31,7 +29,7 @@ bool CopyTextCut(char* out, size_t size, const char* text) {
   size_t limit = size - 1;
   size_t kept = 0;
   while (text[kept] != '\0') {
-    size_t width = IsShiftJisLeadByte(static_cast<unsigned char>(text[kept])) && text[kept + 1] != '\0' ? 2 : 1;
+    size_t width = ShiftJisCharWidth(text + kept);
     if (kept + width > limit) break;
     kept += width;
   }

@@ -1,4 +1,4 @@
-// The Linux file layer: open without blocking, refuse folders, detect writers, read with pread.
+// The Linux file layer: open without blocking, refuse folders, detect writers, read with pread, list folders.
 #include "file_access_posix.h"
 
 #include "flv_checker.h"
@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,46 @@ void ClosePosix(void*, ByteSource* source) {
   source->context = nullptr;
 }
 
+bool IsPosixFolder(void*, const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The kind of one entry as it is, a link never followed.
+EntryKind KindAt(int folder, const dirent* entry) {
+  if (entry->d_type == DT_REG) return EntryKind::kFile;
+  if (entry->d_type == DT_DIR) return EntryKind::kFolder;
+  if (entry->d_type != DT_UNKNOWN) return EntryKind::kOther;
+  struct stat info;  // a file system that does not fill in d_type
+  if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kOther;
+  return S_ISREG(info.st_mode) ? EntryKind::kFile : S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+}
+
+bool ListPosixFolder(void*, const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
+  // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+  if (listing == nullptr) {
+    *message = std::string("cannot read the folder: ") + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  bool complete = true;
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      complete = errno == 0;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    entries->push_back({entry->d_name, KindAt(fd, entry)});
+  }
+  if (!complete) *message = std::string("cannot read the whole folder: ") + std::strerror(errno);
+  closedir(listing);
+  return complete;
+}
+
 }  // namespace
 
 bool PosixFileIsBeingWritten(int fd) {
@@ -91,5 +132,8 @@ FileAccess PosixFileAccess() {
   FileAccess access;
   access.open = OpenPosix;
   access.close = ClosePosix;
+  access.isFolder = IsPosixFolder;
+  access.listFolder = ListPosixFolder;
+  access.separator = '/';
   return access;
 }

@@ -189,4 +189,25 @@ TEST(TarvicExe, UsageErrorAndHelp) {
   EXPECT_EQ(RunHidden("\"" + TarvicExe() + "\" --help"), 0);
 }
 
+// The new options reach Tarvic.exe too: several files at once give the several-file exit code;
+// a folder walk is refused with a usage error rather than done unsafely.
+TEST(TarvicExe, SeveralFilesAtOnceAndNoFolderWalk) {
+  std::string folder = ScratchFolder("several");
+  Bytes sound = LongDuration(3);
+  std::vector<std::string> files;
+  const Bytes contents[] = {sound, Cut(sound, TagOffsets(sound)[20] + 13), sound, Cut(sound, 7)};
+  for (size_t i = 0; i < 4; i++) {
+    files.push_back(folder + "\\clip " + std::to_string(i) + ".flv");
+    ASSERT_TRUE(WriteWholeFile(files.back(), contents[i]));
+  }
+  std::string quoted;
+  for (const std::string& file : files) quoted += " \"" + file + "\"";
+  std::string exe = "\"" + TarvicExe() + "\"";
+  EXPECT_EQ(RunHidden(exe + " -n -j 4" + quoted), 2);
+  EXPECT_EQ(RunHidden(exe + " -q --summary --json -j 1" + quoted), 2);
+  EXPECT_EQ(RunHidden(exe + " -n -j 3 \"" + files[0] + "\" \"" + folder + "\\missing.flv\""), -1);
+  EXPECT_EQ(RunHidden(exe + " -n -r \"" + folder + "\""), -2);
+  EXPECT_EQ(RunHidden(exe + " -n -j 0" + quoted), -2);
+}
+
 }  // namespace

@@ -69,6 +69,12 @@ std::string FormatTextReport(const FileReport& report) {
 
 std::string FormatJsonLine(const FileReport& report) { return JsonFile(report) + "\n"; }
 
+std::string FormatJsonReport(const std::vector<FileReport>& reports, int) {
+  std::string json;
+  for (const FileReport& report : reports) json += FormatJsonLine(report);
+  return json;
+}
+
 std::string FormatTextSummary(const RunCounts& counts) {
   std::string text = "summary: " + std::to_string(counts.files) + (counts.files == 1 ? " file" : " files");
   const char* separator = ": ";

@@ -25,6 +25,8 @@ struct RunCounts {
 std::string FormatTextReport(const FileReport& report);
 // One file as one line of JSON (JSON Lines), ending in a newline.
 std::string FormatJsonLine(const FileReport& report);
+// Every file's line, as a run without --summary prints them.
+std::string FormatJsonReport(const std::vector<FileReport>& reports, int exitCode);
 std::string FormatTextSummary(const RunCounts& counts);
 std::string FormatJsonSummary(const RunCounts& counts);
 std::string JsonEscape(const std::string& text);

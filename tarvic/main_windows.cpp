@@ -18,9 +18,6 @@ int main() {
   std::string line = Utf8FromWide(GetCommandLineW());
   size_t start = ProgramNameLength(line, ModulePath());
   TarvicOptions options = ParseTarvicArguments(SplitWindowsArguments(line, start), line);
-  // No folder walk here yet: one that follows no junction or link under Wine is still to be
-  // built, and a walk that might leave the folder is worse than none.
-  if (options.recursive && options.error.empty()) options.error = "-r is not available in Tarvic.exe; name the files";
   RunOutput output;
   output.write = [](void*, const std::string& text) { WriteUtf8To(STD_OUTPUT_HANDLE, text); };
   int exitCode = RunTarvic(options, WindowsFileAccess(), &output);

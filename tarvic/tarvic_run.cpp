@@ -17,7 +17,8 @@ namespace {
 // How many finished reports may wait for an earlier, slower file: bounds memory on big runs.
 constexpr size_t kReportsAheadPerJob = 16;
 
-FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options, const FileAccess& access) {
+FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options, const FileAccess& access,
+                        BufferedReader* reader) {
   FileReport report;
   report.path = target.path;
   if (!target.unreadable.empty()) {
@@ -34,7 +35,7 @@ FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options,
   }
   CheckOptions checkOptions;
   checkOptions.durationMarginSeconds = options.marginSeconds;
-  report.result = CheckFlv(source, checkOptions);
+  report.result = CheckFlv(source, checkOptions, reader);
   access.close(access.context, &source);
   return report;
 }
@@ -93,6 +94,7 @@ struct SharedRun {
 
 void CheckWorker(SharedRun* run) {
   const size_t count = run->targets->size();
+  BufferedReader reader;  // one buffer per worker, for all its files
   for (;;) {
     size_t index;
     {
@@ -101,7 +103,7 @@ void CheckWorker(SharedRun* run) {
       if (run->next >= count) return;
       index = run->next++;
     }
-    FileReport report = CheckOneFile((*run->targets)[index], *run->options, *run->access);
+    FileReport report = CheckOneFile((*run->targets)[index], *run->options, *run->access, &reader);
     {
       std::lock_guard<std::mutex> lock(run->mutex);
       run->reports[index] = std::move(report);
@@ -163,7 +165,10 @@ int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput*
   std::vector<CheckTarget> targets = CollectTargets(options.files, options.recursive, access);
   size_t jobs = JobsFor(options, targets.size());
   if (jobs <= 1) {
-    for (const CheckTarget& target : targets) ReportFile(CheckOneFile(target, options, access), options, &tally, output);
+    BufferedReader reader;
+    for (const CheckTarget& target : targets) {
+      ReportFile(CheckOneFile(target, options, access, &reader), options, &tally, output);
+    }
   } else {
     CheckInParallel(targets, jobs, options, access, &tally, output);
   }

@@ -33,11 +33,12 @@ bool DescriptorSize(void* context, uint64_t* size) {
   return true;
 }
 
-int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* message) {
+int OpenPosixWith(int extraFlags, const std::string& path, ByteSource* source, std::string* message) {
   // O_NONBLOCK keeps a named pipe from stalling the open; such a thing is refused below.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
   if (fd < 0) {
-    *message = std::string("cannot open: ") + std::strerror(errno);
+    *message = errno == ELOOP && (extraFlags & O_NOFOLLOW) ? std::string("became a link since its folder was read")
+                                                           : std::string("cannot open: ") + std::strerror(errno);
     return kExitUnjudged;
   }
   struct stat info;
@@ -65,6 +66,15 @@ int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* m
   source->currentSize = DescriptorSize;
   source->size = static_cast<uint64_t>(info.st_size);
   return 0;
+}
+
+int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenPosixWith(0, path, source, message);
+}
+
+// A file the walk listed as a regular one: a link put in its place since is not read through.
+int OpenListedPosix(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenPosixWith(O_NOFOLLOW, path, source, message);
 }
 
 void ClosePosix(void*, ByteSource* source) {
@@ -132,6 +142,7 @@ FileAccess PosixFileAccess() {
   FileAccess access;
   access.open = OpenPosix;
   access.close = ClosePosix;
+  access.openListed = OpenListedPosix;
   access.isFolder = IsPosixFolder;
   access.listFolder = ListPosixFolder;
   access.separator = '/';

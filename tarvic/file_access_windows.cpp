@@ -44,7 +44,7 @@ std::wstring OpenablePath(const std::wstring& path) {
   return L"\\\\?\\" + translated;
 }
 
-int OpenWindows(void*, const std::string& path, ByteSource* source, std::string* message) {
+int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* source, std::string* message) {
   std::wstring wide = OpenablePath(WideFromUtf8(path));
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -52,7 +52,7 @@ int OpenWindows(void*, const std::string& path, ByteSource* source, std::string*
     return kExitUnjudged;
   }
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | extraFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
@@ -63,6 +63,14 @@ int OpenWindows(void*, const std::string& path, ByteSource* source, std::string*
     return kExitUnjudged;
   }
   LARGE_INTEGER size;
+  BY_HANDLE_FILE_INFORMATION information;
+  if ((extraFlags & FILE_FLAG_OPEN_REPARSE_POINT) &&
+      (!GetFileInformationByHandle(handle, &information) ||
+       (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))) {
+    *message = "became a link since its folder was read";
+    CloseHandle(handle);
+    return kExitUnjudged;
+  }
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
     *message = "not a regular file";
     CloseHandle(handle);
@@ -75,6 +83,15 @@ int OpenWindows(void*, const std::string& path, ByteSource* source, std::string*
   source->currentSize = HandleSize;
   source->size = static_cast<uint64_t>(size.QuadPart);
   return 0;
+}
+
+int OpenWindows(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenWindowsWith(0, path, source, message);
+}
+
+// A file the walk listed: a junction or link put in its place since is opened as itself and refused.
+int OpenListedWindows(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenWindowsWith(FILE_FLAG_OPEN_REPARSE_POINT, path, source, message);
 }
 
 void CloseWindows(void*, ByteSource* source) {
@@ -165,6 +182,7 @@ FileAccess WindowsFileAccess() {
   FileAccess access;
   access.open = OpenWindows;
   access.close = CloseWindows;
+  access.openListed = OpenListedWindows;
   access.isFolder = IsWindowsFolder;
   access.listFolder = ListWindowsFolder;
   access.separator = '\\';

@@ -27,7 +27,8 @@ FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options,
   }
   ByteSource source;
   std::string message;
-  int openCode = access.open(access.context, target.path, &source, &message);
+  auto open = target.listed && access.openListed != nullptr ? access.openListed : access.open;
+  int openCode = open(access.context, target.path, &source, &message);
   if (openCode != 0) {
     FindingKind kind = openCode == kExitInUse ? FindingKind::kInUse : FindingKind::kOpenFailed;
     report.result = ResultWithoutReading(kind, message);

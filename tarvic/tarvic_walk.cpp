@@ -34,7 +34,7 @@ void WalkFolder(const std::string& root, const FileAccess& access, std::vector<C
       if (entry.kind == EntryKind::kFolder) {
         pending.push_back(JoinPath(folder, entry.name, access.separator));
       } else if (entry.kind == EntryKind::kFile && HasFlvExtension(entry.name)) {
-        found->push_back({JoinPath(folder, entry.name, access.separator), std::string()});
+        found->push_back({JoinPath(folder, entry.name, access.separator), std::string(), true});
       }
     }
   }

@@ -10,6 +10,7 @@
 struct CheckTarget {
   std::string path;
   std::string unreadable;
+  bool listed = false;  // found by the walk, not named: opened without following a link
 };
 
 // Whether name ends in .flv, in any case.

@@ -23,6 +23,7 @@ constexpr int kCommandFrame = 5;
 #endif
 
 struct Walk {
+  explicit Walk(BufferedReader& kept) : reader(kept) {}
   BufferedReader& reader;
   const CheckOptions* options = nullptr;
   CheckResult* result = nullptr;
@@ -437,7 +438,7 @@ CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options) {
 CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options, BufferedReader* reader) {
   CheckResult result;
   result.fileSize = source.size;
-  Walk walk{*reader};
+  Walk walk(*reader);
   walk.options = &options;
   walk.result = &result;
   size_t capacity = source.size < kReaderBufferSize ? static_cast<size_t>(source.size) + 1 : kReaderBufferSize;

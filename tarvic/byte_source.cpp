@@ -30,7 +30,8 @@ ByteSource MakeMemorySource(MemorySource& memory) {
 void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacity) {
   reader.source = &source;
   constexpr size_t kAlignment = 4096;
-  reader.buffer.assign(capacity + kAlignment, 0);
+  // A reader kept for many files keeps its storage: no new allocation, no pages faulted in again.
+  if (reader.buffer.size() < capacity + kAlignment) reader.buffer.resize(capacity + kAlignment);
   size_t misalignment = reinterpret_cast<uintptr_t>(reader.buffer.data()) % kAlignment;
   reader.bytes = reader.buffer.data() + (misalignment == 0 ? 0 : kAlignment - misalignment);
   reader.capacity = capacity;

@@ -39,6 +39,7 @@ struct BufferedReader {
 constexpr size_t kReaderBufferSize = 1 << 20;
 constexpr size_t kJumpReadSize = 64 << 10;
 
+// Points reader at source, with a buffer of capacity bytes: its storage is kept when big enough.
 void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacity = kReaderBufferSize);
 
 // Copies size bytes at offset into dst; false (and failed set) when they could not all be read.

@@ -1,4 +1,4 @@
-// The Linux file layer: open without blocking, refuse folders, detect writers, read with pread.
+// The Linux file layer: open without blocking, refuse folders, detect writers, read with pread, list folders.
 #include "file_access_posix.h"
 
 #include "flv_checker.h"
@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,11 +33,12 @@ bool DescriptorSize(void* context, uint64_t* size) {
   return true;
 }
 
-int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* message) {
+int OpenPosixWith(int extraFlags, const std::string& path, ByteSource* source, std::string* message) {
   // O_NONBLOCK keeps a named pipe from stalling the open; such a thing is refused below.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
   if (fd < 0) {
-    *message = std::string("cannot open: ") + std::strerror(errno);
+    *message = errno == ELOOP && (extraFlags & O_NOFOLLOW) ? std::string("became a link since its folder was read")
+                                                           : std::string("cannot open: ") + std::strerror(errno);
     return kExitUnjudged;
   }
   struct stat info;
@@ -66,11 +68,60 @@ int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* m
   return 0;
 }
 
+int OpenPosix(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenPosixWith(0, path, source, message);
+}
+
+// A file the walk listed as a regular one: a link put in its place since is not read through.
+int OpenListedPosix(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenPosixWith(O_NOFOLLOW, path, source, message);
+}
+
 void ClosePosix(void*, ByteSource* source) {
   PosixFile* file = static_cast<PosixFile*>(source->context);
   close(file->fd);
   delete file;
   source->context = nullptr;
+}
+
+bool IsPosixFolder(void*, const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The kind of one entry as it is, a link never followed.
+EntryKind KindAt(int folder, const dirent* entry) {
+  if (entry->d_type == DT_REG) return EntryKind::kFile;
+  if (entry->d_type == DT_DIR) return EntryKind::kFolder;
+  if (entry->d_type != DT_UNKNOWN) return EntryKind::kOther;
+  struct stat info;  // a file system that does not fill in d_type
+  if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kOther;
+  return S_ISREG(info.st_mode) ? EntryKind::kFile : S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+}
+
+bool ListPosixFolder(void*, const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
+  // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+  if (listing == nullptr) {
+    *message = std::string("cannot read the folder: ") + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  bool complete = true;
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      complete = errno == 0;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    entries->push_back({entry->d_name, KindAt(fd, entry)});
+  }
+  if (!complete) *message = std::string("cannot read the whole folder: ") + std::strerror(errno);
+  closedir(listing);
+  return complete;
 }
 
 }  // namespace
@@ -91,5 +142,9 @@ FileAccess PosixFileAccess() {
   FileAccess access;
   access.open = OpenPosix;
   access.close = ClosePosix;
+  access.openListed = OpenListedPosix;
+  access.isFolder = IsPosixFolder;
+  access.listFolder = ListPosixFolder;
+  access.separator = '/';
   return access;
 }

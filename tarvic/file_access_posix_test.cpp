@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "flv_checker.h"
@@ -71,6 +74,41 @@ TEST(FileAccessPosix, AFileOpenForWritingIsInUse) {
   ASSERT_EQ(OpenWith(path, &source, &message), 0) << message;
   PosixFileAccess().close(nullptr, &source);
   RemoveScratch(path);
+}
+
+// A file the walk listed and that became a link before its turn is not read through; a named
+// link is, as the user asked for it. The listing names links as neither file nor folder.
+TEST(FileAccessPosix, AListedFileThatBecameALinkIsNotFollowed) {
+  std::string real = ScratchPath("real.flv");
+  std::string folder = real.substr(0, real.rfind('/'));
+  std::string link = folder + "/swapped.flv";
+  SyntheticPlan plan;
+  plan.audioFrames = 50;
+  ASSERT_TRUE(WriteWholeFile(real, BuildSyntheticFlv(plan)));
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
+  FileAccess access = PosixFileAccess();
+  ByteSource source;
+  std::string message;
+  EXPECT_EQ(access.openListed(access.context, link, &source, &message), kExitUnjudged);
+  EXPECT_EQ(message, "became a link since its folder was read");
+  ASSERT_EQ(access.open(access.context, link, &source, &message), 0) << message;
+  access.close(access.context, &source);
+  ASSERT_EQ(access.openListed(access.context, real, &source, &message), 0) << message;
+  access.close(access.context, &source);
+
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(access.listFolder(access.context, folder, &entries, &message)) << message;
+  std::map<std::string, EntryKind> kinds;
+  for (const FolderEntry& entry : entries) kinds[entry.name] = entry.kind;
+  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{
+                       {"real.flv", EntryKind::kFile}, {"swapped.flv", EntryKind::kOther}, {"sub", EntryKind::kFolder}}));
+  EXPECT_TRUE(access.isFolder(access.context, folder + "/sub"));
+  EXPECT_FALSE(access.isFolder(access.context, real));
+  EXPECT_FALSE(access.listFolder(access.context, real, &entries, &message));
+  unlink(link.c_str());
+  rmdir((folder + "/sub").c_str());
+  RemoveScratch(real);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The Windows file layer: wide-character opens with write sharing denied, and overlapped-offset reads.
+// The Windows file layer: wide-character opens with write sharing denied, overlapped-offset reads, and
+// folder listings that name no link, junction or 8.3 short name.
 #include "file_access_windows.h"
 
 #include <windows.h>
+
+#include <cwchar>
 
 #include "flv_checker.h"
 
@@ -41,7 +44,7 @@ std::wstring OpenablePath(const std::wstring& path) {
   return L"\\\\?\\" + translated;
 }
 
-int OpenWindows(void*, const std::string& path, ByteSource* source, std::string* message) {
+int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* source, std::string* message) {
   std::wstring wide = OpenablePath(WideFromUtf8(path));
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -49,7 +52,7 @@ int OpenWindows(void*, const std::string& path, ByteSource* source, std::string*
     return kExitUnjudged;
   }
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | extraFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
@@ -60,6 +63,14 @@ int OpenWindows(void*, const std::string& path, ByteSource* source, std::string*
     return kExitUnjudged;
   }
   LARGE_INTEGER size;
+  BY_HANDLE_FILE_INFORMATION information;
+  if ((extraFlags & FILE_FLAG_OPEN_REPARSE_POINT) &&
+      (!GetFileInformationByHandle(handle, &information) ||
+       (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))) {
+    *message = "became a link since its folder was read";
+    CloseHandle(handle);
+    return kExitUnjudged;
+  }
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
     *message = "not a regular file";
     CloseHandle(handle);
@@ -74,11 +85,95 @@ int OpenWindows(void*, const std::string& path, ByteSource* source, std::string*
   return 0;
 }
 
+int OpenWindows(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenWindowsWith(0, path, source, message);
+}
+
+// A file the walk listed: a junction or link put in its place since is opened as itself and refused.
+int OpenListedWindows(void*, const std::string& path, ByteSource* source, std::string* message) {
+  return OpenWindowsWith(FILE_FLAG_OPEN_REPARSE_POINT, path, source, message);
+}
+
 void CloseWindows(void*, ByteSource* source) {
   WindowsFile* file = static_cast<WindowsFile*>(source->context);
   CloseHandle(file->handle);
   delete file;
   source->context = nullptr;
+}
+
+bool IsWindowsFolder(void*, const std::string& path) {
+  DWORD attributes = GetFileAttributesW(OpenablePath(WideFromUtf8(path)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Where path really lies, every link on the way followed; empty when that cannot be told.
+std::wstring FinalPathOf(const std::wstring& path) {
+  HANDLE handle = CreateFileW(OpenablePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::wstring();
+  std::wstring final(32768, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, &final[0], static_cast<DWORD>(final.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(handle);
+  if (length == 0 || length >= final.size()) return std::wstring();
+  final.resize(length);
+  return final;
+}
+
+std::wstring JoinWide(const std::wstring& folder, const wchar_t* name) {
+  if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) return folder + name;
+  return folder + L'\\' + name;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// A junction or symbolic link shows its reparse point; a Linux link under Wine may show as a
+// plain file or folder, and only where it really leads tells it from one.
+EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, const std::wstring& realFolder) {
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kOther;
+  bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  std::wstring real = FinalPathOf(JoinWide(folder, data.cFileName));
+  if (real.empty()) {
+    // Cannot be told: a folder is left alone; a file is named, and its open will say what is wrong.
+    return isFolder ? EntryKind::kOther : EntryKind::kFile;
+  }
+  if (!SameName(real, JoinWide(realFolder, data.cFileName))) return EntryKind::kOther;
+  return isFolder ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+bool ListWindowsFolder(void*, const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
+  std::wstring wideFolder = WideFromUtf8(folder);
+  while (wideFolder.size() > 3 && (wideFolder.back() == L'\\' || wideFolder.back() == L'/')) wideFolder.pop_back();
+  std::wstring realFolder = FinalPathOf(wideFolder);
+  if (realFolder.empty()) {
+    *message = "cannot read the folder (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  std::wstring pattern = JoinWide(wideFolder, L"*");
+  WIN32_FIND_DATAW data;
+  // The basic level leaves out the 8.3 short names: only the real names are ever matched.
+  HANDLE find = FindFirstFileExW(OpenablePath(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    *message = "cannot read the folder (error " + std::to_string(error) + ")";
+    return false;
+  }
+  do {
+    if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0) continue;
+    entries->push_back({Utf8FromWide(data.cFileName), KindOfEntry(data, wideFolder, realFolder)});
+  } while (FindNextFileW(find, &data));
+  DWORD error = GetLastError();
+  FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) {
+    *message = "cannot read the whole folder (error " + std::to_string(error) + ")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -87,6 +182,10 @@ FileAccess WindowsFileAccess() {
   FileAccess access;
   access.open = OpenWindows;
   access.close = CloseWindows;
+  access.openListed = OpenListedWindows;
+  access.isFolder = IsWindowsFolder;
+  access.listFolder = ListWindowsFolder;
+  access.separator = '\\';
   return access;
 }
 

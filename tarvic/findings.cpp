@@ -6,54 +6,58 @@
 
 namespace {
 
+// A finding's code is what scripts read from the JSON: once given, a code keeps its meaning and
+// is never reused or renumbered. A new kind takes the next free number.
 struct KindInfo {
   FindingKind kind;
+  int code;
   int exitCode;
   Severity severity;
+  const char* about;  // what the code means, as the README's table of codes gives it
 };
 
 constexpr KindInfo kKinds[] = {
-    {FindingKind::kFileTooShort, kExitNotFlv, Severity::kError},
-    {FindingKind::kNoSignature, kExitNotFlv, Severity::kError},
-    {FindingKind::kBadVersion, kExitNotFlv, Severity::kError},
-    {FindingKind::kDataOffsetOutside, kExitNotFlv, Severity::kError},
-    {FindingKind::kTruncatedPreviousTagSize, kExitTruncated, Severity::kError},
-    {FindingKind::kTruncatedTagHeader, kExitTruncated, Severity::kError},
-    {FindingKind::kTruncatedTagBody, kExitTruncated, Severity::kError},
-    {FindingKind::kPreviousTagSizeMismatch, kExitDamaged, Severity::kError},
-    {FindingKind::kUnknownTagType, kExitDamaged, Severity::kError},
-    {FindingKind::kZeroFilled, kExitDamaged, Severity::kError},
-    {FindingKind::kTrailingBytes, kExitDamaged, Severity::kError},
-    {FindingKind::kDurationMismatch, kExitDurationMismatch, Severity::kError},
-    {FindingKind::kNoMedia, kExitNoMedia, Severity::kError},
-    {FindingKind::kAudioBackwards, kExitBackwards, Severity::kError},
-    {FindingKind::kVideoBackwards, kExitBackwards, Severity::kError},
-    {FindingKind::kZeroRunInFrame, kExitDamagedFrame, Severity::kError},
-    {FindingKind::kNalLengthPastFrame, kExitDamagedFrame, Severity::kError},
-    {FindingKind::kReadFailed, kExitUnjudged, Severity::kError},
-    {FindingKind::kSizeChanged, kExitUnjudged, Severity::kError},
-    {FindingKind::kOpenFailed, kExitUnjudged, Severity::kError},
-    {FindingKind::kInUse, kExitInUse, Severity::kError},
-    {FindingKind::kLongHeader, kExitSound, Severity::kInfo},
-    {FindingKind::kHeaderReservedBits, kExitSound, Severity::kWarning},
-    {FindingKind::kFirstPreviousTagSizeNotZero, kExitSound, Severity::kWarning},
-    {FindingKind::kPreviousTagSizeWithoutHeader, kExitSound, Severity::kWarning},
-    {FindingKind::kNoFinalPreviousTagSize, kExitSound, Severity::kInfo},
-    {FindingKind::kTagReservedBits, kExitSound, Severity::kWarning},
-    {FindingKind::kEncryptedTag, kExitSound, Severity::kWarning},
-    {FindingKind::kStreamIdNotZero, kExitSound, Severity::kWarning},
-    {FindingKind::kZeroLengthBody, kExitSound, Severity::kWarning},
-    {FindingKind::kNoMetaData, kExitSound, Severity::kWarning},
-    {FindingKind::kMetaDataUnparsable, kExitSound, Severity::kWarning},
-    {FindingKind::kMetaDataTooLarge, kExitSound, Severity::kWarning},
-    {FindingKind::kMetaDataRepeated, kExitSound, Severity::kInfo},
-    {FindingKind::kDurationNotJudged, kExitSound, Severity::kInfo},
-    {FindingKind::kMetaDataDisagrees, kExitSound, Severity::kWarning},
-    {FindingKind::kHeaderFlagMismatch, kExitSound, Severity::kWarning},
-    {FindingKind::kNoKeyframe, kExitSound, Severity::kWarning},
-    {FindingKind::kCodecChange, kExitSound, Severity::kWarning},
-    {FindingKind::kAudioVideoDrift, kExitSound, Severity::kWarning},
-    {FindingKind::kStreamSummary, kExitSound, Severity::kInfo},
+    {FindingKind::kFileTooShort, 1, kExitNotFlv, Severity::kError, "shorter than the FLV header"},
+    {FindingKind::kNoSignature, 2, kExitNotFlv, Severity::kError, "no FLV signature"},
+    {FindingKind::kBadVersion, 3, kExitNotFlv, Severity::kError, "a version other than 1"},
+    {FindingKind::kDataOffsetOutside, 4, kExitNotFlv, Severity::kError, "the data offset points outside the file"},
+    {FindingKind::kTruncatedPreviousTagSize, 5, kExitTruncated, Severity::kError, "ends inside a PreviousTagSize"},
+    {FindingKind::kTruncatedTagHeader, 6, kExitTruncated, Severity::kError, "ends inside a tag header"},
+    {FindingKind::kTruncatedTagBody, 7, kExitTruncated, Severity::kError, "ends inside a tag body"},
+    {FindingKind::kPreviousTagSizeMismatch, 8, kExitDamaged, Severity::kError, "a PreviousTagSize that breaks the file's rule"},
+    {FindingKind::kUnknownTagType, 9, kExitDamaged, Severity::kError, "an unknown tag type"},
+    {FindingKind::kZeroFilled, 10, kExitDamaged, Severity::kError, "zero bytes where a tag should be"},
+    {FindingKind::kTrailingBytes, 11, kExitDamaged, Severity::kError, "bytes after the last tag that are not a tag"},
+    {FindingKind::kDurationMismatch, 12, kExitDurationMismatch, Severity::kError, "the onMetaData duration differs from the stream's"},
+    {FindingKind::kNoMedia, 13, kExitNoMedia, Severity::kError, "no audio or video tag"},
+    {FindingKind::kAudioBackwards, 14, kExitBackwards, Severity::kError, "audio timestamps run backwards"},
+    {FindingKind::kVideoBackwards, 15, kExitBackwards, Severity::kError, "video timestamps run backwards"},
+    {FindingKind::kZeroRunInFrame, 16, kExitDamagedFrame, Severity::kError, "a run of zero bytes inside a NAL unit"},
+    {FindingKind::kNalLengthPastFrame, 17, kExitDamagedFrame, Severity::kError, "a NAL length that runs past the frame's end"},
+    {FindingKind::kReadFailed, 18, kExitUnjudged, Severity::kError, "a read failed"},
+    {FindingKind::kSizeChanged, 19, kExitUnjudged, Severity::kError, "the file changed size while it was read"},
+    {FindingKind::kOpenFailed, 20, kExitUnjudged, Severity::kError, "cannot be opened or listed: missing, unreadable, a folder"},
+    {FindingKind::kInUse, 21, kExitInUse, Severity::kError, "another program has the file open for writing"},
+    {FindingKind::kLongHeader, 22, kExitSound, Severity::kInfo, "a header longer than 9 bytes"},
+    {FindingKind::kHeaderReservedBits, 23, kExitSound, Severity::kWarning, "reserved header flag bits are set"},
+    {FindingKind::kFirstPreviousTagSizeNotZero, 24, kExitSound, Severity::kWarning, "the first PreviousTagSize is not 0"},
+    {FindingKind::kPreviousTagSizeWithoutHeader, 25, kExitSound, Severity::kWarning, "PreviousTagSize counts the body alone"},
+    {FindingKind::kNoFinalPreviousTagSize, 26, kExitSound, Severity::kInfo, "the last tag has no PreviousTagSize"},
+    {FindingKind::kTagReservedBits, 27, kExitSound, Severity::kWarning, "reserved tag bits are set"},
+    {FindingKind::kEncryptedTag, 28, kExitSound, Severity::kWarning, "an encrypted tag"},
+    {FindingKind::kStreamIdNotZero, 29, kExitSound, Severity::kWarning, "a stream id other than 0"},
+    {FindingKind::kZeroLengthBody, 30, kExitSound, Severity::kWarning, "a tag with an empty body"},
+    {FindingKind::kNoMetaData, 31, kExitSound, Severity::kWarning, "no onMetaData"},
+    {FindingKind::kMetaDataUnparsable, 32, kExitSound, Severity::kWarning, "a script tag that cannot be parsed"},
+    {FindingKind::kMetaDataTooLarge, 33, kExitSound, Severity::kWarning, "a script tag too large to read"},
+    {FindingKind::kMetaDataRepeated, 34, kExitSound, Severity::kInfo, "another onMetaData"},
+    {FindingKind::kDurationNotJudged, 35, kExitSound, Severity::kInfo, "the duration cannot be compared"},
+    {FindingKind::kMetaDataDisagrees, 36, kExitSound, Severity::kWarning, "onMetaData disagrees with the content"},
+    {FindingKind::kHeaderFlagMismatch, 37, kExitSound, Severity::kWarning, "header flags that do not match the streams"},
+    {FindingKind::kNoKeyframe, 38, kExitSound, Severity::kWarning, "video without a keyframe"},
+    {FindingKind::kCodecChange, 39, kExitSound, Severity::kWarning, "a codec change within a stream"},
+    {FindingKind::kAudioVideoDrift, 40, kExitSound, Severity::kWarning, "audio and video end more than 5 s apart"},
+    {FindingKind::kStreamSummary, 41, kExitSound, Severity::kInfo, "what a stream holds"},
 };
 
 constexpr size_t kKindRows = sizeof kKinds / sizeof kKinds[0];
@@ -67,6 +71,30 @@ constexpr bool RowsFollowTheEnum() {
   return true;
 }
 static_assert(RowsFollowTheEnum(), "one row per finding kind, in the order of the enum");
+
+// Codes are positive and each names one kind.
+constexpr bool CodesAreDistinct() {
+  for (size_t i = 0; i < kKindRows; i++) {
+    if (kKinds[i].code <= 0) return false;
+    for (size_t k = i + 1; k < kKindRows; k++) {
+      if (kKinds[i].code == kKinds[k].code) return false;
+    }
+  }
+  return true;
+}
+static_assert(CodesAreDistinct(), "one code per finding kind");
+constexpr int PinnedCode(FindingKind kind) {
+  for (const KindInfo& info : kKinds) {
+    if (info.kind == kind) return info.code;
+  }
+  return 0;
+}
+// Codes that scripts already read, pinned: rows may move, their numbers may not.
+static_assert(PinnedCode(FindingKind::kFileTooShort) == 1 && PinnedCode(FindingKind::kTruncatedTagBody) == 7 &&
+                  PinnedCode(FindingKind::kZeroRunInFrame) == 16 && PinnedCode(FindingKind::kNalLengthPastFrame) == 17 &&
+                  PinnedCode(FindingKind::kOpenFailed) == 20 && PinnedCode(FindingKind::kInUse) == 21 &&
+                  PinnedCode(FindingKind::kNoMetaData) == 31 && PinnedCode(FindingKind::kStreamSummary) == 41,
+              "finding codes are never renumbered");
 
 struct Verdict {
   int exitCode;
@@ -98,6 +126,7 @@ constexpr bool VerdictsAreDistinct() {
   return true;
 }
 static_assert(VerdictsAreDistinct(), "one verdict per exit code");
+static_assert(sizeof kVerdicts / sizeof kVerdicts[0] == kVerdictCount, "kVerdictCount counts the verdicts");
 
 // Every exit code a finding gives has its verdict row.
 constexpr bool EveryKindHasAVerdict() {
@@ -134,6 +163,10 @@ Severity SeverityOf(FindingKind kind) { return InfoOf(kind).severity; }
 
 int ExitCodeOf(FindingKind kind) { return InfoOf(kind).exitCode; }
 
+int FindingCodeOf(FindingKind kind) { return InfoOf(kind).code; }
+
+const char* FindingCodeMeaning(FindingKind kind) { return InfoOf(kind).about; }
+
 const char* SeverityName(Severity severity) {
   switch (severity) {
     case Severity::kInfo: return "info";
@@ -154,6 +187,14 @@ const char* VerdictKeyword(int exitCode) {
 }
 
 bool IsKnownExitCode(int exitCode) { return VerdictOf(exitCode) != nullptr; }
+
+size_t VerdictIndex(int exitCode) {
+  const Verdict* verdict = VerdictOf(exitCode);
+  if (verdict == nullptr) verdict = VerdictOf(kExitUnjudged);
+  return static_cast<size_t>(verdict - kVerdicts);
+}
+
+int VerdictExitCodeAt(size_t index) { return kVerdicts[index < kVerdictCount ? index : 0].exitCode; }
 
 int CombineExitCodes(int current, int found) {
   if (found <= 0) return current;

@@ -69,6 +69,9 @@ enum class FindingKind {
 
 Severity SeverityOf(FindingKind kind);
 int ExitCodeOf(FindingKind kind);
+// The stable number of a finding kind that the JSON carries, and what it means.
+int FindingCodeOf(FindingKind kind);
+const char* FindingCodeMeaning(FindingKind kind);
 const char* SeverityName(Severity severity);
 
 // The one wording of an exit code, used by the report, the help and the README alike.
@@ -77,6 +80,11 @@ const char* VerdictText(int exitCode);
 const char* VerdictKeyword(int exitCode);
 // Whether exitCode is one the checker gives.
 bool IsKnownExitCode(int exitCode);
+
+// The verdicts in the order the help lists them, for counting them: one per exit code.
+constexpr size_t kVerdictCount = 11;
+size_t VerdictIndex(int exitCode);  // an unknown code counts as could not be judged
+int VerdictExitCodeAt(size_t index);
 
 // The smaller positive code wins; codes of 0 and below never replace a fault.
 int CombineExitCodes(int current, int found);

@@ -23,9 +23,10 @@ constexpr int kCommandFrame = 5;
 #endif
 
 struct Walk {
+  explicit Walk(BufferedReader& kept) : reader(kept) {}
+  BufferedReader& reader;
   const CheckOptions* options = nullptr;
   CheckResult* result = nullptr;
-  BufferedReader reader;
   TagWalker tags;
   std::vector<uint8_t> scriptBody;  // grows to kScriptBodyLimit at most
   uint32_t kindCounts[static_cast<size_t>(FindingKind::kCount)] = {};
@@ -430,9 +431,14 @@ bool SizeStillIs(const ByteSource& source, uint64_t size) {
 }  // namespace
 
 CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options) {
+  BufferedReader reader;
+  return CheckFlv(source, options, &reader);
+}
+
+CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options, BufferedReader* reader) {
   CheckResult result;
   result.fileSize = source.size;
-  Walk walk;
+  Walk walk(*reader);
   walk.options = &options;
   walk.result = &result;
   size_t capacity = source.size < kReaderBufferSize ? static_cast<size_t>(source.size) + 1 : kReaderBufferSize;

@@ -51,3 +51,5 @@ constexpr int kFindingsPerKind = 5;
 // Walks the file once, in order: the tag structure through flv_tags.h, the frames of H.264 and
 // HEVC video through frame_walk.h, then the checks that need the whole stream.
 CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options);
+// The same through reader, whose buffer a caller that checks many files keeps from one to the next.
+CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options, BufferedReader* reader);

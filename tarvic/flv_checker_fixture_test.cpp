@@ -177,4 +177,27 @@ INSTANTIATE_TEST_SUITE_P(Real, Fixture, testing::ValuesIn(kFixtures), [](const t
   return name.substr(0, name.find('.'));
 });
 
+// One reader kept across files of every size, whole and cut, as each worker of a run keeps it:
+// the verdicts and findings are those of a fresh reader for each file.
+TEST(FixtureChecks, AReaderKeptAcrossFilesJudgesEachAlone) {
+  BufferedReader kept;
+  for (int round = 0; round < 2; round++) {
+    for (const char* name : kFixtures) {
+      Bytes bytes = LoadFixture(name);
+      for (size_t size : {bytes.size(), bytes.size() / 2, size_t{20}, bytes.size() - 1}) {
+        CheckResult fresh = CheckPrefix(bytes, size);
+        MemorySource memory{bytes.data(), size};
+        ByteSource source = MakeMemorySource(memory);
+        CheckResult reused = CheckFlv(source, CheckOptions(), &kept);
+        EXPECT_EQ(reused.exitCode, fresh.exitCode) << name << " " << size;
+        ASSERT_EQ(reused.findings.size(), fresh.findings.size()) << name << " " << size;
+        for (size_t i = 0; i < fresh.findings.size(); i++) {
+          EXPECT_EQ(reused.findings[i].message, fresh.findings[i].message) << name << " " << size;
+          EXPECT_EQ(reused.findings[i].offset, fresh.findings[i].offset) << name << " " << size;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

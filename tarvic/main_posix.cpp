@@ -1,5 +1,6 @@
 // The Linux command-line program: argv in, report on stdout, verdict as the exit code.
 #include <cstdio>
+#include <string>
 
 #include "file_access_posix.h"
 #include "tarvic_args.h"
@@ -8,6 +9,11 @@
 int main(int argc, char** argv) {
   TarvicOptions options = ParseTarvicArguments(TokensFromArgv(argc, argv), std::string());
   RunOutput output;
+  // Each file's report goes out as soon as it is its turn, so a long run shows its progress.
+  output.write = [](void*, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  };
   int exitCode = RunTarvic(options, PosixFileAccess(), &output);
   std::fputs(output.out.c_str(), stdout);
   std::fputs(output.err.c_str(), stderr);

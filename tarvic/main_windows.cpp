@@ -19,6 +19,7 @@ int main() {
   size_t start = ProgramNameLength(line, ModulePath());
   TarvicOptions options = ParseTarvicArguments(SplitWindowsArguments(line, start), line);
   RunOutput output;
+  output.write = [](void*, const std::string& text) { WriteUtf8To(STD_OUTPUT_HANDLE, text); };
   int exitCode = RunTarvic(options, WindowsFileAccess(), &output);
   WriteUtf8To(STD_OUTPUT_HANDLE, output.out);
   WriteUtf8To(STD_ERROR_HANDLE, output.err);

@@ -22,7 +22,7 @@ std::string JsonFinding(const Finding& finding) {
   char head[160];
   std::snprintf(head, sizeof head, "{\"offset\":%llu,\"severity\":\"%s\",\"code\":%d,\"message\":\"",
                 static_cast<unsigned long long>(finding.offset), SeverityName(SeverityOf(finding.kind)),
-                ExitCodeOf(finding.kind));
+                FindingCodeOf(finding.kind));
   return head + JsonEscape(finding.message) + "\"}";
 }
 
@@ -30,15 +30,18 @@ std::string JsonFile(const FileReport& report) {
   const CheckResult& result = report.result;
   char numbers[200];
   std::snprintf(numbers, sizeof numbers, "\",\"exitCode\":%d,\"verdict\":\"%s\",\"size\":%llu,\"findingsLeftOut\":%llu,",
-                result.exitCode, VerdictText(result.exitCode), static_cast<unsigned long long>(result.fileSize),
+                result.exitCode, VerdictKeyword(result.exitCode), static_cast<unsigned long long>(result.fileSize),
                 static_cast<unsigned long long>(result.findingsLeftOut));
-  std::string json = "{\"file\":\"" + JsonEscape(report.path) + numbers + "\"findings\":[";
+  std::string json = "{\"path\":\"" + JsonEscape(report.path) + numbers + "\"findings\":[";
   for (size_t i = 0; i < result.findings.size(); i++) {
     if (i > 0) json += ",";
     json += JsonFinding(result.findings[i]);
   }
   return json + "]}";
 }
+
+// The usage error is no verdict on a file: the summary leaves it out.
+bool CountsAsFileVerdict(int exitCode) { return exitCode != kExitUsage; }
 
 }  // namespace
 
@@ -64,13 +67,37 @@ std::string FormatTextReport(const FileReport& report) {
   return text + verdict + report.path + "\n";
 }
 
-std::string FormatJsonReport(const std::vector<FileReport>& reports, int exitCode) {
-  std::string json = "{\"exitCode\":" + std::to_string(exitCode) + ",\"files\":[";
-  for (size_t i = 0; i < reports.size(); i++) {
-    if (i > 0) json += ",";
-    json += JsonFile(reports[i]);
+std::string FormatJsonLine(const FileReport& report) { return JsonFile(report) + "\n"; }
+
+std::string FormatJsonReport(const std::vector<FileReport>& reports, int) {
+  std::string json;
+  for (const FileReport& report : reports) json += FormatJsonLine(report);
+  return json;
+}
+
+std::string FormatTextSummary(const RunCounts& counts) {
+  std::string text = "summary: " + std::to_string(counts.files) + (counts.files == 1 ? " file" : " files");
+  const char* separator = ": ";
+  for (size_t i = 0; i < kVerdictCount; i++) {
+    if (counts.perVerdict[i] == 0) continue;
+    text += separator + std::to_string(counts.perVerdict[i]) + " " + VerdictText(VerdictExitCodeAt(i));
+    separator = ", ";
   }
-  return json + "]}\n";
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "; exit code %d; %.2f s\n", counts.exitCode, counts.seconds);
+  return text + tail;
+}
+
+std::string FormatJsonSummary(const RunCounts& counts) {
+  std::string json = "{\"summary\":{\"files\":" + std::to_string(counts.files);
+  for (size_t i = 0; i < kVerdictCount; i++) {
+    int code = VerdictExitCodeAt(i);
+    if (!CountsAsFileVerdict(code)) continue;
+    json += ",\"" + std::string(VerdictKeyword(code)) + "\":" + std::to_string(counts.perVerdict[i]);
+  }
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "},\"exitCode\":%d,\"seconds\":%.3f}\n", counts.exitCode, counts.seconds);
+  return json + tail;
 }
 
 // The length of a well-formed UTF-8 sequence starting at i, or 0.

@@ -14,6 +14,19 @@ struct FileReport {
 // A result for a file that was never read: missing, a folder, in use...
 CheckResult ResultWithoutReading(FindingKind kind, const std::string& message);
 
+// What a run found, for its closing summary.
+struct RunCounts {
+  uint64_t files = 0;
+  uint64_t perVerdict[kVerdictCount] = {};  // by VerdictIndex
+  int exitCode = 0;
+  double seconds = 0;
+};
+
 std::string FormatTextReport(const FileReport& report);
+// One file as one line of JSON (JSON Lines), ending in a newline.
+std::string FormatJsonLine(const FileReport& report);
+// Every file's line, as a run without --summary prints them.
 std::string FormatJsonReport(const std::vector<FileReport>& reports, int exitCode);
+std::string FormatTextSummary(const RunCounts& counts);
+std::string FormatJsonSummary(const RunCounts& counts);
 std::string JsonEscape(const std::string& text);

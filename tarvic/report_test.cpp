@@ -23,11 +23,29 @@ TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
   EXPECT_EQ(text.substr(lastLine + 1, 31), "verdict 3: damaged structure: D");
 }
 
-TEST(Report, JsonEscapesAndCarriesTheCodes) {
-  std::string json = FormatJsonReport({DamagedReport()}, 3);
-  EXPECT_EQ(json.rfind("{\"exitCode\":3,\"files\":[{\"file\":\"D:\\\\Rec\\\\\\\"odd\\\"\\tname.flv\"", 0), 0u) << json;
-  EXPECT_NE(json.find("{\"offset\":123,\"severity\":\"error\",\"code\":3,"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"severity\":\"warning\",\"code\":0"), std::string::npos) << json;
+TEST(Report, JsonLineEscapesAndCarriesTheCodes) {
+  std::string json = FormatJsonLine(DamagedReport());
+  EXPECT_EQ(json.rfind("{\"path\":\"D:\\\\Rec\\\\\\\"odd\\\"\\tname.flv\",\"exitCode\":3,\"verdict\":\"damaged_structure\",", 0), 0u)
+      << json;
+  // The finding's own stable code, not its exit code.
+  EXPECT_NE(json.find("{\"offset\":123,\"severity\":\"error\",\"code\":8,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"severity\":\"warning\",\"code\":31,"), std::string::npos) << json;
+  EXPECT_EQ(json.find('\n'), json.size() - 1) << "one line";
+}
+
+TEST(Report, SummariesCountEachVerdict) {
+  RunCounts counts;
+  counts.files = 4;
+  counts.perVerdict[VerdictIndex(kExitSound)] = 2;
+  counts.perVerdict[VerdictIndex(kExitTruncated)] = 1;
+  counts.perVerdict[VerdictIndex(kExitUnjudged)] = 1;
+  counts.exitCode = kExitTruncated;
+  counts.seconds = 1.25;
+  EXPECT_EQ(FormatTextSummary(counts), "summary: 4 files: 2 sound, 1 truncated, 1 could not be judged; exit code 2; 1.25 s\n");
+  EXPECT_EQ(FormatJsonSummary(counts),
+            "{\"summary\":{\"files\":4,\"sound\":2,\"not_flv\":0,\"truncated\":1,\"damaged_structure\":0,"
+            "\"duration_mismatch\":0,\"no_media\":0,\"timestamps_backwards\":0,\"damaged_frame_data\":0,"
+            "\"unjudgeable\":1,\"in_use\":0},\"exitCode\":2,\"seconds\":1.250}\n");
 }
 
 TEST(Report, JsonEscapeKeepsUtf8AndEscapesTheRest) {

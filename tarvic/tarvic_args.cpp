@@ -1,6 +1,7 @@
 // Splits and reads Tarvic's command line without any platform call.
 #include "tarvic_args.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,11 +25,18 @@ bool IsWholeNumber(const std::string& text, int* value) {
 
 bool Is(const ArgToken& token, const char* text) { return !token.quoted && token.text == text; }
 
-bool IsFlag(const ArgToken& token) { return Is(token, "-n") || Is(token, "--json"); }
+bool IsFlag(const ArgToken& token) {
+  for (const char* flag : {"-n", "--json", "-r", "--recursive", "-q", "--errors-only", "--summary"}) {
+    if (Is(token, flag)) return true;
+  }
+  return false;
+}
+
+bool TakesNumber(const ArgToken& token) { return Is(token, "-d") || Is(token, "-j") || Is(token, "--jobs"); }
 
 bool IsMarginAt(const std::vector<ArgToken>& tokens, size_t i) {
   int value;
-  return i + 1 < tokens.size() && Is(tokens[i], "-d") && IsWholeNumber(tokens[i + 1].text, &value);
+  return i + 1 < tokens.size() && TakesNumber(tokens[i]) && IsWholeNumber(tokens[i + 1].text, &value);
 }
 
 // True when tokens[from, until) hold nothing but options, so they end the path before them.
@@ -160,6 +168,20 @@ TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const st
     } else if (token.text == "--json") {
       options.json = true;
       i++;
+    } else if (token.text == "-r" || token.text == "--recursive") {
+      options.recursive = true;
+      i++;
+    } else if (token.text == "-q" || token.text == "--errors-only") {
+      options.errorsOnly = true;
+      i++;
+    } else if (token.text == "--summary") {
+      options.summary = true;
+      i++;
+    } else if (token.text == "-j" || token.text == "--jobs") {
+      if (i + 1 >= tokens.size() || !IsWholeNumber(tokens[i + 1].text, &options.jobs) || options.jobs < 1) {
+        options.error = token.text + " needs a number of files at once, 1 or more";
+      }
+      i += 2;
     } else if (token.text == "-h" || token.text == "--help") {
       options.help = true;
       i++;
@@ -187,24 +209,108 @@ TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const st
   return options;
 }
 
+namespace {
+
+constexpr OptionHelp kOptionHelp[] = {
+    {"-f FILE", "the file to check; an unquoted path may contain spaces"},
+    {"-r, --recursive", "a folder stands for every .flv file under it (any case), sorted by path"},
+    {"-j, --jobs N", "check N files at once (default: one per core); the report keeps its order"},
+    {"-n", "no report, only the exit code"},
+    {"-q, --errors-only", "report only the files that are not sound"},
+    {"--summary", "after the files, the count of each verdict and the time taken"},
+    {"--json", "JSON Lines: one object per file, then the summary's"},
+    {"-d SECONDS", "how far the metadata duration may differ from the stream (default 2)"},
+    {"-h, --help", "this text"},
+    {"--version", "the version"},
+};
+
+const char kSynopsis[] = "tarvic [-r] [-j N] [-n | -q] [--summary] [--json] [-d SECONDS] [-f] FILE...";
+const char kPurpose[] = "Checks FLV files for damage and exits with the verdict.";
+const char kFolderRule[] =
+    "With -r, links are not followed (neither to folders nor to files) and a folder that cannot\n"
+    "be read is reported as not judged and skipped. Each file is read once, front to back.\n";
+const char kSeveralFilesRule[] =
+    "Several problems in one file: the smallest positive code. Several files: the highest\n"
+    "positive code if any file is faulty, otherwise the lowest negative code if any could\n"
+    "not be judged or was in use, otherwise 0.\n";
+
+// Roff reads a leading dot or quote as a request, and a backslash and a hyphen as markup.
+std::string RoffText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+  return out;
+}
+
+// The paragraph's lines as roff text lines.
+std::string RoffLines(const char* text) {
+  std::string out;
+  std::string line;
+  for (const char* p = text; *p != '\0'; p++) {
+    if (*p == '\n') {
+      out += RoffText(line) + "\n";
+      line.clear();
+    } else {
+      line += *p;
+    }
+  }
+  if (!line.empty()) out += RoffText(line) + "\n";
+  return out;
+}
+
+}  // namespace
+
+const OptionHelp* TarvicOptionHelp(size_t* count) {
+  *count = sizeof kOptionHelp / sizeof kOptionHelp[0];
+  return kOptionHelp;
+}
+
 const char* TarvicUsageText() {
-  static const std::string text =
-      std::string("usage: tarvic [-n] [--json] [-d SECONDS] [-f] FILE...\n"
-                  "Checks FLV files for damage and exits with the verdict.\n"
-                  "\n"
-                  "  -f FILE     the file to check; an unquoted path may contain spaces\n"
-                  "  -n          no report, only the exit code\n"
-                  "  -d SECONDS  how far the metadata duration may differ from the stream (default 2)\n"
-                  "  --json      the report as one JSON object\n"
-                  "  -h, --help  this text\n"
-                  "  --version   the version\n"
-                  "\n"
-                  "exit codes:\n") +
-      ExitCodeLines() +
-      "Several problems in one file: the smallest positive code. Several files: the highest\n"
-      "positive code if any file is faulty, otherwise the lowest negative code if any could\n"
-      "not be judged or was in use, otherwise 0.\n";
+  static const std::string text = [] {
+    std::string usage = std::string("usage: ") + kSynopsis + "\n" + kPurpose + "\n\n";
+    for (const OptionHelp& option : kOptionHelp) {
+      char line[200];
+      std::snprintf(line, sizeof line, "  %-18s %s\n", option.names, option.meaning);
+      usage += line;
+    }
+    return usage + "\n" + kFolderRule + "\nexit codes:\n" + ExitCodeLines() + kSeveralFilesRule;
+  }();
   return text.c_str();
+}
+
+std::string TarvicManPage() {
+  std::string page = ".TH TARVIC 1 \"\" \"tarvic " NORVANE_VERSION_DOTTED "\" \"User Commands\"\n";
+  page += ".SH NAME\ntarvic \\- check FLV files for damage\n";
+  page += ".SH SYNOPSIS\n.B " + RoffText(kSynopsis) + "\n";
+  page += ".SH DESCRIPTION\n" + RoffLines(kPurpose) + ".PP\n" + RoffLines(kFolderRule);
+  page += ".SH OPTIONS\n";
+  for (const OptionHelp& option : kOptionHelp) {
+    page += ".TP\n.B " + RoffText(option.names) + "\n" + RoffText(option.meaning) + "\n";
+  }
+  page += ".SH EXIT STATUS\n";
+  std::string codes = ExitCodeLines();
+  size_t start = 0;
+  while (start < codes.size()) {
+    size_t end = codes.find('\n', start);
+    std::string line = codes.substr(start, end - start);
+    size_t first = line.find_first_not_of(' ');
+    size_t gap = line.find("  ", first);
+    page += ".TP\n.B " + RoffText(line.substr(first, gap - first)) + "\n" +
+            RoffText(line.substr(line.find_first_not_of(' ', gap))) + "\n";
+    start = end + 1;
+  }
+  page += ".PP\n" + RoffLines(kSeveralFilesRule);
+  page += "On Linux the negative codes arrive as 255, 254 and 253, as exit statuses do there.\n";
+  page += ".SH SEE ALSO\nThe JSON schema and the finding codes: tarvic/README.md in the Norvane sources.\n";
+  return page;
 }
 
 const char* TarvicVersionText() { return "tarvic " NORVANE_VERSION_DOTTED "\n"; }

@@ -16,7 +16,11 @@ struct ArgToken {
 struct TarvicOptions {
   std::vector<std::string> files;
   bool quiet = false;  // -n: the exit code only
-  bool json = false;
+  bool json = false;   // JSON Lines: one object per file
+  bool recursive = false;   // -r: a folder stands for the .flv files under it
+  bool errorsOnly = false;  // -q: only files that are not sound are reported
+  bool summary = false;     // a line of counts per verdict after the files
+  int jobs = 0;             // -j: files checked at once; 0 means one per core
   bool help = false;
   bool version = false;
   int marginSeconds = 2;
@@ -34,8 +38,17 @@ std::vector<ArgToken> SplitWindowsArguments(const std::string& line, size_t offs
 std::vector<ArgToken> TokensFromArgv(int argc, char** argv);
 
 // Reads the options. After -f an unquoted path runs up to a trailing run of options
-// (-n, -d N, --json) or the next -f; rawLine, when given, keeps its spacing as typed.
+// (-n, -d N, --json and the other options) or the next -f; rawLine, when given, keeps its spacing as typed.
 TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const std::string& rawLine);
 
+// One option as the help and the manual page show it.
+struct OptionHelp {
+  const char* names;     // "-j, --jobs N"
+  const char* meaning;   // one line
+};
+const OptionHelp* TarvicOptionHelp(size_t* count);
+
 const char* TarvicUsageText();
+// The manual page (roff), from the same option rows and exit codes as the help.
+std::string TarvicManPage();
 const char* TarvicVersionText();

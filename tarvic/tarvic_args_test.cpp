@@ -81,4 +81,24 @@ TEST(TarvicArgs, SplitsWithTheRuntimeRules) {
   EXPECT_TRUE(tokens[1].quoted);
 }
 
+TEST(TarvicArgs, ArchiveOptions) {
+  TarvicOptions options = ParseLine("t.exe -r -j 4 --summary -q --json /srv/rec");
+  EXPECT_EQ(options.error, "");
+  EXPECT_TRUE(options.recursive && options.summary && options.errorsOnly && options.json);
+  EXPECT_EQ(options.jobs, 4);
+  EXPECT_EQ(options.files, (std::vector<std::string>{"/srv/rec"}));
+  TarvicOptions spelled = ParseLine("t.exe --recursive --jobs 2 --errors-only a b");
+  EXPECT_TRUE(spelled.recursive && spelled.errorsOnly);
+  EXPECT_EQ(spelled.jobs, 2);
+  EXPECT_EQ(ParseLine("t.exe a.flv").jobs, 0) << "0: one job per core";
+  // Trailing options end an unquoted path as -n and -d do.
+  TarvicOptions trailing = ParseLine(R"(t.exe -f D:\Rec\clip 01.flv -j 2 --summary)");
+  EXPECT_EQ(trailing.files, (std::vector<std::string>{R"(D:\Rec\clip 01.flv)"}));
+  EXPECT_TRUE(trailing.summary);
+  EXPECT_EQ(trailing.jobs, 2);
+  for (const char* line : {"t.exe -j 0 a.flv", "t.exe -j a.flv", "t.exe --jobs -1 a.flv", "t.exe -r", "t.exe -j 2"}) {
+    EXPECT_NE(ParseLine(line).error, "") << line;
+  }
+}
+
 }  // namespace

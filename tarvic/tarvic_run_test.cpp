@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "flv_checker.h"
 #include "flv_test_writer.h"
 
 namespace {
 
+// Files and folders in memory. Opens may come from several workers at once: each gets its own source.
 struct FakeFiles {
   std::map<std::string, Bytes> files;
   std::map<std::string, int> refusals;
-  MemorySource memory;
+  std::map<std::string, std::vector<FolderEntry>> folders;
+  std::set<std::string> unreadableFolders;
 };
 
 int OpenFake(void* context, const std::string& path, ByteSource* source, std::string* message) {
@@ -28,12 +31,27 @@ int OpenFake(void* context, const std::string& path, ByteSource* source, std::st
     *message = "missing";
     return kExitUnjudged;
   }
-  fake->memory = MemorySource{found->second.data(), found->second.size()};
-  *source = MakeMemorySource(fake->memory);
+  MemorySource* memory = new MemorySource{found->second.data(), found->second.size()};
+  *source = MakeMemorySource(*memory);
   return 0;
 }
 
-void CloseFake(void*, ByteSource*) {}
+void CloseFake(void*, ByteSource* source) { delete static_cast<MemorySource*>(source->context); }
+
+bool IsFakeFolder(void* context, const std::string& path) {
+  FakeFiles* fake = static_cast<FakeFiles*>(context);
+  return fake->folders.count(path) > 0 || fake->unreadableFolders.count(path) > 0;
+}
+
+bool ListFake(void* context, const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
+  FakeFiles* fake = static_cast<FakeFiles*>(context);
+  if (fake->unreadableFolders.count(folder) > 0) {
+    *message = "cannot read the folder: denied";
+    return false;
+  }
+  *entries = fake->folders.at(folder);
+  return true;
+}
 
 struct RunResult {
   int exitCode;
@@ -45,6 +63,8 @@ RunResult RunWith(FakeFiles& fake, const std::string& line) {
   access.context = &fake;
   access.open = OpenFake;
   access.close = CloseFake;
+  access.isFolder = IsFakeFolder;
+  access.listFolder = ListFake;
   RunResult run;
   run.exitCode = RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), access, &run.output);
   return run;
@@ -90,11 +110,15 @@ TEST(TarvicRun, SeveralFilesGiveTheWorstVerdict) {
       {"-n missing.flv", kExitUnjudged},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunWith(fake, c.line).exitCode, c.expected) << c.line;
-    EXPECT_EQ(RunWith(fake, std::string("--json") + (c.line + 2)).output.out.rfind(
-                  "{\"exitCode\":" + std::to_string(c.expected) + ",", 0),
-              0u)
-        << c.line;
+    for (const char* jobs : {"-j 1 ", "-j 3 ", ""}) {
+      std::string line = jobs + std::string(c.line);
+      EXPECT_EQ(RunWith(fake, line).exitCode, c.expected) << line;
+      // The summary object carries the same code.
+      std::string json = RunWith(fake, std::string("--json --summary ") + jobs + (c.line + 3)).output.out;
+      std::string last = json.substr(json.rfind('\n', json.size() - 2) + 1);
+      EXPECT_NE(last.find("},\"exitCode\":" + std::to_string(c.expected) + ",\"seconds\":"), std::string::npos)
+          << line << "\n" << json;
+    }
   }
 }
 
@@ -105,12 +129,92 @@ TEST(TarvicRun, ReportEndsWithTheVerdict) {
   EXPECT_NE(run.output.out.find("verdict 0: sound: good.flv\n"), std::string::npos) << run.output.out;
 }
 
-TEST(TarvicRun, JsonIsOneObject) {
+TEST(TarvicRun, JsonIsOneLinePerFileThenTheSummary) {
   FakeFiles fake = Files();
-  RunResult run = RunWith(fake, "--json good.flv junk.flv");
+  RunResult run = RunWith(fake, "--json --summary good.flv junk.flv");
   EXPECT_EQ(run.exitCode, kExitNotFlv);
-  EXPECT_EQ(run.output.out.rfind("{\"exitCode\":1,\"files\":[{\"file\":\"good.flv\"", 0), 0u) << run.output.out;
-  EXPECT_EQ(run.output.out.back(), '\n');
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < run.output.out.size()) {
+    size_t end = run.output.out.find('\n', start);
+    lines.push_back(run.output.out.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 3u) << run.output.out;
+  EXPECT_EQ(lines[0].rfind("{\"path\":\"good.flv\",\"exitCode\":0,\"verdict\":\"sound\",", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("{\"path\":\"junk.flv\",\"exitCode\":1,\"verdict\":\"not_flv\",", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("{\"summary\":{\"files\":2,\"sound\":1,\"not_flv\":1,", 0), 0u) << lines[2];
+}
+
+TEST(TarvicRun, ErrorsOnlyLeavesOutTheSoundFiles) {
+  FakeFiles fake = Files();
+  RunResult run = RunWith(fake, "-q --summary good.flv cut.flv good.flv busy.flv");
+  EXPECT_EQ(run.exitCode, kExitTruncated);
+  EXPECT_EQ(run.output.out.find("good.flv"), std::string::npos) << run.output.out;
+  EXPECT_NE(run.output.out.find("verdict 2: truncated: cut.flv\n"), std::string::npos) << run.output.out;
+  EXPECT_NE(run.output.out.find("verdict -3: in use by another program: busy.flv\n"), std::string::npos);
+  EXPECT_NE(run.output.out.find("summary: 4 files: 2 sound, 1 truncated, 1 in use by another program; exit code 2; "),
+            std::string::npos)
+      << run.output.out;
+  RunResult json = RunWith(fake, "--errors-only --json good.flv cut.flv");
+  EXPECT_EQ(json.output.out.rfind("{\"path\":\"cut.flv\"", 0), 0u) << json.output.out;
+  EXPECT_EQ(json.output.out.find("good.flv"), std::string::npos);
+}
+
+// Many files of every verdict: any number of jobs gives the one report, in the order named.
+TEST(TarvicRun, JobsKeepTheReportInOrder) {
+  FakeFiles fake = Files();
+  std::string names;
+  const char* kinds[] = {"good.flv", "cut.flv", "junk.flv", "busy.flv", "missing.flv"};
+  for (int i = 0; i < 150; i++) names += std::string(" ") + kinds[(i * 7 + i / 5) % 5];
+  RunResult one = RunWith(fake, "-j 1" + names);
+  ASSERT_NE(one.output.out, "");
+  for (const char* jobs : {"-j 2", "-j 8", "--jobs 64", ""}) {
+    RunResult many = RunWith(fake, jobs + names);
+    EXPECT_EQ(many.output.out, one.output.out) << jobs;
+    EXPECT_EQ(many.exitCode, one.exitCode) << jobs;
+  }
+}
+
+// A tree in memory: only .flv files in any case, sorted by path, links skipped, an unreadable
+// folder reported where it sorts; without -r a folder is no file.
+TEST(TarvicRun, RecursiveFindsTheFlvFilesInPathOrder) {
+  FakeFiles fake = Files();
+  fake.folders["rec"] = {{"b.FLV", EntryKind::kFile},      {"a.flv", EntryKind::kFile},
+                         {"notes.txt", EntryKind::kFile},  {"sub", EntryKind::kFolder},
+                         {"link.flv", EntryKind::kOther},  {"locked", EntryKind::kFolder},
+                         {"sub.flv", EntryKind::kFolder},  {"flv", EntryKind::kFile},
+                         {"..", EntryKind::kFolder}};
+  fake.folders["rec/sub"] = {{"c.flv", EntryKind::kFile}};
+  fake.folders["rec/sub.flv"] = {{"d.flv", EntryKind::kFile}};
+  fake.unreadableFolders.insert("rec/locked");
+  for (const char* name : {"rec/a.flv", "rec/b.FLV", "rec/sub/c.flv", "rec/sub.flv/d.flv"}) {
+    fake.files[name] = fake.files["good.flv"];
+  }
+  RunResult run = RunWith(fake, "-r rec cut.flv");
+  std::vector<std::string> verdicts;
+  size_t at = 0;
+  while ((at = run.output.out.find("verdict ", at)) != std::string::npos) {
+    size_t end = run.output.out.find('\n', at);
+    verdicts.push_back(run.output.out.substr(at, end - at));
+    at = end;
+  }
+  EXPECT_EQ(verdicts, (std::vector<std::string>{
+                          "verdict 0: sound: rec/a.flv",
+                          "verdict 0: sound: rec/b.FLV",
+                          "verdict -1: could not be judged: rec/locked",
+                          "verdict 0: sound: rec/sub.flv/d.flv",
+                          "verdict 0: sound: rec/sub/c.flv",
+                          "verdict 2: truncated: cut.flv",
+                      }))
+      << run.output.out;
+  EXPECT_NE(run.output.out.find("cannot read the folder: denied\nverdict -1: could not be judged: rec/locked\n"),
+            std::string::npos);
+  EXPECT_EQ(run.exitCode, kExitTruncated);
+  EXPECT_EQ(RunWith(fake, "-r rec").exitCode, kExitUnjudged);
+  RunResult plain = RunWith(fake, "rec");
+  EXPECT_EQ(plain.exitCode, kExitUnjudged);
+  EXPECT_NE(plain.output.out.find("verdict -1: could not be judged: rec\n"), std::string::npos) << plain.output.out;
 }
 
 TEST(TarvicRun, UsageErrorAndHelp) {

@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/checker_command.h"
 #include "flv_test_writer.h"
+#include "testing/win_test_support.h"
 
 namespace {
 
@@ -187,6 +190,109 @@ TEST(TarvicExe, UnjudgedAndInUse) {
 TEST(TarvicExe, UsageErrorAndHelp) {
   EXPECT_EQ(RunHidden("\"" + TarvicExe() + "\" -n"), -2);
   EXPECT_EQ(RunHidden("\"" + TarvicExe() + "\" --help"), 0);
+}
+
+// Hidden, its standard output read through a pipe; the exit code in *exitCode.
+std::string RunCapturing(const std::string& commandLine, int* exitCode) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd, writeEnd;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "no pipe";
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process = {};
+  std::string line = commandLine;
+  BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  std::string out;
+  if (started) {
+    char buffer[4096];
+    DWORD got;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    *exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(readEnd);
+  return out;
+}
+
+// A path in the ANSI code page as the report prints it, in UTF-8.
+std::string Utf8FromAnsi(const std::string& ansi) {
+  wchar_t wide[1024];
+  int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide, 1024);
+  char utf8[3072];
+  WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8, sizeof utf8, nullptr, nullptr);
+  return utf8;
+}
+
+std::vector<std::string> VerdictLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while ((at = out.find("verdict ", at)) != std::string::npos) {
+    size_t end = out.find_first_of("\r\n", at);
+    lines.push_back(out.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// Several files at once give the several-file exit code and one report for any number of jobs;
+// -r walks the folder in path order, past links of both kinds, with Shift-JIS and 8.3-prone names.
+TEST(TarvicExe, SeveralFilesAndAFolderWalk) {
+  std::string folder = ScratchFolder("walk");
+  std::string outside = ScratchFolder("walk-outside");
+  Bytes sound = LongDuration(3);
+  Bytes cut = Cut(sound, TagOffsets(sound)[20] + 13);
+  CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
+  CreateDirectoryA((folder + "\\\x83\x5c").c_str(), nullptr);  // a trail byte 0x5C
+  const std::pair<const char*, const Bytes*> files[] = {
+      {"a.flv", &sound}, {"B.FLV", &cut}, {"long name of a recording.flv", &sound},
+      {"sub\\c.flv", &sound}, {"\x83\x5c\\d.flv", &cut}, {"notes.txt", &cut}};
+  for (const auto& file : files) ASSERT_TRUE(WriteWholeFile(folder + "\\" + file.first, *file.second)) << file.first;
+  ASSERT_TRUE(WriteWholeFile(outside + "\\away.flv", cut));
+  RemoveUnixSymbolicLink(folder + "\\linked");
+  RemoveUnixSymbolicLink(folder + "\\alias.flv");
+  ASSERT_TRUE(MakeUnixSymbolicLink(outside, folder + "\\linked"));
+  MakeUnixSymbolicLink(outside + "\\away.flv", folder + "\\alias.flv");  // Wine shows it as a plain file
+  ASSERT_TRUE(PathExists(folder + "\\alias.flv"));
+
+  std::string exe = "\"" + TarvicExe() + "\"";
+  int exitCode = 0;
+  std::string one = RunCapturing(exe + " -r -j 1 \"" + folder + "\"", &exitCode);
+  EXPECT_EQ(exitCode, 2) << one;
+  std::string root = Utf8FromAnsi(folder);
+  EXPECT_EQ(VerdictLines(one), (std::vector<std::string>{
+                                   "verdict 2: truncated: " + root + "\\B.FLV",
+                                   "verdict 0: sound: " + root + "\\a.flv",
+                                   "verdict 0: sound: " + root + "\\long name of a recording.flv",
+                                   "verdict 0: sound: " + root + "\\sub\\c.flv",
+                                   "verdict 2: truncated: " + root + "\\" + Utf8FromAnsi("\x83\x5c") + "\\d.flv",
+                               }))
+      << one;
+  int manyCode = 0;
+  EXPECT_EQ(RunCapturing(exe + " -r -j 4 \"" + folder + "\"", &manyCode), one);
+  EXPECT_EQ(manyCode, 2);
+
+  std::string quoted;
+  for (const char* name : {"a.flv", "B.FLV", "sub\\c.flv"}) quoted += " \"" + folder + "\\" + name + "\"";
+  EXPECT_EQ(RunHidden(exe + " -n -j 3" + quoted), 2);
+  std::string errors = RunCapturing(exe + " -q --summary -j 2" + quoted, &exitCode);
+  EXPECT_EQ(VerdictLines(errors), (std::vector<std::string>{"verdict 2: truncated: " + root + "\\B.FLV"})) << errors;
+  EXPECT_NE(errors.find("summary: 3 files: 2 sound, 1 truncated; exit code 2; "), std::string::npos) << errors;
+  EXPECT_EQ(RunHidden(exe + " -n -j 2 \"" + folder + "\\a.flv\" \"" + folder + "\\missing.flv\""), -1);
+  EXPECT_EQ(RunHidden(exe + " -n \"" + folder + "\""), -1);  // a folder without -r is no file
+  EXPECT_EQ(RunHidden(exe + " -n -j 0" + quoted), -2);
+  RemoveUnixSymbolicLink(folder + "\\linked");
+  RemoveUnixSymbolicLink(folder + "\\alias.flv");
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ EntryKind KindAt(int folder, const dirent* entry) {
   return S_ISREG(info.st_mode) ? EntryKind::kFile : S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
 }
 
-bool ListPosixFolder(void*, const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
+bool ListPosixFolder(void*, const std::string& folder, std::vector<ListedEntry>* entries, std::string* message) {
   // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   DIR* listing = fd < 0 ? nullptr : fdopendir(fd);

@@ -97,10 +97,10 @@ TEST(FileAccessPosix, AListedFileThatBecameALinkIsNotFollowed) {
   ASSERT_EQ(access.openListed(access.context, real, &source, &message), 0) << message;
   access.close(access.context, &source);
 
-  std::vector<FolderEntry> entries;
+  std::vector<ListedEntry> entries;
   ASSERT_TRUE(access.listFolder(access.context, folder, &entries, &message)) << message;
   std::map<std::string, EntryKind> kinds;
-  for (const FolderEntry& entry : entries) kinds[entry.name] = entry.kind;
+  for (const ListedEntry& entry : entries) kinds[entry.name] = entry.kind;
   EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{
                        {"real.flv", EntryKind::kFile}, {"swapped.flv", EntryKind::kOther}, {"sub", EntryKind::kFolder}}));
   EXPECT_TRUE(access.isFolder(access.context, folder + "/sub"));

@@ -145,7 +145,7 @@ EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, 
   return isFolder ? EntryKind::kFolder : EntryKind::kFile;
 }
 
-bool ListWindowsFolder(void*, const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
+bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry>* entries, std::string* message) {
   std::wstring wideFolder = WideFromUtf8(folder);
   while (wideFolder.size() > 3 && (wideFolder.back() == L'\\' || wideFolder.back() == L'/')) wideFolder.pop_back();
   std::wstring realFolder = FinalPathOf(wideFolder);

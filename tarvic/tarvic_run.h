@@ -10,7 +10,7 @@
 // What a folder listing says of one entry. Links of any kind are kOther: a walk never follows one.
 enum class EntryKind { kFile, kFolder, kOther };
 
-struct FolderEntry {
+struct ListedEntry {
   std::string name;
   EntryKind kind = EntryKind::kOther;
 };
@@ -27,7 +27,7 @@ struct FileAccess {
   // Whether path names a folder (a link to one counts: the user named it).
   bool (*isFolder)(void* context, const std::string& path) = nullptr;
   // The entries of folder, without . and .., in any order; false with message when it cannot be read.
-  bool (*listFolder)(void* context, const std::string& folder, std::vector<FolderEntry>* entries,
+  bool (*listFolder)(void* context, const std::string& folder, std::vector<ListedEntry>* entries,
                      std::string* message) = nullptr;
   char separator = '/';
 };

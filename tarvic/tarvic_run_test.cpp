@@ -15,7 +15,7 @@ namespace {
 struct FakeFiles {
   std::map<std::string, Bytes> files;
   std::map<std::string, int> refusals;
-  std::map<std::string, std::vector<FolderEntry>> folders;
+  std::map<std::string, std::vector<ListedEntry>> folders;
   std::set<std::string> unreadableFolders;
 };
 
@@ -43,7 +43,7 @@ bool IsFakeFolder(void* context, const std::string& path) {
   return fake->folders.count(path) > 0 || fake->unreadableFolders.count(path) > 0;
 }
 
-bool ListFake(void* context, const std::string& folder, std::vector<FolderEntry>* entries, std::string* message) {
+bool ListFake(void* context, const std::string& folder, std::vector<ListedEntry>* entries, std::string* message) {
   FakeFiles* fake = static_cast<FakeFiles*>(context);
   if (fake->unreadableFolders.count(folder) > 0) {
     *message = "cannot read the folder: denied";

@@ -19,7 +19,7 @@ bool IsPlainName(const std::string& name) {
 // Every .flv file and unreadable folder under root; an explicit stack, so depth costs no recursion.
 void WalkFolder(const std::string& root, const FileAccess& access, std::vector<CheckTarget>* found) {
   std::vector<std::string> pending = {root};
-  std::vector<FolderEntry> entries;
+  std::vector<ListedEntry> entries;
   while (!pending.empty()) {
     std::string folder = pending.back();
     pending.pop_back();
@@ -29,7 +29,7 @@ void WalkFolder(const std::string& root, const FileAccess& access, std::vector<C
       found->push_back({folder, message});
       continue;
     }
-    for (const FolderEntry& entry : entries) {
+    for (const ListedEntry& entry : entries) {
       if (!IsPlainName(entry.name)) continue;
       if (entry.kind == EntryKind::kFolder) {
         pending.push_back(JoinPath(folder, entry.name, access.separator));

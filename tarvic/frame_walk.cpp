@@ -97,8 +97,34 @@ void ScanForZeroRuns(FrameScan& scan, const uint8_t* bytes, size_t size, uint64_
   scan.zeroRunStart = run.start;
 }
 
+// A complete length field at scan.lengthOffset opens the next unit.
+void OpenUnit(FrameScan& scan, uint64_t length) {
+  uint64_t after = scan.lengthOffset + static_cast<uint64_t>(scan.lengthSize);
+  uint64_t left = scan.end - after;
+  // A zero length is an empty unit, and zero padding after the last unit reads as a row of them.
+  if (length > left) {
+    Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, length, left);
+    length = left;  // the rest of the frame is this broken unit: still searched for zeros
+  }
+  scan.nalLeft = length;
+}
+
+uint32_t ReadNalLength(const uint8_t* bytes, int lengthSize) {
+  if (lengthSize == 4) return ReadBigEndian32(bytes);
+  if (lengthSize == 2) return ReadBigEndian16(bytes);
+  return bytes[0];
+}
+
 // Gathers a length field; returns the bytes used. A complete field opens the next unit.
 size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  size_t lengthSize = static_cast<size_t>(scan.lengthSize);
+  // The usual case, a whole field with no zero run open: its bytes can neither end a run nor go on
+  // with one, so the field is read in one go.
+  if (scan.lengthBytes == 0 && scan.zeroRun == 0 && size >= lengthSize) {
+    scan.lengthOffset = scan.offset;
+    OpenUnit(scan, ReadNalLength(bytes, scan.lengthSize));
+    return lengthSize;
+  }
   size_t used = 0;
   if (scan.lengthBytes == 0) scan.lengthOffset = scan.offset;
   while (used < size && scan.lengthBytes < scan.lengthSize) {
@@ -113,17 +139,10 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
     }
   }
   if (scan.lengthBytes < scan.lengthSize) return used;
-  uint64_t after = scan.lengthOffset + static_cast<uint64_t>(scan.lengthSize);
-  uint64_t left = scan.end - after;
   uint64_t length = scan.lengthField;
   scan.lengthField = 0;
   scan.lengthBytes = 0;
-  // A zero length is an empty unit, and zero padding after the last unit reads as a row of them.
-  if (length > left) {
-    Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, length, left);
-    length = left;  // the rest of the frame is this broken unit: still searched for zeros
-  }
-  scan.nalLeft = length;
+  OpenUnit(scan, length);
   return used;
 }
 
@@ -236,8 +255,10 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   }
   if (!IsCodedFrame(media)) return 0;
   int lengthSize = nal->codec == media.codec ? nal->lengthSize : 0;
+  // Small frames nearly always lie whole in the buffer: then one pointer serves the whole walk.
+  const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
   size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
-  const uint8_t* first = PeekBytes(*walker.reader, start, firstSize);
+  const uint8_t* first = whole != nullptr ? whole : PeekBytes(*walker.reader, start, firstSize);
   if (first == nullptr) return ReadFailure(walker, start, end - start);
   if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
   Counted counted{report, context, 0};
@@ -245,6 +266,11 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   scan.report = CountAndPass;
   scan.context = &counted;
   StartFrameScan(scan, lengthSize, start, end);
+  if (whole != nullptr) {
+    FeedFrameScan(scan, whole, static_cast<size_t>(end - start));
+    FinishFrameScan(scan);
+    return counted.count;
+  }
   for (uint64_t offset = start; offset < end;) {
     size_t available = 0;
     const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);

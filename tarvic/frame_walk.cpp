@@ -146,6 +146,35 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
   return used;
 }
 
+// Whether an all-zero block, aligned as the scan aligns them, lies inside: every run of 64 holds one.
+bool HoldsZeroBlock(const uint8_t* bytes, size_t size, uint64_t offset) {
+  for (size_t i = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock); i + kBlock <= size; i += kBlock) {
+    if (bytes[i + kBlock - 1] == 0 && BlockIsZero(bytes + i)) return true;
+  }
+  return false;
+}
+
+// The length fields alone, for a frame that can hold no damaging run: the same findings, in the same
+// order, as the walk unit by unit.
+void FollowLengths(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  size_t lengthSize = static_cast<size_t>(scan.lengthSize);
+  if (lengthSize == 0) return;
+  size_t at = 0;
+  while (size - at >= lengthSize) {
+    uint64_t length = ReadNalLength(bytes + at, scan.lengthSize);
+    uint64_t left = size - at - lengthSize;
+    if (length > left) {
+      Damage(scan, FrameDamage::kLengthPastFrame, scan.offset + at, length, left);
+      return;
+    }
+    at += lengthSize + static_cast<size_t>(length);
+  }
+  // A length field cut by the frame's end: zeros are padding, anything else a unit that cannot fit.
+  uint32_t field = 0;
+  for (size_t i = at; i < size; i++) field = (field << 8) | bytes[i];
+  if (field != 0) Damage(scan, FrameDamage::kLengthPastFrame, scan.offset + at, field, size - at);
+}
+
 }  // namespace
 
 int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size) {
@@ -199,6 +228,17 @@ void FinishFrameScan(FrameScan& scan) {
   }
   scan.lengthBytes = 0;
   scan.lengthField = 0;
+}
+
+void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  if (HoldsZeroBlock(bytes, size, scan.offset)) {
+    FeedFrameScan(scan, bytes, size);
+    FinishFrameScan(scan);
+    return;
+  }
+  FollowLengths(scan, bytes, size);
+  scan.offset += size;
+  scan.nalLeft = 0;
 }
 
 namespace {
@@ -267,8 +307,7 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   scan.context = &counted;
   StartFrameScan(scan, lengthSize, start, end);
   if (whole != nullptr) {
-    FeedFrameScan(scan, whole, static_cast<size_t>(end - start));
-    FinishFrameScan(scan);
+    ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
     return counted.count;
   }
   for (uint64_t offset = start; offset < end;) {

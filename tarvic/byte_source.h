@@ -61,6 +61,15 @@ inline const uint8_t* PeekBytes(BufferedReader& reader, uint64_t offset, size_t 
   return PeekBytesAfterRefill(reader, offset, size);
 }
 
+// Points at size bytes at offset when the buffer already holds them all; nullptr otherwise (nothing read).
+inline const uint8_t* HeldBytes(const BufferedReader& reader, uint64_t offset, uint64_t size) {
+  if (!reader.failed && offset >= reader.bufferStart && offset - reader.bufferStart <= reader.bufferLength &&
+      size <= reader.bufferLength - (offset - reader.bufferStart)) {
+    return reader.bytes + (offset - reader.bufferStart);
+  }
+  return nullptr;
+}
+
 inline uint32_t ReadBigEndian16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 inline uint32_t ReadBigEndian24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
 inline uint32_t ReadBigEndian32(const uint8_t* p) {

@@ -51,7 +51,10 @@ TagWalkStatus ClassifyShortTail(TagWalker& walker, uint64_t offset, size_t left)
   return Stop(walker, status, offset, left);
 }
 
-TagWalkStatus ReadPreviousTagSize(TagWalker& walker, bool* atEnd) {
+// The PreviousTagSize, the next tag header and its first body bytes, which lie together.
+constexpr size_t kTagAheadSize = kFlvPreviousTagSizeSize + kFlvTagHeaderSize + 8;
+
+TagWalkStatus ReadPreviousTagSize(TagWalker& walker, const uint8_t* ahead, bool* atEnd) {
   *atEnd = false;
   uint64_t offset = walker.offset;
   uint64_t left = walker.fileSize - offset;
@@ -61,7 +64,7 @@ TagWalkStatus ReadPreviousTagSize(TagWalker& walker, bool* atEnd) {
     return Stop(walker, TagWalkStatus::kEndAfterBody, offset, 0);
   }
   if (left < kFlvPreviousTagSizeSize) return Stop(walker, TagWalkStatus::kTruncatedPreviousTagSize, offset, left);
-  const uint8_t* field = Peek(walker, offset, kFlvPreviousTagSizeSize);
+  const uint8_t* field = ahead != nullptr ? ahead : Peek(walker, offset, kFlvPreviousTagSizeSize);
   if (field == nullptr) return Stop(walker, TagWalkStatus::kReadFailed, offset, kFlvPreviousTagSizeSize);
   uint32_t previous = ReadBigEndian32(field);
   walker.previousTagSizeOffset = offset;
@@ -80,15 +83,18 @@ TagWalkStatus ReadPreviousTagSize(TagWalker& walker, bool* atEnd) {
   return TagWalkStatus::kTag;
 }
 
+// Sets every field but media, which the caller fills or clears: zeroing the whole tag first
+// would write it twice per tag.
 void ReadTagHeaderFields(const uint8_t* header, uint64_t offset, FlvTag* tag) {
-  *tag = FlvTag();
   tag->offset = offset;
   tag->firstByte = header[0];
   tag->type = header[0] & 0x1F;
   tag->encrypted = (header[0] & 0x20) != 0;
-  tag->dataSize = ReadBigEndian24(header + 1);
-  tag->timestamp = ReadBigEndian24(header + 4) | (uint32_t(header[7]) << 24);
-  tag->streamId = ReadBigEndian24(header + 8);
+  // Whole 32-bit reads, masked or rotated: each is one load and a byte swap.
+  tag->dataSize = ReadBigEndian32(header) & 0xFFFFFF;
+  uint32_t time = ReadBigEndian32(header + 4);  // 24 bits, then the extension byte as the top 8
+  tag->timestamp = (time >> 8) | (time << 24);
+  tag->streamId = ReadBigEndian32(header + 7) & 0xFFFFFF;
   tag->dataOffset = offset + kFlvTagHeaderSize;
 }
 
@@ -174,27 +180,37 @@ void StartTagWalk(TagWalker& walker, BufferedReader& reader, uint64_t dataOffset
 TagWalkStatus NextTag(TagWalker& walker, FlvTag* tag) {
   walker.notes = 0;
   bool atEnd = false;
-  TagWalkStatus status = ReadPreviousTagSize(walker, &atEnd);
+  // Nearly always the buffer holds all three: one bounds test instead of three.
+  const uint8_t* ahead = HeldBytes(*walker.reader, walker.offset, kTagAheadSize);
+  TagWalkStatus status = ReadPreviousTagSize(walker, ahead, &atEnd);
   if (atEnd || status != TagWalkStatus::kTag) return status;
   uint64_t offset = walker.offset;
   uint64_t left = walker.fileSize - offset;
   if (left < kFlvTagHeaderSize) return ClassifyShortTail(walker, offset, static_cast<size_t>(left));
-  const uint8_t* header = Peek(walker, offset, kFlvTagHeaderSize);
+  const uint8_t* header =
+      ahead != nullptr ? ahead + kFlvPreviousTagSizeSize : Peek(walker, offset, kFlvTagHeaderSize);
   if (header == nullptr) return Stop(walker, TagWalkStatus::kReadFailed, offset, kFlvTagHeaderSize);
   ReadTagHeaderFields(header, offset, tag);
   if (!IsKnownTagType(tag->type)) {
+    tag->media = FlvMediaHead();
     bool zero = AllZero(header, kFlvTagHeaderSize);
     return Stop(walker, zero ? TagWalkStatus::kZeroTagHeader : TagWalkStatus::kUnknownTagType, offset,
                 kFlvTagHeaderSize);
   }
   if (tag->dataSize > walker.fileSize - tag->dataOffset) {
+    tag->media = FlvMediaHead();
     return Stop(walker, TagWalkStatus::kTruncatedTagBody, offset, walker.fileSize - tag->dataOffset);
   }
   if (tag->type != kFlvScriptTag && tag->dataSize > 0) {
     size_t headSize = tag->dataSize < 8 ? tag->dataSize : 8;
-    const uint8_t* head = Peek(walker, tag->dataOffset, headSize);
-    if (head == nullptr) return Stop(walker, TagWalkStatus::kReadFailed, tag->dataOffset, headSize);
+    const uint8_t* head = ahead != nullptr ? header + kFlvTagHeaderSize : Peek(walker, tag->dataOffset, headSize);
+    if (head == nullptr) {
+      tag->media = FlvMediaHead();
+      return Stop(walker, TagWalkStatus::kReadFailed, tag->dataOffset, headSize);
+    }
     FillMediaHead(tag->type, head, headSize, tag->dataSize, tag->media);
+  } else {
+    tag->media = FlvMediaHead();
   }
   walker.offset = TagBodyEnd(*tag);
   walker.expectedTagSize = static_cast<uint32_t>(kFlvTagHeaderSize) + tag->dataSize;
@@ -216,11 +232,6 @@ const uint8_t* PeekTagBody(TagWalker& walker, const FlvTag& tag, uint64_t offset
   *available = 0;
   if (offset < tag.dataOffset || offset >= TagBodyEnd(tag)) return nullptr;
   return PeekAvailable(*walker.reader, offset, TagBodyEnd(tag) - offset, available);
-}
-
-bool CarriesNalUnits(const FlvMediaHead& media) {
-  if (media.enhanced) return media.codec == (kFlvFourCcCodec | kFourCcAvc1) || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
-  return media.codec == kFlvH264Codec || media.codec == kFlvHevcCodec;
 }
 
 TagWalkStatus ForEachTag(TagWalker& walker, BufferedReader& reader, uint64_t dataOffset, TagVisitor visit,

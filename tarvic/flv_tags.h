@@ -150,4 +150,8 @@ TagWalkStatus ForEachTag(TagWalker& walker, BufferedReader& reader, uint64_t dat
                          void* context);
 
 // Whether a video tag carries length-prefixed H.264 or HEVC NAL units (or their configuration).
-bool CarriesNalUnits(const FlvMediaHead& media);
+// Inline: it is asked twice for every video tag.
+inline bool CarriesNalUnits(const FlvMediaHead& media) {
+  if (media.enhanced) return media.codec == (kFlvFourCcCodec | kFourCcAvc1) || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
+  return media.codec == kFlvH264Codec || media.codec == kFlvHevcCodec;
+}

@@ -97,8 +97,34 @@ void ScanForZeroRuns(FrameScan& scan, const uint8_t* bytes, size_t size, uint64_
   scan.zeroRunStart = run.start;
 }
 
+// A complete length field at scan.lengthOffset opens the next unit.
+void OpenUnit(FrameScan& scan, uint64_t length) {
+  uint64_t after = scan.lengthOffset + static_cast<uint64_t>(scan.lengthSize);
+  uint64_t left = scan.end - after;
+  // A zero length is an empty unit, and zero padding after the last unit reads as a row of them.
+  if (length > left) {
+    Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, length, left);
+    length = left;  // the rest of the frame is this broken unit: still searched for zeros
+  }
+  scan.nalLeft = length;
+}
+
+uint32_t ReadNalLength(const uint8_t* bytes, int lengthSize) {
+  if (lengthSize == 4) return ReadBigEndian32(bytes);
+  if (lengthSize == 2) return ReadBigEndian16(bytes);
+  return bytes[0];
+}
+
 // Gathers a length field; returns the bytes used. A complete field opens the next unit.
 size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  size_t lengthSize = static_cast<size_t>(scan.lengthSize);
+  // The usual case, a whole field with no zero run open: its bytes can neither end a run nor go on
+  // with one, so the field is read in one go.
+  if (scan.lengthBytes == 0 && scan.zeroRun == 0 && size >= lengthSize) {
+    scan.lengthOffset = scan.offset;
+    OpenUnit(scan, ReadNalLength(bytes, scan.lengthSize));
+    return lengthSize;
+  }
   size_t used = 0;
   if (scan.lengthBytes == 0) scan.lengthOffset = scan.offset;
   while (used < size && scan.lengthBytes < scan.lengthSize) {
@@ -113,18 +139,40 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
     }
   }
   if (scan.lengthBytes < scan.lengthSize) return used;
-  uint64_t after = scan.lengthOffset + static_cast<uint64_t>(scan.lengthSize);
-  uint64_t left = scan.end - after;
   uint64_t length = scan.lengthField;
   scan.lengthField = 0;
   scan.lengthBytes = 0;
-  // A zero length is an empty unit, and zero padding after the last unit reads as a row of them.
-  if (length > left) {
-    Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, length, left);
-    length = left;  // the rest of the frame is this broken unit: still searched for zeros
-  }
-  scan.nalLeft = length;
+  OpenUnit(scan, length);
   return used;
+}
+
+// Whether an all-zero block, aligned as the scan aligns them, lies inside: every run of 64 holds one.
+bool HoldsZeroBlock(const uint8_t* bytes, size_t size, uint64_t offset) {
+  for (size_t i = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock); i + kBlock <= size; i += kBlock) {
+    if (bytes[i + kBlock - 1] == 0 && BlockIsZero(bytes + i)) return true;
+  }
+  return false;
+}
+
+// The length fields alone, for a frame that can hold no damaging run: the same findings, in the same
+// order, as the walk unit by unit.
+void FollowLengths(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  size_t lengthSize = static_cast<size_t>(scan.lengthSize);
+  if (lengthSize == 0) return;
+  size_t at = 0;
+  while (size - at >= lengthSize) {
+    uint64_t length = ReadNalLength(bytes + at, scan.lengthSize);
+    uint64_t left = size - at - lengthSize;
+    if (length > left) {
+      Damage(scan, FrameDamage::kLengthPastFrame, scan.offset + at, length, left);
+      return;
+    }
+    at += lengthSize + static_cast<size_t>(length);
+  }
+  // A length field cut by the frame's end: zeros are padding, anything else a unit that cannot fit.
+  uint32_t field = 0;
+  for (size_t i = at; i < size; i++) field = (field << 8) | bytes[i];
+  if (field != 0) Damage(scan, FrameDamage::kLengthPastFrame, scan.offset + at, field, size - at);
 }
 
 }  // namespace
@@ -182,6 +230,17 @@ void FinishFrameScan(FrameScan& scan) {
   scan.lengthField = 0;
 }
 
+void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  if (HoldsZeroBlock(bytes, size, scan.offset)) {
+    FeedFrameScan(scan, bytes, size);
+    FinishFrameScan(scan);
+    return;
+  }
+  FollowLengths(scan, bytes, size);
+  scan.offset += size;
+  scan.nalLeft = 0;
+}
+
 namespace {
 
 bool IsHevc(const FlvMediaHead& media) {
@@ -236,8 +295,10 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   }
   if (!IsCodedFrame(media)) return 0;
   int lengthSize = nal->codec == media.codec ? nal->lengthSize : 0;
+  // Small frames nearly always lie whole in the buffer: then one pointer serves the whole walk.
+  const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
   size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
-  const uint8_t* first = PeekBytes(*walker.reader, start, firstSize);
+  const uint8_t* first = whole != nullptr ? whole : PeekBytes(*walker.reader, start, firstSize);
   if (first == nullptr) return ReadFailure(walker, start, end - start);
   if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
   Counted counted{report, context, 0};
@@ -245,6 +306,10 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   scan.report = CountAndPass;
   scan.context = &counted;
   StartFrameScan(scan, lengthSize, start, end);
+  if (whole != nullptr) {
+    ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
+    return counted.count;
+  }
   for (uint64_t offset = start; offset < end;) {
     size_t available = 0;
     const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);

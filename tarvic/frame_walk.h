@@ -53,6 +53,12 @@ void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size);
 // At the payload's end: closes the last run and judges a length field cut by the end.
 void FinishFrameScan(FrameScan& scan);
 
+// Feeds a whole payload held in memory and finishes, with the same findings in the same order as
+// feeding it in chunks, but less work: a frame without an all-zero 32-byte block can hold no damaging
+// run (every run of 64 holds one), so only its length fields are followed. Right after StartFrameScan;
+// size is the whole payload.
+void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size);
+
 // What the frames of a video stream are read with: the latest H.264/HEVC configuration record.
 struct NalContext {
   int64_t codec = -1;   // the codec the record came with

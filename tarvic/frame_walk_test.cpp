@@ -37,6 +37,30 @@ std::vector<FrameDamage> Scan(const Bytes& frame, int lengthSize, size_t chunk, 
   return found;
 }
 
+// The same frame handed over whole, as the checker does when its buffer holds all of it.
+std::vector<FrameDamage> ScanWhole(const Bytes& frame, int lengthSize, uint64_t base = 1000) {
+  std::vector<FrameDamage> found;
+  FrameScan scan;
+  scan.context = &found;
+  scan.report = [](void* context, const FrameDamage& damage) {
+    static_cast<std::vector<FrameDamage>*>(context)->push_back(damage);
+  };
+  StartFrameScan(scan, lengthSize, base, base + frame.size());
+  ScanWholeFrame(scan, frame.data(), frame.size());
+  return found;
+}
+
+void ExpectSameDamages(const std::vector<FrameDamage>& whole, const std::vector<FrameDamage>& chunked,
+                       const char* name) {
+  ASSERT_EQ(whole.size(), chunked.size()) << name;
+  for (size_t i = 0; i < whole.size(); i++) {
+    EXPECT_EQ(whole[i].kind, chunked[i].kind) << name << ", damage " << i;
+    EXPECT_EQ(whole[i].offset, chunked[i].offset) << name << ", damage " << i;
+    EXPECT_EQ(whole[i].length, chunked[i].length) << name << ", damage " << i;
+    EXPECT_EQ(whole[i].left, chunked[i].left) << name << ", damage " << i;
+  }
+}
+
 struct FrameCase {
   const char* name;
   int lengthSize;
@@ -81,6 +105,11 @@ const FrameCase kCases[] = {
     {"one-byte lengths", 1, Frame({Unit(200), Unit(255, 10, 70)}, 1), 1, FrameDamage::kZeroRun, 201 + 1 + 10, 70},
     {"zero runs only: 100 zeros", 0, Unit(1000, 500, 100), 1, FrameDamage::kZeroRun, 500, 100},
     {"zero runs only: 63 zeros", 0, Unit(1000, 500, 63), 0, FrameDamage::kZeroRun, 0, 0},
+    {"a length past the end after zero-length units", 2, Cut(Frame({Unit(0), Unit(40), Unit(0), Unit(90)}, 2), 5),
+     1, FrameDamage::kLengthPastFrame, 2 + 42 + 2, 90},
+    {"a cut one-byte-short field", 4, Frame({Unit(60)}, 4, {0, 0, 0}), 0, FrameDamage::kZeroRun, 0, 0},
+    {"a broken length in the last field", 4, Frame({Unit(40)}, 4, {0, 0, 9, 9}), 1,
+     FrameDamage::kLengthPastFrame, 44, 0x909},
 };
 
 TEST(FrameWalk, FindsZeroRunsAndBrokenLengthsWhateverTheChunks) {
@@ -92,6 +121,30 @@ TEST(FrameWalk, FindsZeroRunsAndBrokenLengthsWhateverTheChunks) {
       EXPECT_EQ(found[0].kind, c.kind) << c.name;
       EXPECT_EQ(found[0].offset, 1000 + c.offset) << c.name << ", chunks of " << chunk;
       EXPECT_EQ(found[0].length, c.length) << c.name << ", chunks of " << chunk;
+    }
+    ExpectSameDamages(ScanWhole(c.frame, c.lengthSize), Scan(c.frame, c.lengthSize, 7), c.name);
+  }
+}
+
+// Whole frames skip the byte-by-byte walk when no all-zero block is in them: the findings must not
+// change with where the frame lies (the blocks are aligned on the file offset) or what it holds.
+TEST(FrameWalk, AWholeFrameFindsWhatTheChunkedWalkFinds) {
+  const Bytes frames[] = {
+      Frame({Unit(100, 0, 64)}, 4),
+      Frame({Unit(100, 36, 64), Unit(30)}, 4),
+      Frame({Unit(130, 66, 64)}, 4),
+      Frame({Unit(100, 37, 63), Unit(30)}, 4),
+      Frame({Unit(100, 60, 40)}, 4, Bytes(24, 0)),
+      Frame({Unit(100, 60, 40)}, 4, Bytes(23, 0)),
+      Frame({Unit(50), Unit(70, 10, 65), Unit(200, 0, 100)}, 2),
+      Cut(Frame({Unit(50, 0, 64), Unit(300)}, 4), 10),
+      Frame({Unit(90)}, 1, {0, 0, 0, 0, 7}),
+  };
+  for (const Bytes& frame : frames) {
+    for (int lengthSize : {0, 1, 2, 4}) {
+      for (uint64_t base = 1000; base < 1000 + 33; base += 4) {
+        ExpectSameDamages(ScanWhole(frame, lengthSize, base), Scan(frame, lengthSize, 5, base), "a whole frame");
+      }
     }
   }
 }

@@ -43,6 +43,31 @@ void WalkThroughATinyBuffer(const uint8_t* data, size_t size) {
   ForEachTag(walker, reader, header.dataOffset, VisitWithFrameCheck, &nal);
 }
 
+struct FoundDamages {
+  FrameBounds bounds;
+  FrameDamage damages[64];
+  size_t count = 0;
+};
+
+void CollectDamage(void* context, const FrameDamage& damage) {
+  FoundDamages& found = *static_cast<FoundDamages*>(context);
+  CheckBounds(&found.bounds, damage);
+  if (found.count < 64) found.damages[found.count] = damage;
+  found.count++;
+}
+
+bool SameDamages(const FoundDamages& a, const FoundDamages& b) {
+  if (a.count != b.count) return false;
+  for (size_t i = 0; i < a.count && i < 64; i++) {
+    const FrameDamage& x = a.damages[i];
+    const FrameDamage& y = b.damages[i];
+    if (x.kind != y.kind || x.offset != y.offset || x.length != y.length || x.left != y.left) return false;
+  }
+  return true;
+}
+
+// The frame walk alone, fed in chunks the input chooses, and again handed over whole: both must find
+// the same damages in the same order.
 void ScanAsOneFrame(const uint8_t* data, size_t size) {
   if (size < 3) return;
   static const int kLengthSizes[4] = {0, 1, 2, 4};
@@ -50,15 +75,23 @@ void ScanAsOneFrame(const uint8_t* data, size_t size) {
   size_t chunk = 1 + data[1] % 97;
   const uint8_t* frame = data + 2;
   size_t frameSize = size - 2;
-  FrameBounds bounds{1000, 1000 + frameSize};
+  uint64_t start = 1000 + data[1] % 32;  // where the frame lies decides how its blocks are aligned
+  FoundDamages chunked;
+  chunked.bounds = FrameBounds{start, start + frameSize};
   FrameScan scan;
-  scan.report = CheckBounds;
-  scan.context = &bounds;
-  StartFrameScan(scan, lengthSize, bounds.start, bounds.end);
+  scan.report = CollectDamage;
+  scan.context = &chunked;
+  StartFrameScan(scan, lengthSize, start, start + frameSize);
   for (size_t i = 0; i < frameSize; i += chunk) {
     FeedFrameScan(scan, frame + i, frameSize - i < chunk ? frameSize - i : chunk);
   }
   FinishFrameScan(scan);
+  FoundDamages whole;
+  whole.bounds = chunked.bounds;
+  scan.context = &whole;
+  StartFrameScan(scan, lengthSize, start, start + frameSize);
+  ScanWholeFrame(scan, frame, frameSize);
+  if (!SameDamages(chunked, whole)) __builtin_trap();
 }
 
 }  // namespace

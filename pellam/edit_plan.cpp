@@ -57,7 +57,8 @@ void NoteForRepair(RepairRules& rules, const TagRecord& tag, EditPlan& plan) {
     bool isVideo = tag.type == kVideoTag;
     StreamState& stream = isVideo ? rules.video : rules.audio;
     // Configurations always go along; a command frame goes with the pictures around it.
-    keep = tag.frame ? KeepFrame(tag, stream, isVideo) : tag.configuration || !stream.waitingForKeyframe;
+    keep = tag.frame ? KeepFrame(tag, stream, isVideo)
+                     : tag.configuration || !stream.waitingForKeyframe;
   }
   plan.keep.push_back(keep);
   CountFrame(plan, tag, keep);
@@ -79,8 +80,8 @@ struct CutPoint {
   uint64_t index = 0;
   uint64_t offset = 0;
   uint32_t timestamp = 0;
-  uint64_t bytesBefore = 0;      // output bytes of the kept tags before index
-  uint64_t keyframesBefore = 0;  // video keyframes before index
+  uint64_t bytesBefore = 0;        // output bytes of the kept tags before index
+  uint64_t keyframesBefore = 0;    // video keyframes before index
   std::vector<TagRecord> leading;  // the latest video and audio configurations before index
 };
 
@@ -111,11 +112,13 @@ struct SplitRules {
 };
 
 uint64_t Measure(const CutPoint& start, const CutPoint& end, SplitUnit unit) {
-  if (unit == SplitUnit::kMilliseconds) return end.timestamp > start.timestamp ? end.timestamp - start.timestamp : 0;
+  if (unit == SplitUnit::kMilliseconds)
+    return end.timestamp > start.timestamp ? end.timestamp - start.timestamp : 0;
   uint64_t leadingBytes = 0;
   for (const TagRecord& tag : start.leading) leadingBytes += OutputTagSize(tag);
   uint64_t keyframes = end.keyframesBefore - start.keyframesBefore;
-  return FlvHeaderSize() + MetaDataTagSizeFor(keyframes) + leadingBytes + end.bytesBefore - start.bytesBefore;
+  return FlvHeaderSize() + MetaDataTagSizeFor(keyframes) + leadingBytes + end.bytesBefore -
+         start.bytesBefore;
 }
 
 void EmitPart(Greedy& greedy, const CutPoint& from, const CutPoint& to, uint32_t minTimestamp) {
@@ -142,7 +145,8 @@ void Consider(Greedy& greedy, const CutPoint& point, const SplitLimit& limit) {
     }
     if (Measure(greedy.start, point, limit.unit) > limit.amount) {
       // One stretch between two cut points is over the limit on its own.
-      EmitPart(greedy, greedy.start, point, std::min(greedy.minBeforeFitting, greedy.minAfterFitting));
+      EmitPart(greedy, greedy.start, point,
+               std::min(greedy.minBeforeFitting, greedy.minAfterFitting));
       greedy.start = point;
       greedy.minBeforeFitting = greedy.minAfterFitting = UINT32_MAX;
     }
@@ -153,7 +157,8 @@ void Consider(Greedy& greedy, const CutPoint& point, const SplitLimit& limit) {
 }
 
 bool IsCutPointFor(const Greedy& greedy, const TagRecord& tag) {
-  return IsCopied(tag) && tag.frame && tag.keyframe && tag.type == (greedy.video ? kVideoTag : kAudioTag);
+  return IsCopied(tag) && tag.frame && tag.keyframe &&
+         tag.type == (greedy.video ? kVideoTag : kAudioTag);
 }
 
 void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditPlan& plan) {
@@ -166,7 +171,8 @@ void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditP
   running.timestamp = tag.timestamp;
   for (Greedy* greedy : {&rules.byVideo, &rules.byAudio}) {
     if (index == 0 || IsCutPointFor(*greedy, tag)) Consider(*greedy, running, rules.limit);
-    if (keep && tag.frame) greedy->minAfterFitting = std::min(greedy->minAfterFitting, tag.timestamp);
+    if (keep && tag.frame)
+      greedy->minAfterFitting = std::min(greedy->minAfterFitting, tag.timestamp);
   }
   rules.lastTimestamp = tag.timestamp;
   if (!keep) return;

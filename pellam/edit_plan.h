@@ -13,7 +13,7 @@
 struct PartPlan {
   uint64_t begin = 0;
   uint64_t end = 0;
-  uint64_t beginOffset = 0;       // where tag begin starts in the input
+  uint64_t beginOffset = 0;        // where tag begin starts in the input
   std::vector<TagRecord> leading;  // configuration tags from before begin, written first at time 0
   uint32_t timeBase = 0;
 };

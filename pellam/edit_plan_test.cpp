@@ -7,7 +7,8 @@ namespace {
 
 // A compact way to write a list: 'K' video keyframe, 'v' video frame, 'a' audio frame,
 // 'C' video configuration, 'c' audio configuration, 's' script tag; with the times given.
-TagList MakeList(const std::string& kinds, const std::vector<uint32_t>& times, uint32_t size = 100) {
+TagList MakeList(const std::string& kinds, const std::vector<uint32_t>& times,
+                 uint32_t size = 100) {
   TagList list;
   uint64_t offset = 13;
   for (size_t i = 0; i < kinds.size(); i++) {
@@ -42,11 +43,27 @@ struct RepairCase {
 };
 
 const RepairCase kRepairCases[] = {
-    {"sound file: all media kept, script left out", "sCcKavav", {0, 0, 0, 0, 0, 40, 23, 80}, {}, "01111111"},
-    {"damaged video frame: video up to the next keyframe left out", "KvvvKv", {0, 40, 80, 120, 160, 200}, {2}, "110011"},
-    {"damaged keyframe: the whole group left out", "KvKvKv", {0, 40, 80, 120, 160, 200}, {2}, "110011"},
+    {"sound file: all media kept, script left out",
+     "sCcKavav",
+     {0, 0, 0, 0, 0, 40, 23, 80},
+     {},
+     "01111111"},
+    {"damaged video frame: video up to the next keyframe left out",
+     "KvvvKv",
+     {0, 40, 80, 120, 160, 200},
+     {2},
+     "110011"},
+    {"damaged keyframe: the whole group left out",
+     "KvKvKv",
+     {0, 40, 80, 120, 160, 200},
+     {2},
+     "110011"},
     {"audio frames between stay", "KvavaKa", {0, 40, 40, 80, 80, 120, 120}, {1}, "1010111"},
-    {"video running back: left out until a keyframe catches up", "KvvKvKv", {0, 40, 80, 40, 80, 120, 160}, {}, "1110011"},
+    {"video running back: left out until a keyframe catches up",
+     "KvvKvKv",
+     {0, 40, 80, 40, 80, 120, 160},
+     {},
+     "1110011"},
     {"audio running back: that frame alone", "aaaaa", {0, 23, 10, 46, 69}, {}, "11011"},
     {"damaged audio frame: that frame alone", "aaaa", {0, 23, 46, 69}, {1}, "1011"},
     {"configuration inside a left-out stretch stays", "KvCvK", {0, 40, 80, 80, 120}, {1}, "10101"},
@@ -136,11 +153,13 @@ TEST_P(SplitRules, PartsStartAtCutPointsAndStayWithinTheLimit) {
     if (p > 0) {
       EXPECT_TRUE(first.keyframe && first.frame) << c.name << " part " << p;
       EXPECT_EQ(first.type, c.video ? kVideoTag : kAudioTag);
-      EXPECT_EQ(part.leading.size(), size_t(c.video) + size_t(c.audio)) << "the configurations go along";
+      EXPECT_EQ(part.leading.size(), size_t(c.video) + size_t(c.audio))
+          << "the configurations go along";
       EXPECT_EQ(part.timeBase, first.timestamp);
     }
     uint64_t bytes = 0;
-    for (size_t i = part.begin; i < part.end; i++) bytes += plan.keep[i] ? OutputTagSize(list.tags[i]) : 0;
+    for (size_t i = part.begin; i < part.end; i++)
+      bytes += plan.keep[i] ? OutputTagSize(list.tags[i]) : 0;
     if (c.limit.unit == SplitUnit::kBytes) {
       EXPECT_LE(bytes, c.limit.amount) << c.name << " part " << p;
     }

@@ -6,7 +6,14 @@
 
 namespace {
 
-enum AmfMarker : uint8_t { kNumber = 0, kBoolean = 1, kString = 2, kObject = 3, kEcmaArray = 8, kStrictArray = 10 };
+enum AmfMarker : uint8_t {
+  kNumber = 0,
+  kBoolean = 1,
+  kString = 2,
+  kObject = 3,
+  kEcmaArray = 8,
+  kStrictArray = 10
+};
 
 constexpr size_t kTagHeaderSize = 11;
 constexpr size_t kOutputBufferSize = 1 << 20;
@@ -28,8 +35,8 @@ void AppendTagHeader(ByteVector& out, uint8_t type, uint32_t dataSize, uint32_t 
 // carried over from before, then the kept tags.
 // Returns false when the stretch no longer holds the tags planned (the file changed).
 template <typename Visit>
-bool ForEachOutputTag(const ByteSource& source, const EditPlan& plan, const PartPlan& part, TagCursor& cursor,
-                      Visit visit) {
+bool ForEachOutputTag(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
+                      TagCursor& cursor, Visit visit) {
   StartTagCursorAt(cursor, source, part.beginOffset, part.begin);
   for (const TagRecord& tag : part.leading) {
     if (!visit(tag, 0u)) return true;
@@ -148,7 +155,8 @@ struct OutputBuffer {
 };
 
 void Flush(OutputBuffer& out) {
-  if (!out.failed && !out.bytes.empty() && !out.sink->write(out.sink->context, out.bytes.data(), out.bytes.size())) {
+  if (!out.failed && !out.bytes.empty() &&
+      !out.sink->write(out.sink->context, out.bytes.data(), out.bytes.size())) {
     out.failed = true;
   }
   out.written += out.bytes.size();
@@ -246,7 +254,8 @@ PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const 
     return true;
   });
   s.duration = Duration(audio, video);
-  s.lastTimestamp = double(std::max(audio.frames ? audio.last : 0u, video.frames ? video.last : 0u)) / 1000.0;
+  s.lastTimestamp =
+      double(std::max(audio.frames ? audio.last : 0u, video.frames ? video.last : 0u)) / 1000.0;
   s.keyframePositions.assign(keyframeOffsets.size(), 0);
   uint64_t tagsStart = FlvHeaderSize() + MetaDataTagSize(MetaDataBody(s));
   for (size_t i = 0; i < keyframeOffsets.size(); i++) {
@@ -256,14 +265,25 @@ PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const 
   return s;
 }
 
-WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part, ByteSink& sink,
-                      const WriteControl& control) {
+WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
+                      ByteSink& sink, const WriteControl& control) {
   PartSummary summary = SummarizePart(source, plan, part);
   OutputBuffer out{&sink, &control, {}};
   out.bytes.reserve(kOutputBufferSize);
-  const uint8_t header[] = {'F', 'L', 'V', 1,
-                            static_cast<uint8_t>((summary.hasAudio ? 0x04 : 0) | (summary.hasVideo ? 0x01 : 0)),
-                            0, 0, 0, 9, 0, 0, 0, 0};
+  const uint8_t header[] = {
+      'F',
+      'L',
+      'V',
+      1,
+      static_cast<uint8_t>((summary.hasAudio ? 0x04 : 0) | (summary.hasVideo ? 0x01 : 0)),
+      0,
+      0,
+      0,
+      9,
+      0,
+      0,
+      0,
+      0};
   Put(out, header, sizeof header);
   ByteVector meta;
   ByteVector body = MetaDataBody(summary);
@@ -275,32 +295,34 @@ WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const Part
   TagCursor cursor;
   BufferedReader& reader = cursor.reader;
   WriteStatus status = WriteStatus::kDone;
-  bool walked = ForEachOutputTag(source, plan, part, cursor, [&](const TagRecord& tag, uint32_t timestamp) {
-    if (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
-      status = WriteStatus::kCancelled;
-      return false;
-    }
-    // The header as it was, but for the timestamp; its first byte may carry flags beside the type.
-    uint8_t head[kTagHeaderSize];
-    if (!ReadBytes(reader, tag.offset, head, sizeof head)) {
-      status = WriteStatus::kReadFailed;
-      return false;
-    }
-    head[4] = static_cast<uint8_t>(timestamp >> 16);
-    head[5] = static_cast<uint8_t>(timestamp >> 8);
-    head[6] = static_cast<uint8_t>(timestamp);
-    head[7] = static_cast<uint8_t>(timestamp >> 24);
-    Put(out, head, sizeof head);
-    if (!CopyBody(reader, tag.offset + kTagHeaderSize, tag.dataSize, out)) {
-      status = WriteStatus::kReadFailed;
-      return false;
-    }
-    uint8_t size[4];
-    uint32_t tagSize = static_cast<uint32_t>(kTagHeaderSize + tag.dataSize);
-    for (int i = 0; i < 4; i++) size[i] = static_cast<uint8_t>(tagSize >> (8 * (3 - i)));
-    Put(out, size, sizeof size);
-    return !out.failed;
-  });
+  bool walked =
+      ForEachOutputTag(source, plan, part, cursor, [&](const TagRecord& tag, uint32_t timestamp) {
+        if (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
+          status = WriteStatus::kCancelled;
+          return false;
+        }
+        // The header as it was, but for the timestamp; its first byte may carry flags beside the
+        // type.
+        uint8_t head[kTagHeaderSize];
+        if (!ReadBytes(reader, tag.offset, head, sizeof head)) {
+          status = WriteStatus::kReadFailed;
+          return false;
+        }
+        head[4] = static_cast<uint8_t>(timestamp >> 16);
+        head[5] = static_cast<uint8_t>(timestamp >> 8);
+        head[6] = static_cast<uint8_t>(timestamp);
+        head[7] = static_cast<uint8_t>(timestamp >> 24);
+        Put(out, head, sizeof head);
+        if (!CopyBody(reader, tag.offset + kTagHeaderSize, tag.dataSize, out)) {
+          status = WriteStatus::kReadFailed;
+          return false;
+        }
+        uint8_t size[4];
+        uint32_t tagSize = static_cast<uint32_t>(kTagHeaderSize + tag.dataSize);
+        for (int i = 0; i < 4; i++) size[i] = static_cast<uint8_t>(tagSize >> (8 * (3 - i)));
+        Put(out, size, sizeof size);
+        return !out.failed;
+      });
   Flush(out);
   if (status == WriteStatus::kDone && !walked) status = WriteStatus::kReadFailed;
   if (status == WriteStatus::kDone && out.failed) status = WriteStatus::kWriteFailed;

@@ -47,7 +47,8 @@ TEST_P(Writer, FreshMetaDataTellsTheTruth) {
 
   CheckResult verdict = CheckBytes(output);
   EXPECT_EQ(verdict.exitCode, kExitSound) << Findings(verdict);
-  EXPECT_TRUE(verdict.findings.size() == 0 || verdict.findings.back().kind == FindingKind::kStreamSummary);
+  EXPECT_TRUE(verdict.findings.size() == 0 ||
+              verdict.findings.back().kind == FindingKind::kStreamSummary);
   for (const Finding& finding : verdict.findings) {
     EXPECT_EQ(SeverityOf(finding.kind), Severity::kInfo) << finding.message;
   }
@@ -67,8 +68,10 @@ TEST_P(Writer, FreshMetaDataTellsTheTruth) {
   }
   // Duration: from the first frame to one frame past the last.
   uint32_t first = UINT32_MAX, last = 0;
-  for (const Frame& f : FramesOf(output)) first = std::min(first, f.timestamp), last = std::max(last, f.timestamp);
-  uint32_t step = GetParam().plan.videoFrames > 0 ? GetParam().plan.videoStepMs : GetParam().plan.audioStepMs;
+  for (const Frame& f : FramesOf(output))
+    first = std::min(first, f.timestamp), last = std::max(last, f.timestamp);
+  uint32_t step =
+      GetParam().plan.videoFrames > 0 ? GetParam().plan.videoStepMs : GetParam().plan.audioStepMs;
   EXPECT_GE(meta.duration * 1000, last - first);
   EXPECT_LE(meta.duration * 1000, last - first + step + 1);
 
@@ -132,7 +135,8 @@ TEST(Writer, AFailingSinkIsAWriteFailure) {
   ByteSource source = MakeMemorySource(memory);
   ByteSink sink;
   sink.write = [](void*, const uint8_t*, size_t) { return false; };
-  EXPECT_EQ(WritePart(source, plan, plan.parts[0], sink, WriteControl()), WriteStatus::kWriteFailed);
+  EXPECT_EQ(WritePart(source, plan, plan.parts[0], sink, WriteControl()),
+            WriteStatus::kWriteFailed);
   std::atomic<bool> cancel{true};
   WriteControl control;
   control.cancel = &cancel;

@@ -21,10 +21,12 @@ int main(int argc, char** argv) {
     return kPellamDone;
   }
   Files files{PosixFileAccess(), PosixOutputAccess()};
-  JobResult result = options.command == PellamCommand::kRepair
-                         ? RepairFile(options.input, options.output, files, JobControl())
-                         : SplitFile(options.input, options.limit, options.output, files, JobControl());
+  JobResult result =
+      options.command == PellamCommand::kRepair
+          ? RepairFile(options.input, options.output, files, JobControl())
+          : SplitFile(options.input, options.limit, options.output, files, JobControl());
   int exitCode = ExitCodeOf(result.outcome);
-  std::fputs(("pellam: " + EnglishReport(result)).c_str(), exitCode == kPellamDone ? stdout : stderr);
+  std::fputs(("pellam: " + EnglishReport(result)).c_str(),
+             exitCode == kPellamDone ? stdout : stderr);
   return exitCode;
 }

@@ -20,18 +20,20 @@ std::string ModulePath() {
 bool ExactAnsi(const std::string& utf8, char (&out)[MAX_PATH]) {
   std::wstring wide = WideFromUtf8(utf8);
   BOOL usedDefault = FALSE;
-  int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, out, MAX_PATH, nullptr,
-                                  &usedDefault);
+  int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, out, MAX_PATH,
+                                  nullptr, &usedDefault);
   return bytes > 0 && !usedDefault;
 }
 
 int RunWithoutWindow(const PellamOptions& options) {
   Files files{WindowsFileAccess(), WindowsOutputAccess()};
-  JobResult result = options.command == PellamCommand::kRepair
-                         ? RepairFile(options.input, options.output, files, JobControl())
-                         : SplitFile(options.input, options.limit, options.output, files, JobControl());
+  JobResult result =
+      options.command == PellamCommand::kRepair
+          ? RepairFile(options.input, options.output, files, JobControl())
+          : SplitFile(options.input, options.limit, options.output, files, JobControl());
   int exitCode = ExitCodeOf(result.outcome);
-  WriteUtf8To(exitCode == kPellamDone ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, "Pellam: " + EnglishReport(result));
+  WriteUtf8To(exitCode == kPellamDone ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE,
+              "Pellam: " + EnglishReport(result));
   return exitCode;
 }
 
@@ -39,7 +41,8 @@ int RunWithoutWindow(const PellamOptions& options) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   std::string line = Utf8FromWide(GetCommandLineW());
-  PellamOptions options = ParsePellamExeArguments(SplitWindowsArguments(line, ProgramNameLength(line, ModulePath())));
+  PellamOptions options =
+      ParsePellamExeArguments(SplitWindowsArguments(line, ProgramNameLength(line, ModulePath())));
   if (!options.error.empty()) {
     WriteUtf8To(STD_ERROR_HANDLE, "Pellam: " + options.error + "\n" + PellamUsageText());
     return kPellamUsage;
@@ -56,8 +59,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       // Run by scripts: no dialog may wait for a click.
       SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
       return RunWithoutWindow(options);
-    case PellamCommand::kWindow:
-      break;
+    case PellamCommand::kWindow: break;
   }
   char folder[MAX_PATH] = "";
   if (!options.folder.empty() && !ExactAnsi(options.folder, folder)) folder[0] = '\0';

@@ -42,7 +42,8 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 #endif
 }
 
-std::string UnusedPath(const std::string& path, const std::function<bool(const std::string&)>& exists) {
+std::string UnusedPath(const std::string& path,
+                       const std::function<bool(const std::string&)>& exists) {
   if (!exists(path)) return path;
   std::string folder = FolderOf(path);
   std::string name = NameOf(path);

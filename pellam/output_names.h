@@ -20,7 +20,8 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 // path itself when nothing has that name, else "stem (2).ext", "stem (3).ext" and so on.
 // "" when even the thousandth try is taken.
-std::string UnusedPath(const std::string& path, const std::function<bool(const std::string&)>& exists);
+std::string UnusedPath(const std::string& path,
+                       const std::function<bool(const std::string&)>& exists);
 
 // The name of part number index (from 1) of a split of input: "<stem>_001.flv".
 std::string PartName(const std::string& inputPath, int index);

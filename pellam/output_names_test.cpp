@@ -26,7 +26,8 @@ TEST(OutputNames, AnExistingNameGetsANumber) {
     auto exists = [&](const std::string& path) { return c.taken.count(path) > 0; };
     EXPECT_EQ(UnusedPath(c.wanted, exists), c.expected) << c.wanted;
   }
-  EXPECT_EQ(UnusedPath("/d/x.flv", [](const std::string&) { return true; }), "") << "gives up, never overwrites";
+  EXPECT_EQ(UnusedPath("/d/x.flv", [](const std::string&) { return true; }), "")
+      << "gives up, never overwrites";
 }
 
 TEST(OutputNames, PartsAreNumberedFromOne) {
@@ -53,7 +54,8 @@ TEST(OutputNames, FolderNameAndJoin) {
   EXPECT_EQ(NameOf("/x/back\\slash.flv"), "back\\slash.flv");
 #endif
   EXPECT_NE(TemporaryPath("/d/a.flv", 0), TemporaryPath("/d/a.flv", 1));
-  EXPECT_NE(ExtensionOf(NameOf(TemporaryPath("/d/a.flv", 0))), ".flv") << "Norvane never checks a half-written file";
+  EXPECT_NE(ExtensionOf(NameOf(TemporaryPath("/d/a.flv", 0))), ".flv")
+      << "Norvane never checks a half-written file";
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The Linux output layer: exclusive creation, fsync before the rename, renames that never replace.
 #include "output_posix.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace {
 

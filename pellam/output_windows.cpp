@@ -1,4 +1,5 @@
-// The Windows output layer: wide names, CREATE_NEW, a flush before the rename, renames that never replace.
+// The Windows output layer: wide names, CREATE_NEW, a flush before the rename, renames that never
+// replace.
 #include "output_windows.h"
 
 #include <windows.h>
@@ -24,9 +25,11 @@ std::wstring Wide(const std::string& path) {
 
 std::string ErrorText(DWORD error) {
   char text[256] = "";
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) {
+  DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                     MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr);
+  while (length > 0 &&
+         (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) {
     text[--length] = '\0';
   }
   return length > 0 ? std::string(text) : "error " + std::to_string(error);
@@ -66,8 +69,9 @@ bool WriteAll(void* context, const uint8_t* data, size_t size) {
 
 bool Create(void*, const std::string& path, ByteSink* sink, std::string* message) {
   // CREATE_NEW: an existing file is never opened; nobody else may write it meanwhile.
-  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE handle =
+      CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *message = ErrorText(GetLastError());
     return false;

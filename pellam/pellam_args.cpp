@@ -44,7 +44,8 @@ PellamOptions Repair(const std::vector<std::string>& args, size_t at) {
 
 // "--max-mb N IN OUTDIR" and its kin, from at on.
 PellamOptions Split(const std::vector<std::string>& args, size_t at, SplitUnit unit) {
-  if (args.size() != at + 3) return UsageError("split takes a limit, an input file and an output folder");
+  if (args.size() != at + 3)
+    return UsageError("split takes a limit, an input file and an output folder");
   uint64_t amount = PositiveNumber(args[at], unit == SplitUnit::kBytes ? 1000000 : 100000);
   if (amount == 0) return UsageError("the limit must be a whole number above 0: " + args[at]);
   PellamOptions options;
@@ -96,12 +97,14 @@ PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens) {
   if (args[0] == "--repair") return Repair(args, 1);
   if (args[0] == "--split-mb") return Split(args, 1, SplitUnit::kBytes);
   if (args[0] == "--split-minutes") return Split(args, 1, SplitUnit::kMilliseconds);
-  if (args[0].size() > 1 && args[0][0] == '-' && args[0][1] == '-') return UsageError("unknown option: " + args[0]);
+  if (args[0].size() > 1 && args[0][0] == '-' && args[0][1] == '-')
+    return UsageError("unknown option: " + args[0]);
   // Norvane starts the window as Pellam.exe "FOLDER" 1.
   if (args.size() > 2) return UsageError("the window takes a folder and 0 or 1");
   options.folder = args[0];
   if (args.size() == 2) {
-    if (args[1] != "0" && args[1] != "1") return UsageError("after the folder comes 0 or 1: " + args[1]);
+    if (args[1] != "0" && args[1] != "1")
+      return UsageError("after the folder comes 0 or 1: " + args[1]);
     options.includeSubfolders = args[1] == "1";
   }
   return options;
@@ -111,8 +114,10 @@ const char* PellamUsageText() {
   return "usage: pellam repair IN OUT\n"
          "       pellam split --max-mb N IN OUTDIR\n"
          "       pellam split --max-minutes N IN OUTDIR\n"
-         "Repair keeps every sound frame of a damaged FLV file; split cuts one into parts that each start\n"
-         "at a keyframe. Tags are copied as they are, every output gets a fresh onMetaData and is checked\n"
+         "Repair keeps every sound frame of a damaged FLV file; split cuts one into parts that "
+         "each start\n"
+         "at a keyframe. Tags are copied as they are, every output gets a fresh onMetaData and is "
+         "checked\n"
          "before it is kept. An existing file is never overwritten: \" (2)\" and so on is added.\n"
          "Exit codes: 0 done, 1 nothing to save (not an FLV file, no whole frame), 2 usage error,\n"
          "3 failed (read, write, space, or an output that did not pass the check), 4 cancelled.\n";

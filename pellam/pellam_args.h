@@ -23,7 +23,8 @@ struct PellamOptions {
 // pellam repair IN OUT | pellam split (--max-mb N | --max-minutes N) IN OUTDIR | --help | --version
 PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens);
 
-// Pellam.exe --repair IN OUT | --split-mb N IN OUTDIR | --split-minutes N IN OUTDIR | [FOLDER [0|1]]
+// Pellam.exe --repair IN OUT | --split-mb N IN OUTDIR | --split-minutes N IN OUTDIR | [FOLDER
+// [0|1]]
 PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens);
 
 const char* PellamUsageText();

@@ -1,4 +1,5 @@
-// The real Linux program as a script runs it: exit codes, messages, a full disk, a folder that takes nothing.
+// The real Linux program as a script runs it: exit codes, messages, a full disk, a folder that
+// takes nothing.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -40,15 +41,19 @@ TEST(PellamProgram, ExitCodesAndMessages) {
   ProgramRun repair = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / "out.flv"));
   EXPECT_EQ(repair.exitCode, 0) << repair.output;
   EXPECT_NE(repair.output.find("repaired"), std::string::npos) << repair.output;
-  ProgramRun split = RunPellam("split --max-minutes 1 " + Quoted(input) + " " + Quoted(folder.path()));
+  ProgramRun split =
+      RunPellam("split --max-minutes 1 " + Quoted(input) + " " + Quoted(folder.path()));
   EXPECT_EQ(split.exitCode, 0) << split.output;
-  ProgramRun nothing = RunPellam("repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv"));
+  ProgramRun nothing =
+      RunPellam("repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv"));
   EXPECT_EQ(nothing.exitCode, 1);
   EXPECT_NE(nothing.output.find("not an FLV file"), std::string::npos) << nothing.output;
-  ProgramRun usage = RunPellam("split --max-mb lots " + Quoted(input) + " " + Quoted(folder.path()));
+  ProgramRun usage =
+      RunPellam("split --max-mb lots " + Quoted(input) + " " + Quoted(folder.path()));
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_NE(usage.output.find("usage:"), std::string::npos);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in.flv", "in_001.flv", "out.flv", "text.flv"}));
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{"in.flv", "in_001.flv", "out.flv", "text.flv"}));
 }
 
 TEST(PellamProgram, AFullDiskOrAFullFolderLeavesNoFile) {
@@ -57,11 +62,13 @@ TEST(PellamProgram, AFullDiskOrAFullFolderLeavesNoFile) {
   ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
   // A file-size limit of 16 KiB makes the real writes fail as on a full disk; the signal is ignored
   // so that the program sees the error.
-  ProgramRun full = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / "out.flv"), "trap '' XFSZ; ulimit -f 16; ");
+  ProgramRun full = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / "out.flv"),
+                              "trap '' XFSZ; ulimit -f 16; ");
   EXPECT_EQ(full.exitCode, 3) << full.output;
   EXPECT_NE(full.output.find("could not be written"), std::string::npos) << full.output;
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
-  // /proc has no free space and takes no new file, not even from root: refused before a byte is written.
+  // /proc has no free space and takes no new file, not even from root: refused before a byte is
+  // written.
   ProgramRun closed = RunPellam("repair " + Quoted(input) + " /proc/out.flv");
   EXPECT_EQ(closed.exitCode, 3) << closed.output;
   EXPECT_NE(closed.output.find("not enough free space"), std::string::npos) << closed.output;

@@ -19,16 +19,23 @@ constexpr OutcomeInfo kOutcomes[] = {
     {Outcome::kCannotOpen, kPellamFailed, "cannot open the input", "ファイルを開けません"},
     {Outcome::kInUse, kPellamFailed, "the input is being written by another program",
      "ほかのプログラムが書き込み中です"},
-    {Outcome::kNotFlv, kPellamNothingToSave, "not an FLV file; nothing to save", "FLVファイルではありません"},
-    {Outcome::kNothingToSave, kPellamNothingToSave, "no whole audio or video frame; nothing to save",
-     "残せる映像も音声もありません"},
-    {Outcome::kReadFailed, kPellamFailed, "the input could not be read", "ファイルを読み込めません"},
-    {Outcome::kInputChanged, kPellamFailed, "the input changed while it was read", "読み込み中にファイルが変わりました"},
-    {Outcome::kNoOutputFolder, kPellamFailed, "the output folder does not exist", "出力先のフォルダがありません"},
+    {Outcome::kNotFlv, kPellamNothingToSave, "not an FLV file; nothing to save",
+     "FLVファイルではありません"},
+    {Outcome::kNothingToSave, kPellamNothingToSave,
+     "no whole audio or video frame; nothing to save", "残せる映像も音声もありません"},
+    {Outcome::kReadFailed, kPellamFailed, "the input could not be read",
+     "ファイルを読み込めません"},
+    {Outcome::kInputChanged, kPellamFailed, "the input changed while it was read",
+     "読み込み中にファイルが変わりました"},
+    {Outcome::kNoOutputFolder, kPellamFailed, "the output folder does not exist",
+     "出力先のフォルダがありません"},
     {Outcome::kNoFreeName, kPellamFailed, "no free output name", "出力ファイル名が空いていません"},
-    {Outcome::kNoSpace, kPellamFailed, "not enough free space in the output folder", "出力先の空き容量が足りません"},
-    {Outcome::kCannotCreate, kPellamFailed, "cannot create the output", "出力ファイルを作成できません"},
-    {Outcome::kWriteFailed, kPellamFailed, "the output could not be written", "出力ファイルを書き込めません"},
+    {Outcome::kNoSpace, kPellamFailed, "not enough free space in the output folder",
+     "出力先の空き容量が足りません"},
+    {Outcome::kCannotCreate, kPellamFailed, "cannot create the output",
+     "出力ファイルを作成できません"},
+    {Outcome::kWriteFailed, kPellamFailed, "the output could not be written",
+     "出力ファイルを書き込めません"},
     {Outcome::kOutputNotSound, kPellamFailed, "the output did not pass the check and was removed",
      "出力ファイルが検査を通らなかったため削除しました"},
     {Outcome::kCannotRename, kPellamFailed, "the finished output could not be given its name",
@@ -70,7 +77,9 @@ JobResult OpenInput(const std::string& path, const Files& files, Input& input) {
   input.access = &files.input;
   std::string message;
   int code = files.input.open(files.input.context, path, &input.source, &message);
-  if (code != 0) return Ended(code == kExitInUse ? Outcome::kInUse : Outcome::kCannotOpen, path + ": " + message);
+  if (code != 0)
+    return Ended(code == kExitInUse ? Outcome::kInUse : Outcome::kCannotOpen,
+                 path + ": " + message);
   input.open = true;
   return Ended(Outcome::kRepaired, "");
 }
@@ -99,7 +108,8 @@ struct PendingOutput {
 
 void RemoveTemporaries(const Files& files, std::vector<PendingOutput>& outputs) {
   for (PendingOutput& output : outputs) {
-    if (!output.temporaryPath.empty()) files.output.remove(files.output.context, output.temporaryPath);
+    if (!output.temporaryPath.empty())
+      files.output.remove(files.output.context, output.temporaryPath);
     output.temporaryPath.clear();
   }
 }
@@ -113,11 +123,13 @@ struct Progress {
 void ReportProgress(void* context, uint64_t written) {
   Progress* progress = static_cast<Progress*>(context);
   if (progress->control->progress != nullptr) {
-    progress->control->progress(progress->control->context, progress->before + written, progress->total);
+    progress->control->progress(progress->control->context, progress->before + written,
+                                progress->total);
   }
 }
 
-bool CreateTemporary(const Files& files, PendingOutput& output, ByteSink* sink, std::string* message) {
+bool CreateTemporary(const Files& files, PendingOutput& output, ByteSink* sink,
+                     std::string* message) {
   for (int attempt = 0; attempt < 10; attempt++) {
     std::string path = TemporaryPath(output.finalPath, attempt);
     if (files.output.exists(files.output.context, path)) continue;
@@ -159,13 +171,16 @@ JobResult WriteOne(const ByteSource& source, const EditPlan& plan, PendingOutput
   bool closed = files.output.close(files.output.context, &sink);
   if (status == WriteStatus::kCancelled) return Ended(Outcome::kCancelled, "");
   if (status == WriteStatus::kReadFailed) return Ended(Outcome::kReadFailed, "");
-  if (status == WriteStatus::kWriteFailed || !closed) return Ended(Outcome::kWriteFailed, output.finalPath);
+  if (status == WriteStatus::kWriteFailed || !closed)
+    return Ended(Outcome::kWriteFailed, output.finalPath);
   progress.before += output.size;
   return Ended(Outcome::kRepaired, "");
 }
 
 bool GiveFinalName(const Files& files, PendingOutput& output, std::string* message) {
-  auto exists = [&](const std::string& path) { return files.output.exists(files.output.context, path); };
+  auto exists = [&](const std::string& path) {
+    return files.output.exists(files.output.context, path);
+  };
   // Another program may take the name meanwhile: the rename never replaces, so try the next.
   for (int attempt = 0; attempt < 5; attempt++) {
     std::string path = UnusedPath(output.finalPath, exists);
@@ -180,7 +195,8 @@ bool GiveFinalName(const Files& files, PendingOutput& output, std::string* messa
 }
 
 // Writes every output under a temporary name, checks each, and only then gives them their names.
-JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, const EditPlan& plan, std::vector<PendingOutput>& outputs, const Files& files,
+JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, const EditPlan& plan,
+                       std::vector<PendingOutput>& outputs, const Files& files,
                        const JobControl& control, Outcome success) {
   uint64_t total = 0;
   for (const PendingOutput& output : outputs) total += output.size;
@@ -228,7 +244,9 @@ JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, c
 
 // Plans the final name of each output: never an existing file.
 bool NameOutputs(const Files& files, std::vector<PendingOutput>& outputs) {
-  auto exists = [&](const std::string& path) { return files.output.exists(files.output.context, path); };
+  auto exists = [&](const std::string& path) {
+    return files.output.exists(files.output.context, path);
+  };
   for (PendingOutput& output : outputs) {
     output.finalPath = UnusedPath(output.finalPath, exists);
     if (output.finalPath.empty()) return false;
@@ -248,8 +266,8 @@ std::string EnglishReport(const JobResult& result) {
   line += "\n";
   for (const std::string& output : result.outputs) line += "  " + output + "\n";
   if (!result.outputs.empty()) {
-    line += "  " + std::to_string(result.framesKept) + " frames kept, " + std::to_string(result.framesLeftOut) +
-            " left out\n";
+    line += "  " + std::to_string(result.framesKept) + " frames kept, " +
+            std::to_string(result.framesLeftOut) + " left out\n";
   }
   return line;
 }
@@ -262,7 +280,8 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
   EditPlan plan = PlanRepair(opened.source);
   failure = Judge(input, plan);
   if (failure.outcome != Outcome::kRepaired) return failure;
-  if (files.output.isFolder(files.output.context, output)) return Ended(Outcome::kCannotCreate, output + ": a folder");
+  if (files.output.isFolder(files.output.context, output))
+    return Ended(Outcome::kCannotCreate, output + ": a folder");
   std::vector<PendingOutput> outputs(1);
   outputs[0].part = &plan.parts[0];
   outputs[0].size = SummarizePart(opened.source, plan, plan.parts[0]).fileSize;
@@ -271,9 +290,10 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
   return WriteOutputs(input, opened.source, plan, outputs, files, control, Outcome::kRepaired);
 }
 
-JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder, const Files& files,
-                    const JobControl& control) {
-  if (!files.output.isFolder(files.output.context, folder)) return Ended(Outcome::kNoOutputFolder, folder);
+JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder,
+                    const Files& files, const JobControl& control) {
+  if (!files.output.isFolder(files.output.context, folder))
+    return Ended(Outcome::kNoOutputFolder, folder);
   Input opened;
   JobResult failure = OpenInput(input, files, opened);
   if (failure.outcome != Outcome::kRepaired) return failure;

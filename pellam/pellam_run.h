@@ -18,12 +18,14 @@ struct OutputAccess {
   // The bytes a new file in folder may take; false when unknown.
   bool (*freeSpace)(void* context, const std::string& folder, uint64_t* bytes) = nullptr;
   // Makes a new file (never opens an existing one); false with a message.
-  bool (*create)(void* context, const std::string& path, ByteSink* sink, std::string* message) = nullptr;
+  bool (*create)(void* context, const std::string& path, ByteSink* sink,
+                 std::string* message) = nullptr;
   // Flushes to the disk and closes; false when the data may not all be there.
   bool (*close)(void* context, ByteSink* sink) = nullptr;
   bool (*remove)(void* context, const std::string& path) = nullptr;
   // Renames without ever replacing an existing file; false with a message.
-  bool (*rename)(void* context, const std::string& from, const std::string& to, std::string* message) = nullptr;
+  bool (*rename)(void* context, const std::string& from, const std::string& to,
+                 std::string* message) = nullptr;
 };
 
 // The exit codes of both programs.
@@ -31,7 +33,7 @@ enum PellamExit : int {
   kPellamDone = 0,
   kPellamNothingToSave = 1,  // not an FLV file, or no whole audio or video frame
   kPellamUsage = 2,
-  kPellamFailed = 3,         // the input could not be read, or an output not written or not sound
+  kPellamFailed = 3,  // the input could not be read, or an output not written or not sound
   kPellamCancelled = 4,
 };
 
@@ -88,8 +90,8 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
                      const JobControl& control);
 
 // Splits input into "<stem>_001.flv", ... in folder.
-JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder, const Files& files,
-                    const JobControl& control);
+JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder,
+                    const Files& files, const JobControl& control);
 
 // Plans the repair of bytes already read, for the fuzz target: the output in memory, and
 // whether the checker calls it sound. False when there is nothing to save.

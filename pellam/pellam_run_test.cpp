@@ -1,4 +1,5 @@
-// Repair and split of real files on disk: damaged copies of ffmpeg recordings, names, space, cancel.
+// Repair and split of real files on disk: damaged copies of ffmpeg recordings, names, space,
+// cancel.
 #include "pellam_run.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include "pellam_test_files.h"
 
 namespace {
-
 
 // The n-th video tag at or after the middle that is no keyframe, and the next keyframe after it.
 size_t MiddleInterFrame(const TagList& list) {
@@ -77,7 +77,8 @@ const DamageCase kDamageCases[] = {
        size_t frame = MiddleInterFrame(list);
        for (size_t i = frame; i < list.tags.size() * 2 / 3; i++) {
          const TagRecord& tag = list.tags[i];
-         if (tag.type == kVideoTag && !tag.keyframe && tag.dataSize > list.tags[frame].dataSize) frame = i;
+         if (tag.type == kVideoTag && !tag.keyframe && tag.dataSize > list.tags[frame].dataSize)
+           frame = i;
        }
        EXPECT_GT(list.tags[frame].dataSize, 200u);
        // Past the 5-byte video head and the first NAL length: inside the unit, no header touched.
@@ -121,7 +122,8 @@ TEST_P(Repair, KeepsExactlyTheSoundFrames) {
     const TagRecord& tag = list.tags[i];
     if (!tag.frame || std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end()) continue;
     Frame frame{tag.type, tag.timestamp, tag.keyframe, {}, tag.compositionTime};
-    frame.body.assign(original.begin() + tag.offset + 11, original.begin() + tag.offset + 11 + tag.dataSize);
+    frame.body.assign(original.begin() + tag.offset + 11,
+                      original.begin() + tag.offset + 11 + tag.dataSize);
     expected.push_back(frame);
   }
 
@@ -172,12 +174,9 @@ struct SplitCase {
 };
 
 const SplitCase kSplitCases[] = {
-    {"av.flv", {SplitUnit::kBytes, 15000}},
-    {"av.flv", {SplitUnit::kMilliseconds, 2000}},
-    {"video.flv", {SplitUnit::kBytes, 8000}},
-    {"video.flv", {SplitUnit::kMilliseconds, 1000}},
-    {"audio.flv", {SplitUnit::kBytes, 6000}},
-    {"audio.flv", {SplitUnit::kMilliseconds, 1500}},
+    {"av.flv", {SplitUnit::kBytes, 15000}},   {"av.flv", {SplitUnit::kMilliseconds, 2000}},
+    {"video.flv", {SplitUnit::kBytes, 8000}}, {"video.flv", {SplitUnit::kMilliseconds, 1000}},
+    {"audio.flv", {SplitUnit::kBytes, 6000}}, {"audio.flv", {SplitUnit::kMilliseconds, 1500}},
 };
 
 class Split : public testing::TestWithParam<SplitCase> {};
@@ -238,7 +237,8 @@ TEST(Names, AnExistingOutputIsNeverOverwritten) {
   JobResult first = RepairFile(input, folder / "out.flv", PlatformFiles(), JobControl());
   ASSERT_EQ(first.outcome, Outcome::kRepaired);
   EXPECT_EQ(first.outputs[0], folder / "out (2).flv");
-  // The input named as its own output gets a new name too: the original is never opened for writing.
+  // The input named as its own output gets a new name too: the original is never opened for
+  // writing.
   JobResult self = RepairFile(input, input, PlatformFiles(), JobControl());
   ASSERT_EQ(self.outcome, Outcome::kRepaired);
   EXPECT_EQ(self.outputs[0], folder / "in (2).flv");
@@ -249,12 +249,14 @@ TEST(Names, AnExistingOutputIsNeverOverwritten) {
   EXPECT_EQ(in, original);
 
   ASSERT_TRUE(WriteWholeFile(folder / "in_002.flv", Bytes{'x'}));
-  JobResult split = SplitFile(input, {SplitUnit::kMilliseconds, 2000}, folder.path(), PlatformFiles(), JobControl());
+  JobResult split = SplitFile(input, {SplitUnit::kMilliseconds, 2000}, folder.path(),
+                              PlatformFiles(), JobControl());
   ASSERT_EQ(split.outcome, Outcome::kSplit);
   EXPECT_EQ(NameOf(split.outputs[0]), "in_001.flv");
   EXPECT_EQ(NameOf(split.outputs[1]), "in_002 (2).flv");
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in (2).flv", "in.flv", "in_001.flv", "in_002 (2).flv",
-                                                      "in_002.flv", "in_003.flv", "out (2).flv", "out.flv"}));
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{"in (2).flv", "in.flv", "in_001.flv", "in_002 (2).flv",
+                                      "in_002.flv", "in_003.flv", "out (2).flv", "out.flv"}));
 }
 
 struct NothingCase {
@@ -271,7 +273,8 @@ TEST(Repair, NothingToSaveLeavesTheInputAlone) {
   Bytes cutFirst = LoadPellamFixture("av.flv");
   cutFirst.resize(ListTagsOf(cutFirst).tags[1].offset + 20);
   const NothingCase cases[] = {
-      {"not an FLV file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, Outcome::kNotFlv},
+      {"not an FLV file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '},
+       Outcome::kNotFlv},
       {"empty", Bytes{}, Outcome::kNotFlv},
       {"header only", header, Outcome::kNothingToSave},
       {"script tag only", scriptOnly, Outcome::kNothingToSave},
@@ -300,7 +303,8 @@ TEST(Repair, CancelKeepsNoOutput) {
   control.cancel = &cancel;
   JobResult repair = RepairFile(input, folder / "out.flv", PlatformFiles(), control);
   EXPECT_EQ(repair.outcome, Outcome::kCancelled);
-  JobResult split = SplitFile(input, {SplitUnit::kMilliseconds, 1000}, folder.path(), PlatformFiles(), control);
+  JobResult split =
+      SplitFile(input, {SplitUnit::kMilliseconds, 1000}, folder.path(), PlatformFiles(), control);
   EXPECT_EQ(split.outcome, Outcome::kCancelled);
   EXPECT_EQ(ExitCodeOf(split.outcome), kPellamCancelled);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
@@ -310,10 +314,11 @@ TEST(Repair, AnOutputFolderThatTakesNoFileIsAClearError) {
   ScratchFolder folder("no-folder");
   std::string input = folder / "in.flv";
   ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
-  JobResult missing = SplitFile(input, {SplitUnit::kMilliseconds, 1000}, folder / "missing", PlatformFiles(),
-                                JobControl());
+  JobResult missing = SplitFile(input, {SplitUnit::kMilliseconds, 1000}, folder / "missing",
+                                PlatformFiles(), JobControl());
   EXPECT_EQ(missing.outcome, Outcome::kNoOutputFolder);
-  JobResult into = RepairFile(input, JoinPath(folder / "missing", "out.flv"), PlatformFiles(), JobControl());
+  JobResult into =
+      RepairFile(input, JoinPath(folder / "missing", "out.flv"), PlatformFiles(), JobControl());
   EXPECT_EQ(into.outcome, Outcome::kCannotCreate) << EnglishReport(into);
   EXPECT_EQ(ExitCodeOf(into.outcome), kPellamFailed);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});

@@ -32,7 +32,8 @@ static std::vector<Frame> TagsOf(const Bytes& file, bool framesOnly) {
   for (const TagRecord& tag : ListTagsOf(file).tags) {
     if (!IsMediaTag(tag) || tag.dataSize == 0 || (framesOnly && !tag.frame)) continue;
     Frame frame{tag.type, tag.timestamp, tag.keyframe, {}, tag.compositionTime};
-    frame.body.assign(file.begin() + tag.offset + 11, file.begin() + tag.offset + 11 + tag.dataSize);
+    frame.body.assign(file.begin() + tag.offset + 11,
+                      file.begin() + tag.offset + 11 + tag.dataSize);
     frames.push_back(frame);
   }
   return frames;
@@ -49,7 +50,8 @@ CheckResult CheckBytes(const Bytes& file) {
 
 std::string Findings(const CheckResult& result) {
   std::string text;
-  for (const Finding& f : result.findings) text += std::to_string(f.offset) + " " + f.message + "\n";
+  for (const Finding& f : result.findings)
+    text += std::to_string(f.offset) + " " + f.message + "\n";
   return text;
 }
 
@@ -69,17 +71,20 @@ MetaData MetaDataOf(const Bytes& file) {
 }
 
 // Finds a strict array of numbers under key in the body, the way Pellam writes it.
-static std::vector<double> NumberArrayAfter(const uint8_t* body, size_t size, const char* key, bool* found) {
+static std::vector<double> NumberArrayAfter(const uint8_t* body, size_t size, const char* key,
+                                            bool* found) {
   std::vector<double> values;
   size_t keyLength = std::strlen(key);
   for (size_t i = 0; i + 2 + keyLength + 5 <= size; i++) {
-    if (body[i] != 0 || body[i + 1] != keyLength || std::memcmp(body + i + 2, key, keyLength) != 0) continue;
+    if (body[i] != 0 || body[i + 1] != keyLength || std::memcmp(body + i + 2, key, keyLength) != 0)
+      continue;
     size_t at = i + 2 + keyLength;
     if (body[at] != 10) continue;
     uint32_t count = ReadBigEndian32(body + at + 1);
     at += 5;
     for (uint32_t n = 0; n < count && at + 9 <= size && body[at] == 0; n++, at += 9) {
-      uint64_t bits = (uint64_t(ReadBigEndian32(body + at + 1)) << 32) | ReadBigEndian32(body + at + 5);
+      uint64_t bits =
+          (uint64_t(ReadBigEndian32(body + at + 1)) << 32) | ReadBigEndian32(body + at + 5);
       double value;
       std::memcpy(&value, &bits, sizeof value);
       values.push_back(value);
@@ -117,11 +122,14 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, error);
 }
 
-std::string ScratchFolder::operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string ScratchFolder::operator/(const std::string& name) const {
+  return (fs::path(path_) / name).string();
+}
 
 std::vector<std::string> ScratchFolder::Names() const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(path_))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -147,8 +155,10 @@ std::string KeyframeIndexProblems(const Bytes& file) {
            std::to_string(keyframes.size()) + " keyframes";
   }
   for (size_t k = 0; k < keyframes.size(); k++) {
-    if (index.positions[k] != double(keyframes[k]->offset)) return "position " + std::to_string(k) + " is off";
-    if (index.times[k] != keyframes[k]->timestamp / 1000.0) return "time " + std::to_string(k) + " is off";
+    if (index.positions[k] != double(keyframes[k]->offset))
+      return "position " + std::to_string(k) + " is off";
+    if (index.times[k] != keyframes[k]->timestamp / 1000.0)
+      return "time " + std::to_string(k) + " is off";
   }
   return "";
 }

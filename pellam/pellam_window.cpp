@@ -22,7 +22,6 @@
 #include "ui/ui_font.h"
 #include "window_texts.h"
 
-
 namespace {
 
 const char kCaption[] = "Pellam";
@@ -85,15 +84,18 @@ struct ControlSpec {
 
 const ControlSpec kControls[] = {
     {IDC_PELLAM_FOLDER, "Button", "フォルダ", WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {IDC_PELLAM_PATH, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_PATHELLIPSIS, WS_EX_CLIENTEDGE},
-    {IDC_PELLAM_LIST, WC_LISTVIEWA, "", WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE},
+    {IDC_PELLAM_PATH, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_PATHELLIPSIS,
+     WS_EX_CLIENTEDGE},
+    {IDC_PELLAM_LIST, WC_LISTVIEWA, "", WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+     WS_EX_CLIENTEDGE},
     {IDC_PELLAM_REPAIR, "Button", "修復", WS_TABSTOP | BS_PUSHBUTTON, 0},
     {IDC_PELLAM_SPLIT, "Button", "分割", WS_TABSTOP | BS_PUSHBUTTON, 0},
     {IDC_PELLAM_LIMIT, "ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0},
     {IDC_PELLAM_PROGRESS, PROGRESS_CLASSA, "", 0, 0},
     {IDC_PELLAM_CANCEL, "Button", "中止", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 0},
     {IDC_PELLAM_STATUS, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0},
-    {IDC_PELLAM_RESULTS, "ListBox", "", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, WS_EX_CLIENTEDGE},
+    {IDC_PELLAM_RESULTS, "ListBox", "", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+     WS_EX_CLIENTEDGE},
 };
 
 struct ColumnSpec {
@@ -155,27 +157,31 @@ struct RowBatcher {
   }
   void Send() {
     if (batch->empty()) return;
-    if (PostMessageA(window, WM_APP_ROWS, generation, reinterpret_cast<LPARAM>(batch.get()))) batch.release();
+    if (PostMessageA(window, WM_APP_ROWS, generation, reinterpret_cast<LPARAM>(batch.get())))
+      batch.release();
     batch.reset(new std::vector<FileRow>);
   }
 };
 
 bool HasFlvExtension(const char* name) { return lstrcmpiA(PathFindExtensionA(name), ".flv") == 0; }
 
-void ListFolder(const char* dir, const WalkRoot& root, bool subfolders, const std::atomic<bool>& stop,
-                RowBatcher& batcher, std::vector<std::string>& paths) {
+void ListFolder(const char* dir, const WalkRoot& root, bool subfolders,
+                const std::atomic<bool>& stop, RowBatcher& batcher,
+                std::vector<std::string>& paths) {
   std::vector<std::string> subdirs;
   EntryKinds kinds = subfolders ? EntryKinds::Both : EntryKinds::Files;
-  ForEachEntry(dir, "*.*", kinds, root, [&] { return stop.load(); }, [&](const FolderEntry& entry) {
-    if (entry.path[0] == '\0') return;
-    if (IsFolderEntry(entry)) {
-      if (subfolders) subdirs.push_back(entry.path);
-      return;
-    }
-    if (!HasFlvExtension(entry.name)) return;
-    batcher.Add(RowFor(entry.path, entry.size));
-    paths.push_back(Utf8FromAnsi(entry.path));
-  });
+  ForEachEntry(
+      dir, "*.*", kinds, root, [&] { return stop.load(); },
+      [&](const FolderEntry& entry) {
+        if (entry.path[0] == '\0') return;
+        if (IsFolderEntry(entry)) {
+          if (subfolders) subdirs.push_back(entry.path);
+          return;
+        }
+        if (!HasFlvExtension(entry.name)) return;
+        batcher.Add(RowFor(entry.path, entry.size));
+        paths.push_back(Utf8FromAnsi(entry.path));
+      });
   for (const std::string& subdir : subdirs) {
     if (stop.load()) return;
     ListFolder(subdir.c_str(), root, subfolders, stop, batcher, paths);
@@ -222,7 +228,8 @@ void ListAndJudge(HWND window, WPARAM generation, Sources sources, const std::at
   PostMessageA(window, WM_APP_LISTED, generation, 0);
   for (size_t i = 0; i < paths.size() && !stop->load(); i++) {
     VerdictUpdate* update = new VerdictUpdate(Judge(paths[i], i));
-    if (!PostMessageA(window, WM_APP_VERDICT, generation, reinterpret_cast<LPARAM>(update))) delete update;
+    if (!PostMessageA(window, WM_APP_VERDICT, generation, reinterpret_cast<LPARAM>(update)))
+      delete update;
   }
 }
 
@@ -248,7 +255,8 @@ void StartListing(PellamWindow& state) {
   std::string shown = state.sources.folders.empty() ? "" : state.sources.folders.front();
   SetWindowTextA(Control(state, IDC_PELLAM_PATH), shown.c_str());
   ShowStatus(state);
-  state.lister = std::thread(ListAndJudge, state.window, state.generation, state.sources, &state.stopListing);
+  state.lister =
+      std::thread(ListAndJudge, state.window, state.generation, state.sources, &state.stopListing);
 }
 
 // ---- the job ----
@@ -268,7 +276,8 @@ struct JobProgress {
 void PostJobProgress(void* context, uint64_t done, uint64_t total) {
   JobProgress* progress = static_cast<JobProgress*>(context);
   double part = total > 0 ? double(done) / double(total) : 1.0;
-  WPARAM permille = static_cast<WPARAM>(1000.0 * (progress->index + part) / double(progress->count));
+  WPARAM permille =
+      static_cast<WPARAM>(1000.0 * (progress->index + part) / double(progress->count));
   PostMessageA(progress->window, WM_APP_PROGRESS, permille, 0);
 }
 
@@ -292,8 +301,9 @@ void RunJob(HWND window, JobRequest request, const std::atomic<bool>* cancel) {
     control.cancel = cancel;
     control.context = &progress;
     control.progress = PostJobProgress;
-    JobResult result = request.split ? SplitFile(row.path, request.limit, FolderOf(row.path), files, control)
-                                     : RepairFile(row.path, RepairedPathFor(row.path), files, control);
+    JobResult result = request.split
+                           ? SplitFile(row.path, request.limit, FolderOf(row.path), files, control)
+                           : RepairFile(row.path, RepairedPathFor(row.path), files, control);
     PostResult(window, ResultLine(row, result));
   }
   PostMessageA(window, WM_APP_JOB_DONE, 0, 0);
@@ -310,7 +320,8 @@ void EnableForJob(PellamWindow& state, bool busy) {
 std::vector<FileRow> SelectedRows(const PellamWindow& state) {
   std::vector<FileRow> rows;
   HWND list = Control(state, IDC_PELLAM_LIST);
-  for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED)) {
+  for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
+       i = ListView_GetNextItem(list, i, LVNI_SELECTED)) {
     if (static_cast<size_t>(i) < state.rows.size()) rows.push_back(state.rows[i]);
   }
   return rows;
@@ -392,14 +403,16 @@ void AddColumns(HWND list) {
 }
 
 void FillSplitChoices(HWND combo) {
-  for (const SplitChoice& choice : kSplitChoices) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.text));
+  for (const SplitChoice& choice : kSplitChoices)
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.text));
   SendMessageA(combo, CB_SETCURSEL, kDefaultSplitChoice, 0);
 }
 
 void CreateControls(PellamWindow& state) {
   for (const ControlSpec& spec : kControls) {
-    HWND control = CreateWindowExA(spec.exStyle, spec.className, spec.caption, WS_CHILD | WS_VISIBLE | spec.style,
-                                   0, 0, 10, 10, state.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+    HWND control = CreateWindowExA(spec.exStyle, spec.className, spec.caption,
+                                   WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 10, 10, state.window,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
                                    state.instance, nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   }
@@ -416,9 +429,11 @@ LRESULT OnSize(PellamWindow& state, int width, int height) {
   int top = kMargin;
   Place(state, IDC_PELLAM_FOLDER, kMargin, top, kButtonWidth, kBand - 2);
   Place(state, IDC_PELLAM_STATUS, width - kMargin - 160, top, 160, kBand - 2);
-  Place(state, IDC_PELLAM_PATH, 2 * kMargin + kButtonWidth, top, width - 4 * kMargin - kButtonWidth - 160, kBand - 2);
+  Place(state, IDC_PELLAM_PATH, 2 * kMargin + kButtonWidth, top,
+        width - 4 * kMargin - kButtonWidth - 160, kBand - 2);
   int bottomRow = height - kMargin - kResultsHeight - kBand;
-  Place(state, IDC_PELLAM_LIST, kMargin, top + kBand, width - 2 * kMargin, bottomRow - top - kBand - kMargin);
+  Place(state, IDC_PELLAM_LIST, kMargin, top + kBand, width - 2 * kMargin,
+        bottomRow - top - kBand - kMargin);
   int x = kMargin;
   Place(state, IDC_PELLAM_REPAIR, x, bottomRow, kButtonWidth, kBand - 2);
   x += kButtonWidth + kMargin;
@@ -426,8 +441,10 @@ LRESULT OnSize(PellamWindow& state, int width, int height) {
   x += kButtonWidth + kMargin;
   Place(state, IDC_PELLAM_LIMIT, x, bottomRow, 100, 200);
   x += 100 + kMargin;
-  Place(state, IDC_PELLAM_PROGRESS, x, bottomRow + 3, width - x - 2 * kMargin - kButtonWidth, kBand - 8);
-  Place(state, IDC_PELLAM_CANCEL, width - kMargin - kButtonWidth, bottomRow, kButtonWidth, kBand - 2);
+  Place(state, IDC_PELLAM_PROGRESS, x, bottomRow + 3, width - x - 2 * kMargin - kButtonWidth,
+        kBand - 8);
+  Place(state, IDC_PELLAM_CANCEL, width - kMargin - kButtonWidth, bottomRow, kButtonWidth,
+        kBand - 2);
   Place(state, IDC_PELLAM_RESULTS, kMargin, bottomRow + kBand, width - 2 * kMargin, kResultsHeight);
   return 0;
 }
@@ -499,7 +516,8 @@ const char* ColumnText(const FileRow& row, int column, std::string& scratch) {
 LRESULT OnNotify(PellamWindow& state, NMHDR* header) {
   if (header->idFrom != IDC_PELLAM_LIST || header->code != LVN_GETDISPINFOA) return 0;
   NMLVDISPINFOA* info = reinterpret_cast<NMLVDISPINFOA*>(header);
-  if (!(info->item.mask & LVIF_TEXT) || info->item.iItem < 0 || static_cast<size_t>(info->item.iItem) >= state.rows.size()) {
+  if (!(info->item.mask & LVIF_TEXT) || info->item.iItem < 0 ||
+      static_cast<size_t>(info->item.iItem) >= state.rows.size()) {
     return 0;
   }
   std::string scratch;
@@ -510,7 +528,9 @@ LRESULT OnNotify(PellamWindow& state, NMHDR* header) {
 
 LRESULT OnCommand(PellamWindow& state, int id) {
   switch (id) {
-    case IDC_PELLAM_FOLDER: if (!state.busy) ChooseFolder(state); break;
+    case IDC_PELLAM_FOLDER:
+      if (!state.busy) ChooseFolder(state);
+      break;
     case IDC_PELLAM_REPAIR: StartJob(state, false); break;
     case IDC_PELLAM_SPLIT: StartJob(state, true); break;
     case IDC_PELLAM_CANCEL: state.cancel = true; break;
@@ -538,7 +558,8 @@ LRESULT OnDestroy(PellamWindow& state) {
 
 LRESULT CALLBACK PellamWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    PellamWindow* created = static_cast<PellamWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    PellamWindow* created =
+        static_cast<PellamWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
     created->window = window;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
@@ -550,7 +571,8 @@ LRESULT CALLBACK PellamWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND: return OnCommand(*state, LOWORD(wParam));
     case WM_NOTIFY: return OnNotify(*state, reinterpret_cast<NMHDR*>(lParam));
     case WM_DROPFILES: return OnDropFiles(*state, reinterpret_cast<HDROP>(wParam));
-    case WM_APP_ROWS: return OnRows(*state, wParam, reinterpret_cast<std::vector<FileRow>*>(lParam));
+    case WM_APP_ROWS:
+      return OnRows(*state, wParam, reinterpret_cast<std::vector<FileRow>*>(lParam));
     case WM_APP_VERDICT: return OnVerdict(*state, wParam, reinterpret_cast<VerdictUpdate*>(lParam));
     case WM_APP_LISTED: return OnListed(*state, wParam);
     case WM_APP_PROGRESS:
@@ -569,8 +591,10 @@ bool RegisterPellamClass(HINSTANCE instance) {
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = PellamWndProc;
   windowClass.hInstance = instance;
-  windowClass.hCursor = static_cast<HCURSOR>(LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
-  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hCursor = static_cast<HCURSOR>(
+      LoadImageA(nullptr, IDC_ARROW, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+  windowClass.hIcon = static_cast<HICON>(
+      LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kPellamWindowClass;
   return RegisterClassExA(&windowClass) != 0;
@@ -582,7 +606,8 @@ int RunPellamWindow(HINSTANCE instance, const char* folder, bool includeSubfolde
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
   CoInitialize(nullptr);
-  // The job and listing threads use the record until the window is gone; it lives as long as the process.
+  // The job and listing threads use the record until the window is gone; it lives as long as the
+  // process.
   static PellamWindow state;
   state.instance = instance;
   state.font = CreateUiFont();
@@ -593,8 +618,8 @@ int RunPellamWindow(HINSTANCE instance, const char* folder, bool includeSubfolde
   HWND window = nullptr;
   if (RegisterPellamClass(instance)) {
     window = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kPellamWindowClass, kCaption,
-                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 800, 520, nullptr, nullptr, instance,
-                             &state);
+                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 800, 520, nullptr,
+                             nullptr, instance, &state);
   }
   if (window == nullptr) {
     MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);

@@ -7,12 +7,12 @@
 
 // Control ids, for the window and for the tests that drive it.
 enum PellamControl : int {
-  IDC_PELLAM_FOLDER = 101,   // 「フォルダ」
-  IDC_PELLAM_PATH = 102,     // the folder being shown
-  IDC_PELLAM_LIST = 103,     // the files: name, folder, size, length, verdict
-  IDC_PELLAM_REPAIR = 104,   // 「修復」
-  IDC_PELLAM_SPLIT = 105,    // 「分割」
-  IDC_PELLAM_LIMIT = 106,    // the split's size or length
+  IDC_PELLAM_FOLDER = 101,  // 「フォルダ」
+  IDC_PELLAM_PATH = 102,    // the folder being shown
+  IDC_PELLAM_LIST = 103,    // the files: name, folder, size, length, verdict
+  IDC_PELLAM_REPAIR = 104,  // 「修復」
+  IDC_PELLAM_SPLIT = 105,   // 「分割」
+  IDC_PELLAM_LIMIT = 106,   // the split's size or length
   IDC_PELLAM_PROGRESS = 107,
   IDC_PELLAM_CANCEL = 108,   // 「中止」
   IDC_PELLAM_STATUS = 109,   // how many files, and whether the listing is done

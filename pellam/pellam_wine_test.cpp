@@ -1,9 +1,9 @@
-// The real Pellam.exe under Wine: --repair and --split-mb as scripts run them, the same bytes as the
-// Linux program, and the window started as Norvane starts it, driven to a repair and a split.
+// The real Pellam.exe under Wine: --repair and --split-mb as scripts run them, the same bytes as
+// the Linux program, and the window started as Norvane starts it, driven to a repair and a split.
 #include <windows.h>
 
-#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return NativePath(std::string(PELLAM_TESTDATA_DIR) + "/" + name); }
+std::string Fixture(const char* name) {
+  return NativePath(std::string(PELLAM_TESTDATA_DIR) + "/" + name);
+}
 
 Bytes Load(const std::string& path) {
   Bytes bytes;
@@ -66,7 +68,8 @@ TEST(PellamExe, RepairGivesTheLinuxProgramsBytes) {
   Bytes original = Load(Fixture("av.flv"));
   Bytes cut(original.begin(), original.begin() + original.size() * 2 / 3);
   ASSERT_TRUE(WriteWholeFile(folder / "cut.flv", cut));
-  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "cut.flv") + " " + Quoted(folder / "win.flv")), 0u);
+  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "cut.flv") + " " + Quoted(folder / "win.flv")),
+            0u);
   Bytes windowsBytes = Load(folder / "win.flv");
   ASSERT_FALSE(windowsBytes.empty());
   EXPECT_EQ(Verdict(folder / "win.flv"), kExitSound);
@@ -76,16 +79,19 @@ TEST(PellamExe, RepairGivesTheLinuxProgramsBytes) {
   if (GetFileAttributesA(NativePath(PELLAM_LINUX_EXE).c_str()) == INVALID_FILE_ATTRIBUTES) {
     GTEST_SKIP() << "build the native preset first: " << PELLAM_LINUX_EXE;
   }
-  std::string line = std::string(PELLAM_LINUX_EXE) + " repair " + folder.unix + "/cut.flv " + folder.unix + "/linux.flv";
+  std::string line = std::string(PELLAM_LINUX_EXE) + " repair " + folder.unix + "/cut.flv " +
+                     folder.unix + "/linux.flv";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, 30000);
   CloseHandle(process.hProcess);
   ASSERT_TRUE(WaitForFile(folder / "linux.flv"));
-  EXPECT_TRUE(Load(folder / "linux.flv") == windowsBytes) << "Pellam.exe --repair and pellam repair differ";
+  EXPECT_TRUE(Load(folder / "linux.flv") == windowsBytes)
+      << "Pellam.exe --repair and pellam repair differ";
 }
 
 TEST(PellamExe, SplitAndTheExitCodes) {
@@ -93,14 +99,23 @@ TEST(PellamExe, SplitAndTheExitCodes) {
   ASSERT_TRUE(WriteWholeFile(folder / "av.flv", Load(Fixture("av.flv"))));
   ASSERT_TRUE(WriteWholeFile(folder / "text.flv", Bytes{'n', 'o'}));
   MakeFolders(folder / "parts");
-  EXPECT_EQ(RunPellam("--split-minutes 1 " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")), 0u);
+  EXPECT_EQ(
+      RunPellam("--split-minutes 1 " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")),
+      0u);
   EXPECT_EQ(ListFolder(folder / "parts"), std::vector<std::string>{"av_001.flv"});
   EXPECT_EQ(Verdict(folder / "parts\\av_001.flv"), kExitSound);
-  EXPECT_EQ(RunPellam("--split-mb 1 " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")), 0u);
-  EXPECT_EQ(ListFolder(folder / "parts"), (std::vector<std::string>{"av_001 (2).flv", "av_001.flv"}));
-  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv")), 1u);
-  EXPECT_EQ(RunPellam("--split-mb many " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")), 2u);
-  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "av.flv") + " " + Quoted(folder / "no\\such\\x.flv")), 3u);
+  EXPECT_EQ(RunPellam("--split-mb 1 " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")),
+            0u);
+  EXPECT_EQ(ListFolder(folder / "parts"),
+            (std::vector<std::string>{"av_001 (2).flv", "av_001.flv"}));
+  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv")),
+            1u);
+  EXPECT_EQ(
+      RunPellam("--split-mb many " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")),
+      2u);
+  EXPECT_EQ(
+      RunPellam("--repair " + Quoted(folder / "av.flv") + " " + Quoted(folder / "no\\such\\x.flv")),
+      3u);
   EXPECT_FALSE(PathExists(folder / "t.flv"));
 }
 
@@ -132,7 +147,9 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000) {
 void RunFromWindow(HWND window, int button, LRESULT linesBefore, LRESULT newLines) {
   HWND results = GetDlgItem(window, IDC_PELLAM_RESULTS);
   DWORD_PTR answer = 0;
-  EXPECT_NE(SendMessageTimeoutA(GetDlgItem(window, button), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
+  EXPECT_NE(SendMessageTimeoutA(GetDlgItem(window, button), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000,
+                                &answer),
+            0);
   EXPECT_TRUE(WaitUntil([&] {
     return SendMessageA(results, LB_GETCOUNT, 0, 0) >= linesBefore + newLines &&
            IsWindowEnabled(GetDlgItem(window, IDC_PELLAM_REPAIR));
@@ -145,7 +162,8 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   MakeFolders(folder + "\\sub");
   Bytes original = Load(Fixture("av.flv"));
   ASSERT_TRUE(WriteWholeFile(folder + "\\sound.flv", original));
-  ASSERT_TRUE(WriteWholeFile(folder + "\\表.flv", Bytes(original.begin(), original.begin() + original.size() / 2)));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\表.flv",
+                             Bytes(original.begin(), original.begin() + original.size() / 2)));
   ASSERT_TRUE(WriteWholeFile(folder + "\\sub\\video.flv", Load(Fixture("video.flv"))));
   ASSERT_TRUE(WriteWholeFile(folder + "\\notes.txt", Bytes{'x'}));
 
@@ -155,8 +173,8 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessA(PellamExe().c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process));
+  ASSERT_TRUE(CreateProcessA(PellamExe().c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
   CloseHandle(process.hThread);
   // Whatever fails below, the program does not outlive the test.
   struct Ender {
@@ -180,7 +198,8 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   EXPECT_EQ(ReadUntil([&] { return WindowTextOf(status); }, std::string("3 件"), 20000), "3 件");
 
   SelectAllRows(list, process.hProcess);
-  SendMessageA(GetDlgItem(window, IDC_PELLAM_LIMIT), CB_SETCURSEL, 5, 0);  // 15 minutes: one part each
+  SendMessageA(GetDlgItem(window, IDC_PELLAM_LIMIT), CB_SETCURSEL, 5,
+               0);  // 15 minutes: one part each
   RunFromWindow(window, IDC_PELLAM_SPLIT, 0, 3);
   EXPECT_EQ(Verdict(folder + "\\sound_001.flv"), kExitSound);
   EXPECT_EQ(Verdict(folder + "\\表_001.flv"), kExitSound);
@@ -193,9 +212,10 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   EXPECT_EQ(Verdict(folder + "\\表_修復.flv"), kExitSound);
   EXPECT_EQ(Verdict(folder + "\\sound_修復.flv"), kExitSound);
   EXPECT_EQ(Verdict(folder + "\\sub\\video_001_修復.flv"), kExitSound);
-  EXPECT_EQ(ListFolder(folder), (std::vector<std::string>{"notes.txt", "sound.flv", "sound_001.flv",
-                                                          "sound_001_修復.flv", "sound_修復.flv", "sub", "表.flv",
-                                                          "表_001.flv", "表_001_修復.flv", "表_修復.flv"}));
+  EXPECT_EQ(ListFolder(folder),
+            (std::vector<std::string>{"notes.txt", "sound.flv", "sound_001.flv",
+                                      "sound_001_修復.flv", "sound_修復.flv", "sub", "表.flv",
+                                      "表_001.flv", "表_001_修復.flv", "表_修復.flv"}));
   Bytes after = Load(folder + "\\sound.flv");
   EXPECT_TRUE(after == original) << "an input is never changed";
 

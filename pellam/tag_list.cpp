@@ -39,7 +39,8 @@ bool StartTagCursor(TagCursor& cursor, const ByteSource& source, bool judgeFrame
   FlvHeaderStatus status = ReadFlvHeader(cursor.reader, &header);
   if (status != FlvHeaderStatus::kOk) {
     cursor.done = true;
-    cursor.end = status == FlvHeaderStatus::kReadFailed ? TagWalkEnd::kReadFailed : TagWalkEnd::kNotFlv;
+    cursor.end =
+        status == FlvHeaderStatus::kReadFailed ? TagWalkEnd::kReadFailed : TagWalkEnd::kNotFlv;
     return false;
   }
   cursor.headerFlags = header.flags;
@@ -47,13 +48,15 @@ bool StartTagCursor(TagCursor& cursor, const ByteSource& source, bool judgeFrame
   return true;
 }
 
-void StartTagCursorAt(TagCursor& cursor, const ByteSource& source, uint64_t offset, uint64_t index) {
+void StartTagCursorAt(TagCursor& cursor, const ByteSource& source, uint64_t offset,
+                      uint64_t index) {
   InitReader(cursor.reader, source);
   cursor.judgeFrames = false;
   cursor.confirmEach = false;
   cursor.index = index;
   // The walk starts at a PreviousTagSize: the one before the tag.
-  StartTagWalk(cursor.walker, cursor.reader, offset >= kFlvPreviousTagSizeSize ? offset - kFlvPreviousTagSizeSize : 0);
+  StartTagWalk(cursor.walker, cursor.reader,
+               offset >= kFlvPreviousTagSizeSize ? offset - kFlvPreviousTagSizeSize : 0);
 }
 
 // Reads the next tag of the walk into cursor.next; false when the walk ends here.

@@ -1,4 +1,5 @@
-// The tags of an FLV file as Pellam plans with them: where each lies and what kind of frame it holds.
+// The tags of an FLV file as Pellam plans with them: where each lies and what kind of frame it
+// holds.
 #pragma once
 
 #include <cstdint>
@@ -14,23 +15,23 @@ constexpr uint8_t kScriptTag = kFlvScriptTag;
 
 // One tag as the rules see it.
 struct TagRecord {
-  uint64_t offset = 0;     // the tag header's first byte in the input
-  uint32_t dataSize = 0;   // the body's size
-  uint32_t timestamp = 0;  // decode time in ms, extension byte included
+  uint64_t offset = 0;          // the tag header's first byte in the input
+  uint32_t dataSize = 0;        // the body's size
+  uint32_t timestamp = 0;       // decode time in ms, extension byte included
   int32_t compositionTime = 0;  // presentation minus decode time, ms
-  uint8_t type = 0;        // kAudioTag, kVideoTag or kScriptTag
-  uint8_t codec = 0;       // sound format, or video codec id (0 for an extended header)
-  bool keyframe = false;   // a video keyframe; every audio frame counts as one
-  bool configuration = false;  // codec configuration or sequence end: no time of its own
-  bool frame = false;      // an audio or video frame with a time (not configuration, command or empty)
-  bool damaged = false;    // its frame data is damaged
+  uint8_t type = 0;             // kAudioTag, kVideoTag or kScriptTag
+  uint8_t codec = 0;            // sound format, or video codec id (0 for an extended header)
+  bool keyframe = false;        // a video keyframe; every audio frame counts as one
+  bool configuration = false;   // codec configuration or sequence end: no time of its own
+  bool frame = false;  // an audio or video frame with a time (not configuration, command or empty)
+  bool damaged = false;  // its frame data is damaged
 };
 
 // How the walk over the tags ended.
 enum class TagWalkEnd {
-  kComplete,      // in step with the tags to the end of the file
-  kFramingLost,   // truncated, a broken PreviousTagSize, an unknown tag, junk after the last tag
-  kNotFlv,        // no FLV header
+  kComplete,     // in step with the tags to the end of the file
+  kFramingLost,  // truncated, a broken PreviousTagSize, an unknown tag, junk after the last tag
+  kNotFlv,       // no FLV header
   kReadFailed,
 };
 
@@ -55,7 +56,7 @@ struct TagCursor {
   bool confirmEach = true;
   bool pending = false;  // a tag read, waiting for the PreviousTagSize after it
   TagRecord next;
-  uint64_t index = 0;    // of the next tag handed out, counted from the file's first tag
+  uint64_t index = 0;  // of the next tag handed out, counted from the file's first tag
   bool done = false;
   bool sizeBroken = false;  // the walk ended at a PreviousTagSize that breaks the file's rule
   TagWalkEnd end = TagWalkEnd::kComplete;

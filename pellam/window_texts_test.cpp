@@ -8,7 +8,8 @@
 namespace {
 
 TEST(WindowTexts, EveryVerdictHasJapaneseWords) {
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, -1, -3}) EXPECT_STRNE(VerdictWords(code), "不明") << code;
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, -1, -3})
+    EXPECT_STRNE(VerdictWords(code), "不明") << code;
   EXPECT_STREQ(VerdictWords(0), "正常");
   EXPECT_STREQ(VerdictWords(99), "不明");
 }

@@ -8,9 +8,22 @@
 namespace {
 
 enum AmfType : uint8_t {
-  kNumber = 0, kBoolean = 1, kString = 2, kObject = 3, kMovieClip = 4, kNull = 5,
-  kUndefined = 6, kReference = 7, kEcmaArray = 8, kObjectEnd = 9, kStrictArray = 10,
-  kDate = 11, kLongString = 12, kUnsupported = 13, kRecordSet = 14, kXmlDocument = 15,
+  kNumber = 0,
+  kBoolean = 1,
+  kString = 2,
+  kObject = 3,
+  kMovieClip = 4,
+  kNull = 5,
+  kUndefined = 6,
+  kReference = 7,
+  kEcmaArray = 8,
+  kObjectEnd = 9,
+  kStrictArray = 10,
+  kDate = 11,
+  kLongString = 12,
+  kUnsupported = 13,
+  kRecordSet = 14,
+  kXmlDocument = 15,
   kTypedObject = 16,
 };
 

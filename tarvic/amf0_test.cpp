@@ -15,7 +15,9 @@ Bytes NamedBody(const char* name, uint8_t valueType) {
   return body;
 }
 
-ScriptKind Parse(const Bytes& body, MetaData* meta) { return ParseScriptTag(body.data(), body.size(), meta); }
+ScriptKind Parse(const Bytes& body, MetaData* meta) {
+  return ParseScriptTag(body.data(), body.size(), meta);
+}
 
 TEST(Amf0, ReadsNumbersAndFlagsOfAnEcmaArray) {
   Bytes body = NamedBody("onMetaData", 8);
@@ -106,9 +108,12 @@ TEST(Amf0, HostileBodiesAreUnparsableNotFatal) {
       {"name only", {2}},
       {"name longer than the body", {2, 0xFF, 0xFF, 'o'}},
       {"number cut short", WithTail(NamedBody("onMetaData", 3), {0, 1, 'd', 0, 0x40})},
-      {"string longer than the body", WithTail(NamedBody("onMetaData", 3), {0, 1, 'd', 2, 0xFF, 0xFF})},
-      {"long string longer than the body", WithTail(NamedBody("onMetaData", 3), {0, 1, 'd', 12, 0xFF, 0xFF, 0xFF, 0xFF})},
-      {"strict array with a huge count", WithTail(NamedBody("onMetaData", 3), {0, 1, 'd', 10, 0xFF, 0xFF, 0xFF, 0xFF, 5})},
+      {"string longer than the body",
+       WithTail(NamedBody("onMetaData", 3), {0, 1, 'd', 2, 0xFF, 0xFF})},
+      {"long string longer than the body",
+       WithTail(NamedBody("onMetaData", 3), {0, 1, 'd', 12, 0xFF, 0xFF, 0xFF, 0xFF})},
+      {"strict array with a huge count",
+       WithTail(NamedBody("onMetaData", 3), {0, 1, 'd', 10, 0xFF, 0xFF, 0xFF, 0xFF, 5})},
       {"objects nested deep", Deep(10000, 3)},
       {"arrays nested deep", Deep(10000, 10)},
       {"ecma arrays nested deep", Deep(10000, 8)},

@@ -42,7 +42,8 @@ void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacit
 }
 
 // Fills dst completely from the source, looping over short reads.
-static bool ReadFully(const ByteSource& source, uint64_t offset, uint8_t* dst, size_t size, size_t* got) {
+static bool ReadFully(const ByteSource& source, uint64_t offset, uint8_t* dst, size_t size,
+                      size_t* got) {
   *got = 0;
   while (*got < size) {
     int64_t count = source.readAt(source.context, offset + *got, dst + *got, size - *got);
@@ -107,7 +108,8 @@ const uint8_t* PeekBytesAfterRefill(BufferedReader& reader, uint64_t offset, siz
   return reader.bytes;
 }
 
-const uint8_t* PeekAvailable(BufferedReader& reader, uint64_t offset, uint64_t limit, size_t* available) {
+const uint8_t* PeekAvailable(BufferedReader& reader, uint64_t offset, uint64_t limit,
+                             size_t* available) {
   *available = 0;
   if (reader.failed || limit == 0) return nullptr;
   uint64_t bufferEnd = reader.bufferStart + reader.bufferLength;

@@ -1,15 +1,16 @@
-// The Linux file layer: open without blocking, refuse folders, detect writers, read with pread, list folders.
+// The Linux file layer: open without blocking, refuse folders, detect writers, read with pread,
+// list folders.
 #include "file_access_posix.h"
 
 #include "flv_checker.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,12 +34,14 @@ bool DescriptorSize(void* context, uint64_t* size) {
   return true;
 }
 
-int OpenPosixWith(int extraFlags, const std::string& path, ByteSource* source, std::string* message) {
+int OpenPosixWith(int extraFlags, const std::string& path, ByteSource* source,
+                  std::string* message) {
   // O_NONBLOCK keeps a named pipe from stalling the open; such a thing is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
   if (fd < 0) {
-    *message = errno == ELOOP && (extraFlags & O_NOFOLLOW) ? std::string("became a link since its folder was read")
-                                                           : std::string("cannot open: ") + std::strerror(errno);
+    *message = errno == ELOOP && (extraFlags & O_NOFOLLOW)
+                   ? std::string("became a link since its folder was read")
+                   : std::string("cannot open: ") + std::strerror(errno);
     return kExitUnjudged;
   }
   struct stat info;
@@ -96,10 +99,13 @@ EntryKind KindAt(int folder, const dirent* entry) {
   if (entry->d_type != DT_UNKNOWN) return EntryKind::kOther;
   struct stat info;  // a file system that does not fill in d_type
   if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kOther;
-  return S_ISREG(info.st_mode) ? EntryKind::kFile : S_ISDIR(info.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+  return S_ISREG(info.st_mode)   ? EntryKind::kFile
+         : S_ISDIR(info.st_mode) ? EntryKind::kFolder
+                                 : EntryKind::kOther;
 }
 
-bool ListPosixFolder(void*, const std::string& folder, std::vector<ListedEntry>* entries, std::string* message) {
+bool ListPosixFolder(void*, const std::string& folder, std::vector<ListedEntry>* entries,
+                     std::string* message) {
   // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   DIR* listing = fd < 0 ? nullptr : fdopendir(fd);

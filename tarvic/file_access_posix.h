@@ -3,7 +3,8 @@
 
 #include "tarvic_run.h"
 
-// Positional reads on a descriptor; a read lease shows whether anyone has the file open for writing.
+// Positional reads on a descriptor; a read lease shows whether anyone has the file open for
+// writing.
 FileAccess PosixFileAccess();
 
 // True when another process holds path open for writing (as far as a lease can tell).

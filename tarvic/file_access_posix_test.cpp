@@ -6,8 +6,8 @@
 #include <map>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include "flv_checker.h"
 #include "flv_test_writer.h"
@@ -101,8 +101,9 @@ TEST(FileAccessPosix, AListedFileThatBecameALinkIsNotFollowed) {
   ASSERT_TRUE(access.listFolder(access.context, folder, &entries, &message)) << message;
   std::map<std::string, EntryKind> kinds;
   for (const ListedEntry& entry : entries) kinds[entry.name] = entry.kind;
-  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{
-                       {"real.flv", EntryKind::kFile}, {"swapped.flv", EntryKind::kOther}, {"sub", EntryKind::kFolder}}));
+  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"real.flv", EntryKind::kFile},
+                                                     {"swapped.flv", EntryKind::kOther},
+                                                     {"sub", EntryKind::kFolder}}));
   EXPECT_TRUE(access.isFolder(access.context, folder + "/sub"));
   EXPECT_FALSE(access.isFolder(access.context, real));
   EXPECT_FALSE(access.listFolder(access.context, real, &entries, &message));

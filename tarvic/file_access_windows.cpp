@@ -1,5 +1,5 @@
-// The Windows file layer: wide-character opens with write sharing denied, overlapped-offset reads, and
-// folder listings that name no link, junction or 8.3 short name.
+// The Windows file layer: wide-character opens with write sharing denied, overlapped-offset reads,
+// and folder listings that name no link, junction or 8.3 short name.
 #include "file_access_windows.h"
 
 #include <windows.h>
@@ -44,15 +44,17 @@ std::wstring OpenablePath(const std::wstring& path) {
   return L"\\\\?\\" + translated;
 }
 
-int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* source, std::string* message) {
+int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* source,
+                    std::string* message) {
   std::wstring wide = OpenablePath(WideFromUtf8(path));
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     *message = "a folder, not a file";
     return kExitUnjudged;
   }
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | extraFlags, nullptr);
+  HANDLE handle =
+      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | extraFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
@@ -66,7 +68,8 @@ int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* sourc
   BY_HANDLE_FILE_INFORMATION information;
   if ((extraFlags & FILE_FLAG_OPEN_REPARSE_POINT) &&
       (!GetFileInformationByHandle(handle, &information) ||
-       (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))) {
+       (information.dwFileAttributes &
+        (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))) {
     *message = "became a link since its folder was read";
     CloseHandle(handle);
     return kExitUnjudged;
@@ -89,7 +92,8 @@ int OpenWindows(void*, const std::string& path, ByteSource* source, std::string*
   return OpenWindowsWith(0, path, source, message);
 }
 
-// A file the walk listed: a junction or link put in its place since is opened as itself and refused.
+// A file the walk listed: a junction or link put in its place since is opened as itself and
+// refused.
 int OpenListedWindows(void*, const std::string& path, ByteSource* source, std::string* message) {
   return OpenWindowsWith(FILE_FLAG_OPEN_REPARSE_POINT, path, source, message);
 }
@@ -109,8 +113,8 @@ bool IsWindowsFolder(void*, const std::string& path) {
 // Where path really lies, every link on the way followed; empty when that cannot be told.
 std::wstring FinalPathOf(const std::wstring& path) {
   HANDLE handle = CreateFileW(OpenablePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::wstring();
   std::wstring final(32768, L'\0');
   DWORD length = GetFinalPathNameByHandleW(handle, &final[0], static_cast<DWORD>(final.size()),
@@ -127,13 +131,14 @@ std::wstring JoinWide(const std::wstring& folder, const wchar_t* name) {
 }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // A junction or symbolic link shows its reparse point; a Linux link under Wine may show as a
 // plain file or folder, and only where it really leads tells it from one.
-EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, const std::wstring& realFolder) {
+EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder,
+                      const std::wstring& realFolder) {
   if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kOther;
   bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::wstring real = FinalPathOf(JoinWide(folder, data.cFileName));
@@ -145,9 +150,11 @@ EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder, 
   return isFolder ? EntryKind::kFolder : EntryKind::kFile;
 }
 
-bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry>* entries, std::string* message) {
+bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry>* entries,
+                       std::string* message) {
   std::wstring wideFolder = WideFromUtf8(folder);
-  while (wideFolder.size() > 3 && (wideFolder.back() == L'\\' || wideFolder.back() == L'/')) wideFolder.pop_back();
+  while (wideFolder.size() > 3 && (wideFolder.back() == L'\\' || wideFolder.back() == L'/'))
+    wideFolder.pop_back();
   std::wstring realFolder = FinalPathOf(wideFolder);
   if (realFolder.empty()) {
     *message = "cannot read the folder (error " + std::to_string(GetLastError()) + ")";
@@ -156,7 +163,8 @@ bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry
   std::wstring pattern = JoinWide(wideFolder, L"*");
   WIN32_FIND_DATAW data;
   // The basic level leaves out the 8.3 short names: only the real names are ever matched.
-  HANDLE find = FindFirstFileExW(OpenablePath(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  HANDLE find = FindFirstFileExW(OpenablePath(pattern).c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return true;
@@ -191,7 +199,8 @@ FileAccess WindowsFileAccess() {
 
 std::wstring WideFromUtf8(const std::string& text) {
   if (text.empty()) return std::wstring();
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
   return wide;
@@ -199,16 +208,19 @@ std::wstring WideFromUtf8(const std::string& text) {
 
 std::string Utf8FromWide(const std::wstring& text) {
   if (text.empty()) return std::string();
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                   0, nullptr, nullptr);
   std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length,
+                      nullptr, nullptr);
   return narrow;
 }
 
 void WriteUtf8To(unsigned long standardHandle, const std::string& text) {
   if (text.empty()) return;
   HANDLE handle = GetStdHandle(standardHandle);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;  // started without a console: say nothing
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return;  // started without a console: say nothing
   DWORD mode;
   DWORD written;
   if (GetConsoleMode(handle, &mode)) {

@@ -13,13 +13,15 @@ namespace {
 std::wstring ScratchFolder() {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = std::wstring(temp) + L"tarvic-test-" + std::to_wstring(GetCurrentProcessId());
+  std::wstring folder =
+      std::wstring(temp) + L"tarvic-test-" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }
 
 bool WriteWide(const std::wstring& path, const Bytes& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -73,8 +75,8 @@ TEST(FileAccessWindows, MissingAndFoldersAreUnjudged) {
 TEST(FileAccessWindows, AFileOpenForWritingIsInUse) {
   std::wstring path = ScratchFolder() + L"\\recording.flv";
   ASSERT_TRUE(WriteWide(path, SoundFile()));
-  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   int verdict;
   EXPECT_EQ(OpenAndCheck(path, &verdict), kExitInUse);
@@ -91,7 +93,8 @@ TEST(FileAccessWindows, LongPathsWithForwardSlashesOpen) {
     std::wstring part = L"folder " + std::to_wstring(i) + L" " + std::wstring(40, L'x');
     longName += L"\\" + part;
     slashed += L"/" + part;
-    ASSERT_TRUE(CreateDirectoryW(longName.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryW(longName.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
   }
   ASSERT_TRUE(WriteWide(longName + L"\\clip.flv", SoundFile()));
   slashed += L"/clip.flv";

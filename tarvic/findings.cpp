@@ -20,43 +20,69 @@ constexpr KindInfo kKinds[] = {
     {FindingKind::kFileTooShort, 1, kExitNotFlv, Severity::kError, "shorter than the FLV header"},
     {FindingKind::kNoSignature, 2, kExitNotFlv, Severity::kError, "no FLV signature"},
     {FindingKind::kBadVersion, 3, kExitNotFlv, Severity::kError, "a version other than 1"},
-    {FindingKind::kDataOffsetOutside, 4, kExitNotFlv, Severity::kError, "the data offset points outside the file"},
-    {FindingKind::kTruncatedPreviousTagSize, 5, kExitTruncated, Severity::kError, "ends inside a PreviousTagSize"},
-    {FindingKind::kTruncatedTagHeader, 6, kExitTruncated, Severity::kError, "ends inside a tag header"},
+    {FindingKind::kDataOffsetOutside, 4, kExitNotFlv, Severity::kError,
+     "the data offset points outside the file"},
+    {FindingKind::kTruncatedPreviousTagSize, 5, kExitTruncated, Severity::kError,
+     "ends inside a PreviousTagSize"},
+    {FindingKind::kTruncatedTagHeader, 6, kExitTruncated, Severity::kError,
+     "ends inside a tag header"},
     {FindingKind::kTruncatedTagBody, 7, kExitTruncated, Severity::kError, "ends inside a tag body"},
-    {FindingKind::kPreviousTagSizeMismatch, 8, kExitDamaged, Severity::kError, "a PreviousTagSize that breaks the file's rule"},
+    {FindingKind::kPreviousTagSizeMismatch, 8, kExitDamaged, Severity::kError,
+     "a PreviousTagSize that breaks the file's rule"},
     {FindingKind::kUnknownTagType, 9, kExitDamaged, Severity::kError, "an unknown tag type"},
-    {FindingKind::kZeroFilled, 10, kExitDamaged, Severity::kError, "zero bytes where a tag should be"},
-    {FindingKind::kTrailingBytes, 11, kExitDamaged, Severity::kError, "bytes after the last tag that are not a tag"},
-    {FindingKind::kDurationMismatch, 12, kExitDurationMismatch, Severity::kError, "the onMetaData duration differs from the stream's"},
+    {FindingKind::kZeroFilled, 10, kExitDamaged, Severity::kError,
+     "zero bytes where a tag should be"},
+    {FindingKind::kTrailingBytes, 11, kExitDamaged, Severity::kError,
+     "bytes after the last tag that are not a tag"},
+    {FindingKind::kDurationMismatch, 12, kExitDurationMismatch, Severity::kError,
+     "the onMetaData duration differs from the stream's"},
     {FindingKind::kNoMedia, 13, kExitNoMedia, Severity::kError, "no audio or video tag"},
-    {FindingKind::kAudioBackwards, 14, kExitBackwards, Severity::kError, "audio timestamps run backwards"},
-    {FindingKind::kVideoBackwards, 15, kExitBackwards, Severity::kError, "video timestamps run backwards"},
-    {FindingKind::kZeroRunInFrame, 16, kExitDamagedFrame, Severity::kError, "a run of zero bytes inside a NAL unit"},
-    {FindingKind::kNalLengthPastFrame, 17, kExitDamagedFrame, Severity::kError, "a NAL length that runs past the frame's end"},
+    {FindingKind::kAudioBackwards, 14, kExitBackwards, Severity::kError,
+     "audio timestamps run backwards"},
+    {FindingKind::kVideoBackwards, 15, kExitBackwards, Severity::kError,
+     "video timestamps run backwards"},
+    {FindingKind::kZeroRunInFrame, 16, kExitDamagedFrame, Severity::kError,
+     "a run of zero bytes inside a NAL unit"},
+    {FindingKind::kNalLengthPastFrame, 17, kExitDamagedFrame, Severity::kError,
+     "a NAL length that runs past the frame's end"},
     {FindingKind::kReadFailed, 18, kExitUnjudged, Severity::kError, "a read failed"},
-    {FindingKind::kSizeChanged, 19, kExitUnjudged, Severity::kError, "the file changed size while it was read"},
-    {FindingKind::kOpenFailed, 20, kExitUnjudged, Severity::kError, "cannot be opened or listed: missing, unreadable, a folder"},
-    {FindingKind::kInUse, 21, kExitInUse, Severity::kError, "another program has the file open for writing"},
+    {FindingKind::kSizeChanged, 19, kExitUnjudged, Severity::kError,
+     "the file changed size while it was read"},
+    {FindingKind::kOpenFailed, 20, kExitUnjudged, Severity::kError,
+     "cannot be opened or listed: missing, unreadable, a folder"},
+    {FindingKind::kInUse, 21, kExitInUse, Severity::kError,
+     "another program has the file open for writing"},
     {FindingKind::kLongHeader, 22, kExitSound, Severity::kInfo, "a header longer than 9 bytes"},
-    {FindingKind::kHeaderReservedBits, 23, kExitSound, Severity::kWarning, "reserved header flag bits are set"},
-    {FindingKind::kFirstPreviousTagSizeNotZero, 24, kExitSound, Severity::kWarning, "the first PreviousTagSize is not 0"},
-    {FindingKind::kPreviousTagSizeWithoutHeader, 25, kExitSound, Severity::kWarning, "PreviousTagSize counts the body alone"},
-    {FindingKind::kNoFinalPreviousTagSize, 26, kExitSound, Severity::kInfo, "the last tag has no PreviousTagSize"},
-    {FindingKind::kTagReservedBits, 27, kExitSound, Severity::kWarning, "reserved tag bits are set"},
+    {FindingKind::kHeaderReservedBits, 23, kExitSound, Severity::kWarning,
+     "reserved header flag bits are set"},
+    {FindingKind::kFirstPreviousTagSizeNotZero, 24, kExitSound, Severity::kWarning,
+     "the first PreviousTagSize is not 0"},
+    {FindingKind::kPreviousTagSizeWithoutHeader, 25, kExitSound, Severity::kWarning,
+     "PreviousTagSize counts the body alone"},
+    {FindingKind::kNoFinalPreviousTagSize, 26, kExitSound, Severity::kInfo,
+     "the last tag has no PreviousTagSize"},
+    {FindingKind::kTagReservedBits, 27, kExitSound, Severity::kWarning,
+     "reserved tag bits are set"},
     {FindingKind::kEncryptedTag, 28, kExitSound, Severity::kWarning, "an encrypted tag"},
     {FindingKind::kStreamIdNotZero, 29, kExitSound, Severity::kWarning, "a stream id other than 0"},
     {FindingKind::kZeroLengthBody, 30, kExitSound, Severity::kWarning, "a tag with an empty body"},
     {FindingKind::kNoMetaData, 31, kExitSound, Severity::kWarning, "no onMetaData"},
-    {FindingKind::kMetaDataUnparsable, 32, kExitSound, Severity::kWarning, "a script tag that cannot be parsed"},
-    {FindingKind::kMetaDataTooLarge, 33, kExitSound, Severity::kWarning, "a script tag too large to read"},
+    {FindingKind::kMetaDataUnparsable, 32, kExitSound, Severity::kWarning,
+     "a script tag that cannot be parsed"},
+    {FindingKind::kMetaDataTooLarge, 33, kExitSound, Severity::kWarning,
+     "a script tag too large to read"},
     {FindingKind::kMetaDataRepeated, 34, kExitSound, Severity::kInfo, "another onMetaData"},
-    {FindingKind::kDurationNotJudged, 35, kExitSound, Severity::kInfo, "the duration cannot be compared"},
-    {FindingKind::kMetaDataDisagrees, 36, kExitSound, Severity::kWarning, "onMetaData disagrees with the content"},
-    {FindingKind::kHeaderFlagMismatch, 37, kExitSound, Severity::kWarning, "header flags that do not match the streams"},
+    {FindingKind::kDurationNotJudged, 35, kExitSound, Severity::kInfo,
+     "the duration cannot be compared"},
+    {FindingKind::kMetaDataDisagrees, 36, kExitSound, Severity::kWarning,
+     "onMetaData disagrees with the content"},
+    {FindingKind::kHeaderFlagMismatch, 37, kExitSound, Severity::kWarning,
+     "header flags that do not match the streams"},
     {FindingKind::kNoKeyframe, 38, kExitSound, Severity::kWarning, "video without a keyframe"},
-    {FindingKind::kCodecChange, 39, kExitSound, Severity::kWarning, "a codec change within a stream"},
-    {FindingKind::kAudioVideoDrift, 40, kExitSound, Severity::kWarning, "audio and video end more than 5 s apart"},
+    {FindingKind::kCodecChange, 39, kExitSound, Severity::kWarning,
+     "a codec change within a stream"},
+    {FindingKind::kAudioVideoDrift, 40, kExitSound, Severity::kWarning,
+     "audio and video end more than 5 s apart"},
     {FindingKind::kStreamSummary, 41, kExitSound, Severity::kInfo, "what a stream holds"},
 };
 
@@ -90,10 +116,14 @@ constexpr int PinnedCode(FindingKind kind) {
   return 0;
 }
 // Codes that scripts already read, pinned: rows may move, their numbers may not.
-static_assert(PinnedCode(FindingKind::kFileTooShort) == 1 && PinnedCode(FindingKind::kTruncatedTagBody) == 7 &&
-                  PinnedCode(FindingKind::kZeroRunInFrame) == 16 && PinnedCode(FindingKind::kNalLengthPastFrame) == 17 &&
-                  PinnedCode(FindingKind::kOpenFailed) == 20 && PinnedCode(FindingKind::kInUse) == 21 &&
-                  PinnedCode(FindingKind::kNoMetaData) == 31 && PinnedCode(FindingKind::kStreamSummary) == 41,
+static_assert(PinnedCode(FindingKind::kFileTooShort) == 1 &&
+                  PinnedCode(FindingKind::kTruncatedTagBody) == 7 &&
+                  PinnedCode(FindingKind::kZeroRunInFrame) == 16 &&
+                  PinnedCode(FindingKind::kNalLengthPastFrame) == 17 &&
+                  PinnedCode(FindingKind::kOpenFailed) == 20 &&
+                  PinnedCode(FindingKind::kInUse) == 21 &&
+                  PinnedCode(FindingKind::kNoMetaData) == 31 &&
+                  PinnedCode(FindingKind::kStreamSummary) == 41,
               "finding codes are never renumbered");
 
 struct Verdict {
@@ -126,7 +156,8 @@ constexpr bool VerdictsAreDistinct() {
   return true;
 }
 static_assert(VerdictsAreDistinct(), "one verdict per exit code");
-static_assert(sizeof kVerdicts / sizeof kVerdicts[0] == kVerdictCount, "kVerdictCount counts the verdicts");
+static_assert(sizeof kVerdicts / sizeof kVerdicts[0] == kVerdictCount,
+              "kVerdictCount counts the verdicts");
 
 // Every exit code a finding gives has its verdict row.
 constexpr bool EveryKindHasAVerdict() {
@@ -139,14 +170,27 @@ constexpr bool EveryKindHasAVerdict() {
 }
 static_assert(EveryKindHasAVerdict(), "every finding's exit code has a verdict");
 
-const char* const kAudioFormatNames[16] = {
-    "PCM", "ADPCM", "MP3", "PCM little-endian", "Nellymoser 16 kHz", "Nellymoser 8 kHz", "Nellymoser",
-    "G.711 A-law", "G.711 mu-law", "reserved", "AAC", "Speex", "multichannel", "Opus", "MP3 8 kHz",
-    "device-specific"};
+const char* const kAudioFormatNames[16] = {"PCM",
+                                           "ADPCM",
+                                           "MP3",
+                                           "PCM little-endian",
+                                           "Nellymoser 16 kHz",
+                                           "Nellymoser 8 kHz",
+                                           "Nellymoser",
+                                           "G.711 A-law",
+                                           "G.711 mu-law",
+                                           "reserved",
+                                           "AAC",
+                                           "Speex",
+                                           "multichannel",
+                                           "Opus",
+                                           "MP3 8 kHz",
+                                           "device-specific"};
 
 const char* const kVideoCodecNames[16] = {
-    "codec 0", "JPEG", "Sorenson H.263", "screen video", "On2 VP6", "On2 VP6 alpha", "screen video 2", "H.264",
-    "codec 8", "codec 9", "codec 10", "codec 11", "HEVC", "codec 13", "codec 14", "codec 15"};
+    "codec 0",        "JPEG",     "Sorenson H.263", "screen video", "On2 VP6",  "On2 VP6 alpha",
+    "screen video 2", "H.264",    "codec 8",        "codec 9",      "codec 10", "codec 11",
+    "HEVC",           "codec 13", "codec 14",       "codec 15"};
 
 const KindInfo& InfoOf(FindingKind kind) { return kKinds[static_cast<size_t>(kind)]; }
 
@@ -194,7 +238,9 @@ size_t VerdictIndex(int exitCode) {
   return static_cast<size_t>(verdict - kVerdicts);
 }
 
-int VerdictExitCodeAt(size_t index) { return kVerdicts[index < kVerdictCount ? index : 0].exitCode; }
+int VerdictExitCodeAt(size_t index) {
+  return kVerdicts[index < kVerdictCount ? index : 0].exitCode;
+}
 
 int CombineExitCodes(int current, int found) {
   if (found <= 0) return current;

@@ -30,8 +30,8 @@ struct Walk {
   TagWalker tags;
   std::vector<uint8_t> scriptBody;  // grows to kScriptBodyLimit at most
   uint32_t kindCounts[static_cast<size_t>(FindingKind::kCount)] = {};
-  bool stopped = false;  // framing lost or a read failed: nothing after this can be trusted
-  NalContext nal;  // the latest H.264/HEVC configuration
+  bool stopped = false;         // framing lost or a read failed: nothing after this can be trusted
+  NalContext nal;               // the latest H.264/HEVC configuration
   uint32_t frameTimestamp = 0;  // of the frame being scanned, for its findings
 };
 
@@ -72,19 +72,23 @@ uint64_t CheckFileHeader(Walk& walk, FlvHeader* header) {
   FlvHeaderStatus status = ReadFlvHeader(walk.reader, header);
   switch (status) {
     case FlvHeaderStatus::kTooShort:
-      Report(walk, 0, FindingKind::kFileTooShort, "the file has %llu bytes, fewer than an FLV header",
-             Ull(walk.result->fileSize));
+      Report(walk, 0, FindingKind::kFileTooShort,
+             "the file has %llu bytes, fewer than an FLV header", Ull(walk.result->fileSize));
       return 0;
     case FlvHeaderStatus::kReadFailed: ReportReadFailure(walk, 0, kFlvFileHeaderSize); return 0;
-    case FlvHeaderStatus::kNoSignature: Report(walk, 0, FindingKind::kNoSignature, "no FLV signature"); return 0;
+    case FlvHeaderStatus::kNoSignature:
+      Report(walk, 0, FindingKind::kNoSignature, "no FLV signature");
+      return 0;
     case FlvHeaderStatus::kBadVersion:
-      Report(walk, 3, FindingKind::kBadVersion, "version %u; only version 1 exists", header->version);
+      Report(walk, 3, FindingKind::kBadVersion, "version %u; only version 1 exists",
+             header->version);
       return 0;
     case FlvHeaderStatus::kDataOffsetOutside:
     case FlvHeaderStatus::kOk: break;
   }
   if (header->flags & 0xFA) {
-    Report(walk, 4, FindingKind::kHeaderReservedBits, "reserved header flag bits are set (0x%02X)", header->flags);
+    Report(walk, 4, FindingKind::kHeaderReservedBits, "reserved header flag bits are set (0x%02X)",
+           header->flags);
   }
   if (status == FlvHeaderStatus::kDataOffsetOutside) {
     Report(walk, 5, FindingKind::kDataOffsetOutside, "data offset %llu points outside the file",
@@ -92,14 +96,14 @@ uint64_t CheckFileHeader(Walk& walk, FlvHeader* header) {
     return 0;
   }
   if (header->dataOffset > kFlvFileHeaderSize) {
-    Report(walk, 5, FindingKind::kLongHeader, "header is %llu bytes long; the extra bytes are skipped",
-           Ull(header->dataOffset));
+    Report(walk, 5, FindingKind::kLongHeader,
+           "header is %llu bytes long; the extra bytes are skipped", Ull(header->dataOffset));
   }
   return header->dataOffset;
 }
 
-void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, int32_t compositionOffset, uint64_t offset,
-                   bool isAudio) {
+void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, int32_t compositionOffset,
+                   uint64_t offset, bool isAudio) {
   int64_t presentation = int64_t(timestamp) + compositionOffset;
   if (stream.timedTags == 0) {
     stream.firstTimestamp = stream.minTimestamp = stream.maxTimestamp = timestamp;
@@ -117,18 +121,21 @@ void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, int32_
   stream.timedTags++;
 }
 
-TARVIC_COLD void ReportCodecChange(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset, const char* what) {
+TARVIC_COLD void ReportCodecChange(Walk& walk, StreamSummary& stream, int64_t codec,
+                                   uint64_t offset, const char* what) {
   stream.codecChanged = true;
   Report(walk, offset, FindingKind::kCodecChange, "%s codec changes from %lld to %lld", what,
          static_cast<long long>(stream.codec), static_cast<long long>(codec));
 }
 
-void NoteCodec(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset, const char* what) {
+void NoteCodec(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset,
+               const char* what) {
   if (stream.codec == -1) {
     stream.codec = codec;
     return;
   }
-  if (codec != stream.codec && !stream.codecChanged) ReportCodecChange(walk, stream, codec, offset, what);
+  if (codec != stream.codec && !stream.codecChanged)
+    ReportCodecChange(walk, stream, codec, offset, what);
 }
 
 void CheckAudioTag(Walk& walk, const FlvTag& tag) {
@@ -143,12 +150,13 @@ void CheckAudioTag(Walk& walk, const FlvTag& tag) {
 TARVIC_COLD void ReportFrameDamage(void* context, const FrameDamage& damage) {
   Walk& walk = *static_cast<Walk*>(context);
   if (damage.kind == FrameDamage::kZeroRun) {
-    Report(walk, damage.offset, FindingKind::kZeroRunInFrame, "%llu zero bytes in a row inside the video frame at %u ms",
-           Ull(damage.length), walk.frameTimestamp);
+    Report(walk, damage.offset, FindingKind::kZeroRunInFrame,
+           "%llu zero bytes in a row inside the video frame at %u ms", Ull(damage.length),
+           walk.frameTimestamp);
   } else {
     Report(walk, damage.offset, FindingKind::kNalLengthPastFrame,
-           "NAL unit length %llu runs past the end of the video frame at %u ms (%llu bytes left)", Ull(damage.length),
-           walk.frameTimestamp, Ull(damage.left));
+           "NAL unit length %llu runs past the end of the video frame at %u ms (%llu bytes left)",
+           Ull(damage.length), walk.frameTimestamp, Ull(damage.left));
   }
 }
 
@@ -169,7 +177,8 @@ void CheckVideoTag(Walk& walk, const FlvTag& tag) {
   if (media.frameType == 1 || media.frameType == 4) video.keyframes++;
   // Command frames carry no picture and configuration tags no time of their own.
   if (media.frameType == kCommandFrame) return;
-  if (!media.isConfiguration) NoteTimestamp(walk, video, tag.timestamp, media.compositionTime, tag.offset, false);
+  if (!media.isConfiguration)
+    NoteTimestamp(walk, video, tag.timestamp, media.compositionTime, tag.offset, false);
   if (CarriesNalUnits(media)) CheckFrameData(walk, tag);
 }
 
@@ -190,10 +199,12 @@ TARVIC_COLD void CheckScriptTag(Walk& walk, const FlvTag& tag) {
   MetaData meta;
   ScriptKind kind = ParseScriptTag(walk.scriptBody.data(), dataSize, &meta);
   if (kind == ScriptKind::kUnparsable) {
-    Report(walk, bodyOffset, FindingKind::kMetaDataUnparsable, "script tag could not be parsed; its values are ignored");
+    Report(walk, bodyOffset, FindingKind::kMetaDataUnparsable,
+           "script tag could not be parsed; its values are ignored");
   } else if (kind == ScriptKind::kMetaData) {
     if (result.hasMetaData) {
-      Report(walk, bodyOffset, FindingKind::kMetaDataRepeated, "another onMetaData; the first one is used");
+      Report(walk, bodyOffset, FindingKind::kMetaDataRepeated,
+             "another onMetaData; the first one is used");
       return;
     }
     result.hasMetaData = true;
@@ -203,10 +214,15 @@ TARVIC_COLD void CheckScriptTag(Walk& walk, const FlvTag& tag) {
 
 // The warnings of a tag whose header could be read, and its body.
 void CheckTag(Walk& walk, const FlvTag& tag) {
-  if (tag.streamId != 0) Report(walk, tag.offset, FindingKind::kStreamIdNotZero, "stream id %u instead of 0", tag.streamId);
-  if (tag.encrypted) Report(walk, tag.offset, FindingKind::kEncryptedTag, "encrypted tag; its payload is not checked");
+  if (tag.streamId != 0)
+    Report(walk, tag.offset, FindingKind::kStreamIdNotZero, "stream id %u instead of 0",
+           tag.streamId);
+  if (tag.encrypted)
+    Report(walk, tag.offset, FindingKind::kEncryptedTag,
+           "encrypted tag; its payload is not checked");
   if (tag.dataSize == 0) {
-    Report(walk, tag.offset, FindingKind::kZeroLengthBody, "tag of type %u has an empty body", tag.type);
+    Report(walk, tag.offset, FindingKind::kZeroLengthBody, "tag of type %u has an empty body",
+           tag.type);
   }
   if (tag.type == kFlvAudioTag) CheckAudioTag(walk, tag);
   if (tag.type == kFlvVideoTag) CheckVideoTag(walk, tag);
@@ -225,7 +241,8 @@ void ReportWalkNotes(Walk& walk) {
   }
 }
 
-// Reports how the walk ended; returns true when it reached the end of the file in step with the tags.
+// Reports how the walk ended; returns true when it reached the end of the file in step with the
+// tags.
 TARVIC_COLD bool ReportWalkEnd(Walk& walk, TagWalkStatus status, const FlvTag& tag) {
   const TagWalker& tags = walk.tags;
   uint64_t at = tags.stopOffset;
@@ -234,11 +251,13 @@ TARVIC_COLD bool ReportWalkEnd(Walk& walk, TagWalkStatus status, const FlvTag& t
     case TagWalkStatus::kTag: return true;
     case TagWalkStatus::kEnd: return true;
     case TagWalkStatus::kEndAfterBody:
-      Report(walk, at, FindingKind::kNoFinalPreviousTagSize, "the last tag has no PreviousTagSize after it");
+      Report(walk, at, FindingKind::kNoFinalPreviousTagSize,
+             "the last tag has no PreviousTagSize after it");
       return true;
     case TagWalkStatus::kTruncatedPreviousTagSize:
       if (bytes == 0) {
-        Report(walk, at, FindingKind::kTruncatedPreviousTagSize, "the file ends before its first PreviousTagSize");
+        Report(walk, at, FindingKind::kTruncatedPreviousTagSize,
+               "the file ends before its first PreviousTagSize");
       } else {
         Report(walk, at, FindingKind::kTruncatedPreviousTagSize,
                "the file ends inside a PreviousTagSize (%llu of 4 bytes)", Ull(bytes));
@@ -250,14 +269,15 @@ TARVIC_COLD bool ReportWalkEnd(Walk& walk, TagWalkStatus status, const FlvTag& t
              tags.expectedTagSize);
       return false;
     case TagWalkStatus::kTruncatedTagHeader:
-      Report(walk, at, FindingKind::kTruncatedTagHeader, "the file ends inside a tag header (%llu of 11 bytes)",
-             Ull(bytes));
+      Report(walk, at, FindingKind::kTruncatedTagHeader,
+             "the file ends inside a tag header (%llu of 11 bytes)", Ull(bytes));
       return false;
     case TagWalkStatus::kZeroTail:
       Report(walk, at, FindingKind::kZeroFilled, "%llu zero bytes after the last tag", Ull(bytes));
       return false;
     case TagWalkStatus::kTrailingBytes:
-      Report(walk, at, FindingKind::kTrailingBytes, "%llu bytes after the last tag are not a tag", Ull(bytes));
+      Report(walk, at, FindingKind::kTrailingBytes, "%llu bytes after the last tag are not a tag",
+             Ull(bytes));
       return false;
     case TagWalkStatus::kZeroTagHeader:
       Report(walk, at, FindingKind::kZeroFilled, "zero bytes where a tag should start");
@@ -266,8 +286,8 @@ TARVIC_COLD bool ReportWalkEnd(Walk& walk, TagWalkStatus status, const FlvTag& t
       Report(walk, at, FindingKind::kUnknownTagType, "unknown tag type %u", tag.type);
       return false;
     case TagWalkStatus::kTruncatedTagBody:
-      Report(walk, at, FindingKind::kTruncatedTagBody, "the file ends inside a tag body (%llu of %u bytes)",
-             Ull(bytes), tag.dataSize);
+      Report(walk, at, FindingKind::kTruncatedTagBody,
+             "the file ends inside a tag body (%llu of %u bytes)", Ull(bytes), tag.dataSize);
       return false;
     case TagWalkStatus::kReadFailed: ReportReadFailure(walk, at, bytes); return false;
   }
@@ -275,7 +295,8 @@ TARVIC_COLD bool ReportWalkEnd(Walk& walk, TagWalkStatus status, const FlvTag& t
 }
 
 TARVIC_COLD void ReportReservedTagBits(Walk& walk, const FlvTag& tag) {
-  Report(walk, tag.offset, FindingKind::kTagReservedBits, "reserved tag bits are set (0x%02X)", tag.firstByte);
+  Report(walk, tag.offset, FindingKind::kTagReservedBits, "reserved tag bits are set (0x%02X)",
+         tag.firstByte);
 }
 
 // Tag after tag until the file ends or its framing is lost.
@@ -299,7 +320,8 @@ bool HasTimedFrames(const StreamSummary& stream) { return stream.timedTags > 0; 
 // The mean time between frames: the last frame lasts about that long past its timestamp.
 double MeanFrameSeconds(const StreamSummary& stream) {
   if (stream.timedTags < 2) return 0;
-  return (stream.maxTimestamp - stream.minTimestamp) / 1000.0 / static_cast<double>(stream.timedTags - 1);
+  return (stream.maxTimestamp - stream.minTimestamp) / 1000.0 /
+         static_cast<double>(stream.timedTags - 1);
 }
 
 void CheckDuration(Walk& walk) {
@@ -310,7 +332,8 @@ void CheckDuration(Walk& walk) {
     return;
   }
   if (!(meta.duration > 0) || !std::isfinite(meta.duration)) {
-    Report(walk, 0, FindingKind::kDurationNotJudged, "onMetaData duration is %g; nothing to compare", meta.duration);
+    Report(walk, 0, FindingKind::kDurationNotJudged,
+           "onMetaData duration is %g; nothing to compare", meta.duration);
     return;
   }
   const StreamSummary& audio = result.audio;
@@ -324,7 +347,8 @@ void CheckDuration(Walk& walk) {
     if (stream->maxPresentation > last) last = stream->maxPresentation;
   }
   if (last <= first) {
-    Report(walk, 0, FindingKind::kDurationNotJudged, "all frames share one timestamp; the duration cannot be measured");
+    Report(walk, 0, FindingKind::kDurationNotJudged,
+           "all frames share one timestamp; the duration cannot be measured");
     return;
   }
   double span = (last - first) / 1000.0;
@@ -338,8 +362,8 @@ void CheckDuration(Walk& walk) {
   bool fromZero = std::fabs(meta.duration - last / 1000.0) <= allowed;
   if (fromFirstFrame || fromZero) return;
   Report(walk, 0, FindingKind::kDurationMismatch,
-         "onMetaData duration is %.3f s but the stream lasts %.3f s (margin %d s)", meta.duration, span,
-         walk.options->durationMarginSeconds);
+         "onMetaData duration is %.3f s but the stream lasts %.3f s (margin %d s)", meta.duration,
+         span, walk.options->durationMarginSeconds);
 }
 
 void CheckMetaDataAgainstContent(Walk& walk) {
@@ -347,23 +371,30 @@ void CheckMetaDataAgainstContent(Walk& walk) {
   const MetaData& meta = result.meta;
   const StreamSummary& audio = result.audio;
   const StreamSummary& video = result.video;
-  if (meta.hasFileSize && meta.fileSize > 0 && std::llround(meta.fileSize) != static_cast<long long>(result.fileSize)) {
-    Report(walk, 0, FindingKind::kMetaDataDisagrees, "onMetaData filesize is %.0f but the file has %llu bytes",
-           meta.fileSize, Ull(result.fileSize));
+  if (meta.hasFileSize && meta.fileSize > 0 &&
+      std::llround(meta.fileSize) != static_cast<long long>(result.fileSize)) {
+    Report(walk, 0, FindingKind::kMetaDataDisagrees,
+           "onMetaData filesize is %.0f but the file has %llu bytes", meta.fileSize,
+           Ull(result.fileSize));
   }
-  if (meta.hasVideoCodecId && video.codec >= 0 && video.codec < 16 && meta.videoCodecId != video.codec) {
-    Report(walk, 0, FindingKind::kMetaDataDisagrees, "onMetaData videocodecid is %g but the video is codec %lld",
-           meta.videoCodecId, static_cast<long long>(video.codec));
+  if (meta.hasVideoCodecId && video.codec >= 0 && video.codec < 16 &&
+      meta.videoCodecId != video.codec) {
+    Report(walk, 0, FindingKind::kMetaDataDisagrees,
+           "onMetaData videocodecid is %g but the video is codec %lld", meta.videoCodecId,
+           static_cast<long long>(video.codec));
   }
   if (meta.hasAudioCodecId && audio.codec >= 0 && meta.audioCodecId != audio.codec) {
-    Report(walk, 0, FindingKind::kMetaDataDisagrees, "onMetaData audiocodecid is %g but the audio is format %lld",
-           meta.audioCodecId, static_cast<long long>(audio.codec));
+    Report(walk, 0, FindingKind::kMetaDataDisagrees,
+           "onMetaData audiocodecid is %g but the audio is format %lld", meta.audioCodecId,
+           static_cast<long long>(audio.codec));
   }
   if (meta.hasHasAudio && meta.hasAudio != (audio.tags > 0)) {
-    Report(walk, 0, FindingKind::kMetaDataDisagrees, "onMetaData hasAudio is %s", meta.hasAudio ? "true" : "false");
+    Report(walk, 0, FindingKind::kMetaDataDisagrees, "onMetaData hasAudio is %s",
+           meta.hasAudio ? "true" : "false");
   }
   if (meta.hasHasVideo && meta.hasVideo != (video.tags > 0)) {
-    Report(walk, 0, FindingKind::kMetaDataDisagrees, "onMetaData hasVideo is %s", meta.hasVideo ? "true" : "false");
+    Report(walk, 0, FindingKind::kMetaDataDisagrees, "onMetaData hasVideo is %s",
+           meta.hasVideo ? "true" : "false");
   }
 }
 
@@ -373,11 +404,13 @@ void CheckHeaderFlags(Walk& walk, uint8_t flags) {
   bool videoFlag = (flags & 0x01) != 0;
   if (audioFlag != (result.audio.tags > 0)) {
     Report(walk, 4, FindingKind::kHeaderFlagMismatch,
-           audioFlag ? "header announces audio but there is none" : "header denies audio but there is some");
+           audioFlag ? "header announces audio but there is none"
+                     : "header denies audio but there is some");
   }
   if (videoFlag != (result.video.tags > 0)) {
     Report(walk, 4, FindingKind::kHeaderFlagMismatch,
-           videoFlag ? "header announces video but there is none" : "header denies video but there is some");
+           videoFlag ? "header announces video but there is none"
+                     : "header denies video but there is some");
   }
 }
 
@@ -385,7 +418,8 @@ void CheckStreams(Walk& walk) {
   const CheckResult& result = *walk.result;
   const StreamSummary& audio = result.audio;
   const StreamSummary& video = result.video;
-  if (video.tags > 0 && video.keyframes == 0) Report(walk, 0, FindingKind::kNoKeyframe, "the video has no keyframe");
+  if (video.tags > 0 && video.keyframes == 0)
+    Report(walk, 0, FindingKind::kNoKeyframe, "the video has no keyframe");
   if (HasTimedFrames(audio) && HasTimedFrames(video)) {
     uint32_t a = audio.maxTimestamp;
     uint32_t v = video.maxTimestamp;
@@ -398,8 +432,8 @@ void CheckStreams(Walk& walk) {
     if (stream->tags == 0) continue;
     bool isAudio = stream == &audio;
     Report(walk, 0, FindingKind::kStreamSummary, "%s: %s, %llu tags, %llu frames from %u to %u ms",
-           isAudio ? "audio" : "video", CodecName(stream->codec, isAudio).c_str(), Ull(stream->tags),
-           Ull(stream->timedTags), stream->minTimestamp, stream->maxTimestamp);
+           isAudio ? "audio" : "video", CodecName(stream->codec, isAudio).c_str(),
+           Ull(stream->tags), Ull(stream->timedTags), stream->minTimestamp, stream->maxTimestamp);
   }
 }
 
@@ -435,20 +469,24 @@ CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options) {
   return CheckFlv(source, options, &reader);
 }
 
-CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options, BufferedReader* reader) {
+CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options,
+                     BufferedReader* reader) {
   CheckResult result;
   result.fileSize = source.size;
   Walk walk(*reader);
   walk.options = &options;
   walk.result = &result;
-  size_t capacity = source.size < kReaderBufferSize ? static_cast<size_t>(source.size) + 1 : kReaderBufferSize;
+  size_t capacity =
+      source.size < kReaderBufferSize ? static_cast<size_t>(source.size) + 1 : kReaderBufferSize;
   InitReader(walk.reader, source, capacity < 64 ? 64 : capacity);
   FlvHeader header;
   uint64_t dataOffset = CheckFileHeader(walk, &header);
   // Past lost framing the content checks would only judge garbage.
-  if (dataOffset != 0 && WalkTags(walk, dataOffset) && !walk.stopped) CheckContent(walk, header.flags);
+  if (dataOffset != 0 && WalkTags(walk, dataOffset) && !walk.stopped)
+    CheckContent(walk, header.flags);
   if (!SizeStillIs(source, result.fileSize)) {
-    Report(walk, result.fileSize, FindingKind::kSizeChanged, "the file changed size while it was read");
+    Report(walk, result.fileSize, FindingKind::kSizeChanged,
+           "the file changed size while it was read");
   }
   if (walk.kindCounts[static_cast<size_t>(FindingKind::kReadFailed)] ||
       walk.kindCounts[static_cast<size_t>(FindingKind::kSizeChanged)]) {

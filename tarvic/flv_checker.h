@@ -22,7 +22,8 @@ struct StreamSummary {
   uint32_t firstTimestamp = 0;
   uint32_t minTimestamp = 0;
   uint32_t maxTimestamp = 0;
-  int64_t maxPresentation = 0;  // the latest decode time plus composition offset: where the stream ends
+  int64_t maxPresentation =
+      0;  // the latest decode time plus composition offset: where the stream ends
   int64_t codec = -1;
   bool codecChanged = false;
   bool backwards = false;

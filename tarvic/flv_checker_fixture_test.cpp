@@ -9,8 +9,9 @@
 
 namespace {
 
-const char* const kFixtures[] = {"h264_aac.flv", "flv1_mp3.flv", "audio_only.flv", "video_only.flv",
-                                 "offset_start.flv", "piped.flv", "keyframe_index.flv"};
+const char* const kFixtures[] = {"h264_aac.flv",      "flv1_mp3.flv",     "audio_only.flv",
+                                 "video_only.flv",    "offset_start.flv", "piped.flv",
+                                 "keyframe_index.flv"};
 
 Bytes LoadFixture(const char* name) {
   Bytes bytes;
@@ -27,12 +28,15 @@ CheckResult CheckPrefix(const Bytes& bytes, size_t size, int margin = 2) {
   return CheckFlv(source, options);
 }
 
-CheckResult Check(const Bytes& bytes, int margin = 2) { return CheckPrefix(bytes, bytes.size(), margin); }
+CheckResult Check(const Bytes& bytes, int margin = 2) {
+  return CheckPrefix(bytes, bytes.size(), margin);
+}
 
 std::string Describe(const CheckResult& result) {
   std::string text;
   for (const Finding& f : result.findings) {
-    text += std::to_string(f.offset) + " " + SeverityName(SeverityOf(f.kind)) + " " + f.message + "\n";
+    text +=
+        std::to_string(f.offset) + " " + SeverityName(SeverityOf(f.kind)) + " " + f.message + "\n";
   }
   return text;
 }
@@ -64,11 +68,12 @@ TEST_P(Fixture, IsSoundAtEveryMargin) {
   EXPECT_GT(result.audio.tags + result.video.tags, 20u);
 }
 
-// Every possible cut: inside a structure it is truncated, on a boundary it is complete or incomplete.
+// Every possible cut: inside a structure it is truncated, on a boundary it is complete or
+// incomplete.
 TEST_P(Fixture, EveryCutIsJudged) {
   std::set<uint64_t> boundaries;
   for (uint64_t tag : tags) {
-    boundaries.insert(tag);                                 // after a PreviousTagSize
+    boundaries.insert(tag);                                // after a PreviousTagSize
     boundaries.insert(tag + 11 + DataSizeAt(bytes, tag));  // after a tag body
   }
   for (size_t size = 0; size < bytes.size(); size++) {
@@ -76,7 +81,8 @@ TEST_P(Fixture, EveryCutIsJudged) {
     if (size < 9) {
       ASSERT_EQ(code, kExitNotFlv) << size;
     } else if (boundaries.count(size)) {
-      ASSERT_TRUE(code == kExitSound || code == kExitDurationMismatch || code == kExitNoMedia) << size << " gave " << code;
+      ASSERT_TRUE(code == kExitSound || code == kExitDurationMismatch || code == kExitNoMedia)
+          << size << " gave " << code;
     } else {
       ASSERT_EQ(code, kExitTruncated) << size;
     }
@@ -90,7 +96,9 @@ struct Damage {
   int margin;
 };
 
-Bytes CutInHeader(const Bytes& b, const std::vector<uint64_t>&) { return Bytes(b.begin(), b.begin() + 6); }
+Bytes CutInHeader(const Bytes& b, const std::vector<uint64_t>&) {
+  return Bytes(b.begin(), b.begin() + 6);
+}
 Bytes CutInTagHeader(const Bytes& b, const std::vector<uint64_t>& t) {
   return Bytes(b.begin(), b.begin() + t[t.size() / 2] + 6);
 }
@@ -100,7 +108,8 @@ Bytes CutInBody(const Bytes& b, const std::vector<uint64_t>& t) {
 Bytes CutInPreviousTagSize(const Bytes& b, const std::vector<uint64_t>& t) {
   return Bytes(b.begin(), b.begin() + t[t.size() / 2] - 3);
 }
-// A third of the way in, on a tag boundary: structurally whole, but far shorter than its metadata says.
+// A third of the way in, on a tag boundary: structurally whole, but far shorter than its metadata
+// says.
 Bytes CutAtBoundary(const Bytes& b, const std::vector<uint64_t>& t) {
   return Bytes(b.begin(), b.begin() + t[t.size() / 3]);
 }
@@ -109,7 +118,8 @@ Bytes CutAtBoundaryAfterBody(const Bytes& b, const std::vector<uint64_t>& t) {
 }
 Bytes ZeroedRange(const Bytes& b, const std::vector<uint64_t>& t) {
   Bytes out = b;
-  for (uint64_t i = t[t.size() / 2] - 2; i < t[t.size() / 2] + 2000 && i < out.size(); i++) out[i] = 0;
+  for (uint64_t i = t[t.size() / 2] - 2; i < t[t.size() / 2] + 2000 && i < out.size(); i++)
+    out[i] = 0;
   return out;
 }
 Bytes ZeroedTagHeader(const Bytes& b, const std::vector<uint64_t>& t) {
@@ -172,10 +182,11 @@ TEST_P(Fixture, DamagedCopiesGiveTheirCodes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Real, Fixture, testing::ValuesIn(kFixtures), [](const testing::TestParamInfo<const char*>& i) {
-  std::string name = i.param;
-  return name.substr(0, name.find('.'));
-});
+INSTANTIATE_TEST_SUITE_P(Real, Fixture, testing::ValuesIn(kFixtures),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           std::string name = i.param;
+                           return name.substr(0, name.find('.'));
+                         });
 
 // One reader kept across files of every size, whole and cut, as each worker of a run keeps it:
 // the verdicts and findings are those of a fresh reader for each file.

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsKnownTagType(uint8_t type) { return type == kFlvAudioTag || type == kFlvVideoTag || type == kFlvScriptTag; }
+bool IsKnownTagType(uint8_t type) {
+  return type == kFlvAudioTag || type == kFlvVideoTag || type == kFlvScriptTag;
+}
 
 bool AllZero(const uint8_t* bytes, size_t size) {
   for (size_t i = 0; i < size; i++) {
@@ -38,7 +40,8 @@ bool PreviousTagSizeFits(TagWalker& walker, uint32_t previous) {
   return walker.sizesCountBodyOnly ? bodyOnly : whole;
 }
 
-// Fewer bytes than a tag header after the last tag: a cut tag if they start like one, junk otherwise.
+// Fewer bytes than a tag header after the last tag: a cut tag if they start like one, junk
+// otherwise.
 TagWalkStatus ClassifyShortTail(TagWalker& walker, uint64_t offset, size_t left) {
   const uint8_t* tail = Peek(walker, offset, left);
   if (tail == nullptr) return Stop(walker, TagWalkStatus::kReadFailed, offset, left);
@@ -63,9 +66,11 @@ TagWalkStatus ReadPreviousTagSize(TagWalker& walker, const uint8_t* ahead, bool*
     if (walker.first) return Stop(walker, TagWalkStatus::kTruncatedPreviousTagSize, offset, 0);
     return Stop(walker, TagWalkStatus::kEndAfterBody, offset, 0);
   }
-  if (left < kFlvPreviousTagSizeSize) return Stop(walker, TagWalkStatus::kTruncatedPreviousTagSize, offset, left);
+  if (left < kFlvPreviousTagSizeSize)
+    return Stop(walker, TagWalkStatus::kTruncatedPreviousTagSize, offset, left);
   const uint8_t* field = ahead != nullptr ? ahead : Peek(walker, offset, kFlvPreviousTagSizeSize);
-  if (field == nullptr) return Stop(walker, TagWalkStatus::kReadFailed, offset, kFlvPreviousTagSizeSize);
+  if (field == nullptr)
+    return Stop(walker, TagWalkStatus::kReadFailed, offset, kFlvPreviousTagSizeSize);
   uint32_t previous = ReadBigEndian32(field);
   walker.previousTagSizeOffset = offset;
   walker.previousTagSize = previous;
@@ -110,12 +115,14 @@ void ReadAudioHead(const uint8_t* head, size_t headSize, uint32_t dataSize, FlvM
 }
 
 // The extended header: a packet type in the low bits and a FourCC after the first byte.
-void ReadEnhancedVideoHead(const uint8_t* head, size_t headSize, uint32_t dataSize, FlvMediaHead& media) {
+void ReadEnhancedVideoHead(const uint8_t* head, size_t headSize, uint32_t dataSize,
+                           FlvMediaHead& media) {
   media.enhanced = true;
   media.frameType = (head[0] >> 4) & 7;
   media.packetType = head[0] & 0x0F;
-  media.isConfiguration = media.packetType == kFlvExSequenceStart || media.packetType == kFlvExSequenceEnd ||
-                          media.packetType == kFlvExMetadata || media.packetType == kFlvExMpeg2TsSequenceStart;
+  media.isConfiguration =
+      media.packetType == kFlvExSequenceStart || media.packetType == kFlvExSequenceEnd ||
+      media.packetType == kFlvExMetadata || media.packetType == kFlvExMpeg2TsSequenceStart;
   media.codec = headSize >= 5 ? kFlvFourCcCodec | ReadBigEndian32(head + 1) : kFlvFourCcCodec;
   media.payloadOffset = 5;
   if (media.packetType == kFlvExCodedFrames && dataSize >= 8 && headSize >= 8) {
@@ -129,7 +136,8 @@ void ReadLegacyVideoHead(const uint8_t* head, size_t headSize, FlvMediaHead& med
   media.frameType = head[0] >> 4;
   media.codec = head[0] & 0x0F;
   media.payloadOffset = 1;
-  bool carriesPacketType = (media.codec == kFlvH264Codec || media.codec == kFlvHevcCodec) && headSize >= 2;
+  bool carriesPacketType =
+      (media.codec == kFlvH264Codec || media.codec == kFlvHevcCodec) && headSize >= 2;
   if (!carriesPacketType) return;
   media.packetType = head[1];
   media.isConfiguration = head[1] == kFlvAvcSequenceHeader || head[1] == kFlvAvcEndOfSequence;
@@ -141,7 +149,8 @@ void ReadLegacyVideoHead(const uint8_t* head, size_t headSize, FlvMediaHead& med
 }
 
 // Fills media in place (the tag's own): returning it by value stalls the per-tag loop.
-void FillMediaHead(uint8_t tagType, const uint8_t* head, size_t headSize, uint32_t dataSize, FlvMediaHead& media) {
+void FillMediaHead(uint8_t tagType, const uint8_t* head, size_t headSize, uint32_t dataSize,
+                   FlvMediaHead& media) {
   media = FlvMediaHead();
   if (headSize == 0) return;
   if (tagType == kFlvAudioTag) {
@@ -166,7 +175,8 @@ FlvHeaderStatus ReadFlvHeader(BufferedReader& reader, FlvHeader* header) {
   header->flags = bytes[4];
   header->dataOffset = ReadBigEndian32(bytes + 5);
   if (header->version != 1) return FlvHeaderStatus::kBadVersion;
-  if (header->dataOffset < kFlvFileHeaderSize || header->dataOffset > size) return FlvHeaderStatus::kDataOffsetOutside;
+  if (header->dataOffset < kFlvFileHeaderSize || header->dataOffset > size)
+    return FlvHeaderStatus::kDataOffsetOutside;
   return FlvHeaderStatus::kOk;
 }
 
@@ -194,16 +204,18 @@ TagWalkStatus NextTag(TagWalker& walker, FlvTag* tag) {
   if (!IsKnownTagType(tag->type)) {
     tag->media = FlvMediaHead();
     bool zero = AllZero(header, kFlvTagHeaderSize);
-    return Stop(walker, zero ? TagWalkStatus::kZeroTagHeader : TagWalkStatus::kUnknownTagType, offset,
-                kFlvTagHeaderSize);
+    return Stop(walker, zero ? TagWalkStatus::kZeroTagHeader : TagWalkStatus::kUnknownTagType,
+                offset, kFlvTagHeaderSize);
   }
   if (tag->dataSize > walker.fileSize - tag->dataOffset) {
     tag->media = FlvMediaHead();
-    return Stop(walker, TagWalkStatus::kTruncatedTagBody, offset, walker.fileSize - tag->dataOffset);
+    return Stop(walker, TagWalkStatus::kTruncatedTagBody, offset,
+                walker.fileSize - tag->dataOffset);
   }
   if (tag->type != kFlvScriptTag && tag->dataSize > 0) {
     size_t headSize = tag->dataSize < 8 ? tag->dataSize : 8;
-    const uint8_t* head = ahead != nullptr ? header + kFlvTagHeaderSize : Peek(walker, tag->dataOffset, headSize);
+    const uint8_t* head =
+        ahead != nullptr ? header + kFlvTagHeaderSize : Peek(walker, tag->dataOffset, headSize);
     if (head == nullptr) {
       tag->media = FlvMediaHead();
       return Stop(walker, TagWalkStatus::kReadFailed, tag->dataOffset, headSize);
@@ -217,25 +229,28 @@ TagWalkStatus NextTag(TagWalker& walker, FlvTag* tag) {
   return TagWalkStatus::kTag;
 }
 
-FlvMediaHead ReadMediaHead(uint8_t tagType, const uint8_t* head, size_t headSize, uint32_t dataSize) {
+FlvMediaHead ReadMediaHead(uint8_t tagType, const uint8_t* head, size_t headSize,
+                           uint32_t dataSize) {
   FlvMediaHead media;
   FillMediaHead(tagType, head, headSize, dataSize, media);
   return media;
 }
 
 bool ReadTagBody(TagWalker& walker, const FlvTag& tag, uint64_t offset, void* dst, size_t size) {
-  if (offset < tag.dataOffset || offset > TagBodyEnd(tag) || size > TagBodyEnd(tag) - offset) return false;
+  if (offset < tag.dataOffset || offset > TagBodyEnd(tag) || size > TagBodyEnd(tag) - offset)
+    return false;
   return ReadBytes(*walker.reader, offset, dst, size);
 }
 
-const uint8_t* PeekTagBody(TagWalker& walker, const FlvTag& tag, uint64_t offset, size_t* available) {
+const uint8_t* PeekTagBody(TagWalker& walker, const FlvTag& tag, uint64_t offset,
+                           size_t* available) {
   *available = 0;
   if (offset < tag.dataOffset || offset >= TagBodyEnd(tag)) return nullptr;
   return PeekAvailable(*walker.reader, offset, TagBodyEnd(tag) - offset, available);
 }
 
-TagWalkStatus ForEachTag(TagWalker& walker, BufferedReader& reader, uint64_t dataOffset, TagVisitor visit,
-                         void* context) {
+TagWalkStatus ForEachTag(TagWalker& walker, BufferedReader& reader, uint64_t dataOffset,
+                         TagVisitor visit, void* context) {
   StartTagWalk(walker, reader, dataOffset);
   FlvTag tag;
   for (;;) {

@@ -8,7 +8,8 @@
 namespace {
 
 struct Opened {
-  explicit Opened(const Bytes& bytes, size_t capacity = kReaderBufferSize) : memory{bytes.data(), bytes.size()} {
+  explicit Opened(const Bytes& bytes, size_t capacity = kReaderBufferSize)
+      : memory{bytes.data(), bytes.size()} {
     source = MakeMemorySource(memory);
     InitReader(reader, source, capacity);
   }
@@ -107,21 +108,68 @@ struct Ending {
 
 const Ending kEndings[] = {
     {"whole", [] { return TwoTags(); }, TagWalkStatus::kEnd, 2},
-    {"without the last PreviousTagSize", [] { Bytes f = TwoTags(); f.resize(f.size() - 4); return f; },
+    {"without the last PreviousTagSize",
+     [] {
+       Bytes f = TwoTags();
+       f.resize(f.size() - 4);
+       return f;
+     },
      TagWalkStatus::kEndAfterBody, 2},
-    {"cut inside a PreviousTagSize", [] { Bytes f = TwoTags(); f.resize(f.size() - 2); return f; },
+    {"cut inside a PreviousTagSize",
+     [] {
+       Bytes f = TwoTags();
+       f.resize(f.size() - 2);
+       return f;
+     },
      TagWalkStatus::kTruncatedPreviousTagSize, 2},
-    {"cut inside a body", [] { Bytes f = TwoTags(); f.resize(f.size() - 10); return f; },
+    {"cut inside a body",
+     [] {
+       Bytes f = TwoTags();
+       f.resize(f.size() - 10);
+       return f;
+     },
      TagWalkStatus::kTruncatedTagBody, 1},
-    {"cut inside a header", [] { Bytes f = TwoTags(); f.resize(13 + 51 + 4 + 5); return f; },
+    {"cut inside a header",
+     [] {
+       Bytes f = TwoTags();
+       f.resize(13 + 51 + 4 + 5);
+       return f;
+     },
      TagWalkStatus::kTruncatedTagHeader, 1},
-    {"a zero tail", [] { Bytes f = TwoTags(); f.insert(f.end(), 6, 0); return f; }, TagWalkStatus::kZeroTail, 2},
-    {"a junk tail", [] { Bytes f = TwoTags(); f.insert(f.end(), 6, 0xEE); return f; },
+    {"a zero tail",
+     [] {
+       Bytes f = TwoTags();
+       f.insert(f.end(), 6, 0);
+       return f;
+     },
+     TagWalkStatus::kZeroTail, 2},
+    {"a junk tail",
+     [] {
+       Bytes f = TwoTags();
+       f.insert(f.end(), 6, 0xEE);
+       return f;
+     },
      TagWalkStatus::kTrailingBytes, 2},
-    {"a zeroed header", [] { Bytes f = TwoTags(); std::fill(f.begin() + 68, f.begin() + 79, 0); return f; },
+    {"a zeroed header",
+     [] {
+       Bytes f = TwoTags();
+       std::fill(f.begin() + 68, f.begin() + 79, 0);
+       return f;
+     },
      TagWalkStatus::kZeroTagHeader, 1},
-    {"an unknown type", [] { Bytes f = TwoTags(); f[68] = 7; return f; }, TagWalkStatus::kUnknownTagType, 1},
-    {"a broken PreviousTagSize", [] { Bytes f = TwoTags(); f[64 + 3] ^= 0x10; return f; },
+    {"an unknown type",
+     [] {
+       Bytes f = TwoTags();
+       f[68] = 7;
+       return f;
+     },
+     TagWalkStatus::kUnknownTagType, 1},
+    {"a broken PreviousTagSize",
+     [] {
+       Bytes f = TwoTags();
+       f[64 + 3] ^= 0x10;
+       return f;
+     },
      TagWalkStatus::kPreviousTagSizeMismatch, 1},
 };
 
@@ -168,12 +216,40 @@ const HeadCase kHeads[] = {
     {"AAC frame", kFlvAudioTag, {0xAF, 1, 9}, kFlvAacFormat, 1, false, 0, 2},
     {"AAC configuration", kFlvAudioTag, {0xAF, 0, 0x12, 0x10}, kFlvAacFormat, 0, true, 0, 2},
     {"MP3", kFlvAudioTag, {0x2F, 0xFF}, 2, -1, false, 0, 1},
-    {"AVC frame, negative composition", kFlvVideoTag, {0x27, 1, 0xFF, 0xFF, 0xD8, 0, 0, 0}, 7, 1, false, -40, 5},
+    {"AVC frame, negative composition",
+     kFlvVideoTag,
+     {0x27, 1, 0xFF, 0xFF, 0xD8, 0, 0, 0},
+     7,
+     1,
+     false,
+     -40,
+     5},
     {"AVC configuration", kFlvVideoTag, {0x17, 0, 0, 0, 0, 1, 0x64}, 7, 0, true, 0, 5},
     {"Sorenson", kFlvVideoTag, {0x22, 0, 0}, 2, -1, false, 0, 1},
-    {"hvc1 coded frames", kFlvVideoTag, {0x91, 'h', 'v', 'c', '1', 0, 0, 80}, kFlvFourCcCodec | kFourCcHvc1, 1, false, 80, 8},
-    {"hvc1 coded frames X", kFlvVideoTag, {0xA3, 'h', 'v', 'c', '1', 0, 0, 0}, kFlvFourCcCodec | kFourCcHvc1, 3, false, 0, 5},
-    {"hvc1 sequence start", kFlvVideoTag, {0x90, 'h', 'v', 'c', '1', 1, 2, 3}, kFlvFourCcCodec | kFourCcHvc1, 0, true, 0, 5},
+    {"hvc1 coded frames",
+     kFlvVideoTag,
+     {0x91, 'h', 'v', 'c', '1', 0, 0, 80},
+     kFlvFourCcCodec | kFourCcHvc1,
+     1,
+     false,
+     80,
+     8},
+    {"hvc1 coded frames X",
+     kFlvVideoTag,
+     {0xA3, 'h', 'v', 'c', '1', 0, 0, 0},
+     kFlvFourCcCodec | kFourCcHvc1,
+     3,
+     false,
+     0,
+     5},
+    {"hvc1 sequence start",
+     kFlvVideoTag,
+     {0x90, 'h', 'v', 'c', '1', 1, 2, 3},
+     kFlvFourCcCodec | kFourCcHvc1,
+     0,
+     true,
+     0,
+     5},
 };
 
 TEST(FlvTags, MediaHeadsSayCodecPacketAndWhereTheDataStarts) {

@@ -5,10 +5,12 @@
 #include <cstring>
 
 void AppendBigEndian(Bytes& out, uint64_t value, int byteCount) {
-  for (int i = byteCount - 1; i >= 0; i--) out.push_back(i >= 8 ? 0 : static_cast<uint8_t>(value >> (8 * i)));
+  for (int i = byteCount - 1; i >= 0; i--)
+    out.push_back(i >= 8 ? 0 : static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void AppendFlvHeader(Bytes& out, uint8_t flags, uint8_t version, uint32_t dataOffset, uint32_t firstPreviousTagSize) {
+void AppendFlvHeader(Bytes& out, uint8_t flags, uint8_t version, uint32_t dataOffset,
+                     uint32_t firstPreviousTagSize) {
   const uint8_t signature[3] = {0x46, 0x4C, 0x56};
   out.insert(out.end(), signature, signature + 3);
   out.push_back(version);
@@ -18,8 +20,8 @@ void AppendFlvHeader(Bytes& out, uint8_t flags, uint8_t version, uint32_t dataOf
   AppendBigEndian(out, firstPreviousTagSize, 4);
 }
 
-void AppendTagWithoutPreviousTagSize(Bytes& out, uint8_t type, uint32_t timestamp, const Bytes& body,
-                                     uint32_t streamId) {
+void AppendTagWithoutPreviousTagSize(Bytes& out, uint8_t type, uint32_t timestamp,
+                                     const Bytes& body, uint32_t streamId) {
   out.push_back(type);
   AppendBigEndian(out, body.size(), 3);
   AppendBigEndian(out, timestamp & 0xFFFFFF, 3);
@@ -43,7 +45,9 @@ Bytes Mp3Body(size_t size) { return Filled({0x2F}, size); }
 Bytes AvcBody(bool keyframe, uint8_t packetType, size_t size) {
   return Filled({static_cast<uint8_t>(keyframe ? 0x17 : 0x27), packetType, 0, 0, 0}, size);
 }
-Bytes H263Body(bool keyframe, size_t size) { return Filled({static_cast<uint8_t>(keyframe ? 0x12 : 0x22)}, size); }
+Bytes H263Body(bool keyframe, size_t size) {
+  return Filled({static_cast<uint8_t>(keyframe ? 0x12 : 0x22)}, size);
+}
 
 void AppendAmfString(Bytes& out, const std::string& text) {
   AppendBigEndian(out, text.size(), 2);
@@ -104,7 +108,8 @@ bool ReadWholeFile(const std::string& path, Bytes* bytes) {
   bytes->clear();
   uint8_t chunk[65536];
   size_t count;
-  while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + count);
+  while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + count);
   std::fclose(file);
   return true;
 }
@@ -122,7 +127,8 @@ std::vector<uint64_t> TagOffsets(const Bytes& file) {
   uint64_t offset = ((uint64_t(file[5]) << 24) | (file[6] << 16) | (file[7] << 8) | file[8]) + 4;
   while (offset + 11 <= file.size()) {
     offsets.push_back(offset);
-    uint64_t dataSize = (uint64_t(file[offset + 1]) << 16) | (file[offset + 2] << 8) | file[offset + 3];
+    uint64_t dataSize =
+        (uint64_t(file[offset + 1]) << 16) | (file[offset + 2] << 8) | file[offset + 3];
     offset += 11 + dataSize + 4;
   }
   return offsets;

@@ -16,12 +16,14 @@ void AppendFlvHeader(Bytes& out, uint8_t flags = kFlagsAudio | kFlagsVideo, uint
                      uint32_t dataOffset = 9, uint32_t firstPreviousTagSize = 0);
 
 // A tag with the full 32-bit timestamp (extension byte included) followed by its PreviousTagSize.
-void AppendTag(Bytes& out, uint8_t type, uint32_t timestamp, const Bytes& body, uint32_t streamId = 0);
-void AppendTagWithoutPreviousTagSize(Bytes& out, uint8_t type, uint32_t timestamp, const Bytes& body,
-                                     uint32_t streamId = 0);
+void AppendTag(Bytes& out, uint8_t type, uint32_t timestamp, const Bytes& body,
+               uint32_t streamId = 0);
+void AppendTagWithoutPreviousTagSize(Bytes& out, uint8_t type, uint32_t timestamp,
+                                     const Bytes& body, uint32_t streamId = 0);
 void AppendBigEndian(Bytes& out, uint64_t value, int byteCount);
 
-// Bodies: AAC audio (packet type 1 = frame, 0 = configuration), H.264 video (1 = frame, 0 = configuration).
+// Bodies: AAC audio (packet type 1 = frame, 0 = configuration), H.264 video (1 = frame, 0 =
+// configuration).
 Bytes AacBody(uint8_t packetType = 1, size_t size = 20);
 Bytes Mp3Body(size_t size = 20);
 Bytes AvcBody(bool keyframe, uint8_t packetType = 1, size_t size = 30);
@@ -43,7 +45,8 @@ struct SyntheticPlan {
   uint8_t flags = kFlagsAudio | kFlagsVideo;
 };
 
-// An interleaved AAC + H.264 file in the shape a live muxer writes: metadata, configurations, frames.
+// An interleaved AAC + H.264 file in the shape a live muxer writes: metadata, configurations,
+// frames.
 Bytes BuildSyntheticFlv(const SyntheticPlan& plan);
 
 bool ReadWholeFile(const std::string& path, Bytes* bytes);

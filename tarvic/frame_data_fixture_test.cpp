@@ -14,7 +14,8 @@ namespace {
 
 Bytes LoadFixture(const std::string& name) {
   Bytes bytes;
-  EXPECT_TRUE(ReadWholeFile(NativePath(std::string(TARVIC_TESTDATA_DIR) + "/" + name), &bytes)) << name;
+  EXPECT_TRUE(ReadWholeFile(NativePath(std::string(TARVIC_TESTDATA_DIR) + "/" + name), &bytes))
+      << name;
   return bytes;
 }
 
@@ -26,7 +27,8 @@ CheckResult Check(const Bytes& bytes) {
 
 std::string Describe(const CheckResult& result) {
   std::string text;
-  for (const Finding& f : result.findings) text += std::to_string(f.offset) + " " + f.message + "\n";
+  for (const Finding& f : result.findings)
+    text += std::to_string(f.offset) + " " + f.message + "\n";
   return text;
 }
 
@@ -63,7 +65,8 @@ bool IsCodedVideoFrame(const FlvTag& tag) {
 std::vector<FlvTag> FramesOfAtLeast(const Bytes& bytes, uint64_t minimum) {
   std::vector<FlvTag> frames;
   for (const FlvTag& tag : TagsOf(bytes)) {
-    if (IsCodedVideoFrame(tag) && tag.dataSize - tag.media.payloadOffset >= minimum) frames.push_back(tag);
+    if (IsCodedVideoFrame(tag) && tag.dataSize - tag.media.payloadOffset >= minimum)
+      frames.push_back(tag);
   }
   return frames;
 }
@@ -81,7 +84,8 @@ std::vector<uint64_t> LengthFields(const Bytes& bytes, const FlvTag& tag) {
 }
 
 void Zero(Bytes& bytes, uint64_t from, uint64_t size) {
-  std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + size), 0);
+  std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + size),
+            0);
 }
 
 // The file with one tag's body replaced: its size fields follow, the rest is moved.
@@ -94,12 +98,13 @@ Bytes WithBody(const Bytes& bytes, const FlvTag& tag, const Bytes& body) {
 }
 
 Bytes BodyOf(const Bytes& bytes, const FlvTag& tag) {
-  return Bytes(bytes.begin() + static_cast<long>(tag.dataOffset), bytes.begin() + static_cast<long>(TagBodyEnd(tag)));
+  return Bytes(bytes.begin() + static_cast<long>(tag.dataOffset),
+               bytes.begin() + static_cast<long>(TagBodyEnd(tag)));
 }
 
-const char* const kSoundShapes[] = {"high_rate.flv",     "h264_baseline.flv", "h264_bframes.flv",
-                                    "h264_intra.flv",    "h264_low_rate.flv", "hevc_enhanced.flv",
-                                    "h264_aac.flv",      "video_only.flv",    "keyframe_index.flv"};
+const char* const kSoundShapes[] = {"high_rate.flv",  "h264_baseline.flv", "h264_bframes.flv",
+                                    "h264_intra.flv", "h264_low_rate.flv", "hevc_enhanced.flv",
+                                    "h264_aac.flv",   "video_only.flv",    "keyframe_index.flv"};
 
 TEST(FrameData, SoundFramesOfEveryShapeAreSound) {
   for (const char* name : kSoundShapes) {
@@ -121,16 +126,21 @@ TEST(FrameData, ZeroedRangesInsideFramesAreDamage) {
       for (size_t pick = 0; pick < frames.size(); pick += frames.size() / 3 + 1) {
         const FlvTag& frame = frames[pick];
         Bytes bytes = original;
-        uint64_t from = PayloadStart(frame) + (frame.dataSize - frame.media.payloadOffset - size) / 2;
+        uint64_t from =
+            PayloadStart(frame) + (frame.dataSize - frame.media.payloadOffset - size) / 2;
         Zero(bytes, from, size);
         CheckResult result = Check(bytes);
-        ASSERT_EQ(result.exitCode, kExitDamagedFrame) << name << ", " << size << " zeros at " << from << "\n"
-                                                      << Describe(result);
+        ASSERT_EQ(result.exitCode, kExitDamagedFrame)
+            << name << ", " << size << " zeros at " << from << "\n"
+            << Describe(result);
         bool located = false;
         for (const Finding& f : result.findings) {
-          if (f.kind != FindingKind::kZeroRunInFrame && f.kind != FindingKind::kNalLengthPastFrame) continue;
+          if (f.kind != FindingKind::kZeroRunInFrame && f.kind != FindingKind::kNalLengthPastFrame)
+            continue;
           located |= f.offset >= from && f.offset < from + size;
-          EXPECT_NE(f.message.find("at " + std::to_string(frame.timestamp) + " ms"), std::string::npos) << f.message;
+          EXPECT_NE(f.message.find("at " + std::to_string(frame.timestamp) + " ms"),
+                    std::string::npos)
+              << f.message;
         }
         EXPECT_TRUE(located) << Describe(result);
       }
@@ -158,7 +168,8 @@ TEST(FrameData, TheReportGivesTheRunItsLengthAndTheFrameTime) {
   for (const Finding& f : result.findings) {
     if (f.kind != FindingKind::kZeroRunInFrame) continue;
     EXPECT_EQ(f.offset, from);
-    EXPECT_EQ(f.message, "1024 zero bytes in a row inside the video frame at " + std::to_string(frame.timestamp) + " ms");
+    EXPECT_EQ(f.message, "1024 zero bytes in a row inside the video frame at " +
+                             std::to_string(frame.timestamp) + " ms");
   }
 }
 
@@ -186,7 +197,8 @@ TEST(FrameData, BrokenNalLengthsAreDamage) {
   struct Case {
     uint64_t field;
     uint32_t length;
-  } cases[] = {{fields[0], frame.dataSize}, {fields.back(), ReadBigEndian32(original.data() + fields.back()) + 1},
+  } cases[] = {{fields[0], frame.dataSize},
+               {fields.back(), ReadBigEndian32(original.data() + fields.back()) + 1},
                {fields[1], 0x7FFFFFFF}};
   for (const Case& c : cases) {
     Bytes bytes = original;
@@ -280,7 +292,8 @@ TEST(FrameData, TheLinuxProgramSaysDamagedFrameData) {
   std::string path = testing::TempDir() + "tarvic_zeroed_frame.flv";
   std::string report = testing::TempDir() + "tarvic_zeroed_frame.txt";
   ASSERT_TRUE(WriteWholeFile(path, bytes));
-  int status = std::system(("'" + std::string(TARVIC_PROGRAM) + "' '" + path + "' > '" + report + "'").c_str());
+  int status = std::system(
+      ("'" + std::string(TARVIC_PROGRAM) + "' '" + path + "' > '" + report + "'").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
   Bytes text;

@@ -7,7 +7,8 @@ namespace {
 
 constexpr size_t kBlock = 32;
 
-void Damage(FrameScan& scan, FrameDamage::Kind kind, uint64_t offset, uint64_t length, uint64_t left) {
+void Damage(FrameScan& scan, FrameDamage::Kind kind, uint64_t offset, uint64_t length,
+            uint64_t left) {
   if (scan.report == nullptr) return;
   FrameDamage damage;
   damage.kind = kind;
@@ -18,11 +19,13 @@ void Damage(FrameScan& scan, FrameDamage::Kind kind, uint64_t offset, uint64_t l
 }
 
 void EndZeroRun(FrameScan& scan) {
-  if (scan.zeroRun >= kDamagingZeroRun) Damage(scan, FrameDamage::kZeroRun, scan.zeroRunStart, scan.zeroRun, 0);
+  if (scan.zeroRun >= kDamagingZeroRun)
+    Damage(scan, FrameDamage::kZeroRun, scan.zeroRunStart, scan.zeroRun, 0);
   scan.zeroRun = 0;
 }
 
-// The run being measured, kept in registers while a stretch is scanned: the bytes may alias the scan.
+// The run being measured, kept in registers while a stretch is scanned: the bytes may alias the
+// scan.
 struct Run {
   uint64_t length;
   uint64_t start;
@@ -35,7 +38,8 @@ void EndRun(FrameScan& scan, Run& run) {
 
 // A stretch shorter than a block: only a run going into it or out of it can matter, since one
 // wholly inside it is shorter than the limit.
-void ScanShortStretch(FrameScan& scan, Run& run, const uint8_t* bytes, size_t size, uint64_t offset) {
+void ScanShortStretch(FrameScan& scan, Run& run, const uint8_t* bytes, size_t size,
+                      uint64_t offset) {
   if (size == 0) return;
   size_t i = 0;
   if (run.length != 0) {
@@ -146,16 +150,18 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
   return used;
 }
 
-// Whether an all-zero block, aligned as the scan aligns them, lies inside: every run of 64 holds one.
+// Whether an all-zero block, aligned as the scan aligns them, lies inside: every run of 64 holds
+// one.
 bool HoldsZeroBlock(const uint8_t* bytes, size_t size, uint64_t offset) {
-  for (size_t i = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock); i + kBlock <= size; i += kBlock) {
+  for (size_t i = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock); i + kBlock <= size;
+       i += kBlock) {
     if (bytes[i + kBlock - 1] == 0 && BlockIsZero(bytes + i)) return true;
   }
   return false;
 }
 
-// The length fields alone, for a frame that can hold no damaging run: the same findings, in the same
-// order, as the walk unit by unit.
+// The length fields alone, for a frame that can hold no damaging run: the same findings, in the
+// same order, as the walk unit by unit.
 void FollowLengths(FrameScan& scan, const uint8_t* bytes, size_t size) {
   size_t lengthSize = static_cast<size_t>(scan.lengthSize);
   if (lengthSize == 0) return;
@@ -249,7 +255,8 @@ bool IsHevc(const FlvMediaHead& media) {
 
 bool IsCodedFrame(const FlvMediaHead& media) {
   if (!media.enhanced) return media.packetType == kFlvAvcNalu;
-  return media.packetType == kFlvExCodedFramesX || (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
+  return media.packetType == kFlvExCodedFramesX ||
+         (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
 }
 
 struct Counted {
@@ -283,14 +290,17 @@ bool LearnNalLengthSize(TagWalker& walker, const FlvTag& tag, uint64_t start, Na
 
 }  // namespace
 
-int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report, void* context) {
+int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report,
+                    void* context) {
   const FlvMediaHead& media = tag.media;
-  if (tag.type != kFlvVideoTag || tag.encrypted || !CarriesNalUnits(media) || media.frameType == 5) return 0;
+  if (tag.type != kFlvVideoTag || tag.encrypted || !CarriesNalUnits(media) || media.frameType == 5)
+    return 0;
   if (media.payloadOffset >= tag.dataSize) return 0;
   uint64_t start = tag.dataOffset + media.payloadOffset;
   uint64_t end = TagBodyEnd(tag);
   if (media.isConfiguration) {
-    if (IsConfigurationRecord(media) && !LearnNalLengthSize(walker, tag, start, nal)) return ReadFailure(walker, start, end - start);
+    if (IsConfigurationRecord(media) && !LearnNalLengthSize(walker, tag, start, nal))
+      return ReadFailure(walker, start, end - start);
     return 0;
   }
   if (!IsCodedFrame(media)) return 0;

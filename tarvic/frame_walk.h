@@ -1,7 +1,7 @@
 // Looks inside H.264 and HEVC frames: walks their length-prefixed NAL units and finds zero runs.
-// Valid NAL units never hold three zero bytes in a row (encoders insert emulation-prevention bytes),
-// so a long zero run inside one is damage, as is a NAL length that runs past the frame's end.
-// Fed chunk by chunk, so a frame is read once, in order, straight from the reader's buffer.
+// Valid NAL units never hold three zero bytes in a row (encoders insert emulation-prevention
+// bytes), so a long zero run inside one is damage, as is a NAL length that runs past the frame's
+// end. Fed chunk by chunk, so a frame is read once, in order, straight from the reader's buffer.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +24,7 @@ struct FrameDamage {
 };
 
 struct FrameScan {
-  int lengthSize = 0;  // 0: no framing to walk, the zero run is the only test
+  int lengthSize = 0;   // 0: no framing to walk, the zero run is the only test
   uint64_t offset = 0;  // of the next byte fed
   uint64_t end = 0;     // the frame's end
   void (*report)(void* context, const FrameDamage& damage) = nullptr;
@@ -54,15 +54,16 @@ void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size);
 void FinishFrameScan(FrameScan& scan);
 
 // Feeds a whole payload held in memory and finishes, with the same findings in the same order as
-// feeding it in chunks, but less work: a frame without an all-zero 32-byte block can hold no damaging
-// run (every run of 64 holds one), so only its length fields are followed. Right after StartFrameScan;
-// size is the whole payload.
+// feeding it in chunks, but less work: a frame without an all-zero 32-byte block can hold no
+// damaging run (every run of 64 holds one), so only its length fields are followed. Right after
+// StartFrameScan; size is the whole payload.
 void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size);
 
 // What the frames of a video stream are read with: the latest H.264/HEVC configuration record.
 struct NalContext {
-  int64_t codec = -1;   // the codec the record came with
-  int lengthSize = 0;   // its NAL length size; 0 while none is known (frames get the zero-run test only)
+  int64_t codec = -1;  // the codec the record came with
+  int lengthSize =
+      0;  // its NAL length size; 0 while none is known (frames get the zero-run test only)
 };
 
 using FrameDamageReport = void (*)(void* context, const FrameDamage& damage);
@@ -72,4 +73,5 @@ using FrameDamageReport = void (*)(void* context, const FrameDamage& damage);
 // A frame before any configuration, or written with start codes, is searched for zero runs only;
 // other codecs, command frames and encrypted tags are not read. Returns the damages found, or -1
 // when the body could not be read (walker.stopOffset, walker.stopBytes say where).
-int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report, void* context);
+int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report,
+                    void* context);

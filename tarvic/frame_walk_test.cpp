@@ -18,11 +18,13 @@ Bytes Unit(size_t size, size_t runAt = 0, size_t runLength = 0) {
 }
 
 void AppendUnit(Bytes& frame, const Bytes& unit, int lengthSize) {
-  for (int shift = (lengthSize - 1) * 8; shift >= 0; shift -= 8) frame.push_back(static_cast<uint8_t>(unit.size() >> shift));
+  for (int shift = (lengthSize - 1) * 8; shift >= 0; shift -= 8)
+    frame.push_back(static_cast<uint8_t>(unit.size() >> shift));
   frame.insert(frame.end(), unit.begin(), unit.end());
 }
 
-std::vector<FrameDamage> Scan(const Bytes& frame, int lengthSize, size_t chunk, uint64_t base = 1000) {
+std::vector<FrameDamage> Scan(const Bytes& frame, int lengthSize, size_t chunk,
+                              uint64_t base = 1000) {
   std::vector<FrameDamage> found;
   FrameScan scan;
   scan.context = &found;
@@ -50,8 +52,8 @@ std::vector<FrameDamage> ScanWhole(const Bytes& frame, int lengthSize, uint64_t 
   return found;
 }
 
-void ExpectSameDamages(const std::vector<FrameDamage>& whole, const std::vector<FrameDamage>& chunked,
-                       const char* name) {
+void ExpectSameDamages(const std::vector<FrameDamage>& whole,
+                       const std::vector<FrameDamage>& chunked, const char* name) {
   ASSERT_EQ(whole.size(), chunked.size()) << name;
   for (size_t i = 0; i < whole.size(); i++) {
     EXPECT_EQ(whole[i].kind, chunked[i].kind) << name << ", damage " << i;
@@ -85,29 +87,41 @@ Bytes Cut(Bytes frame, size_t drop) {
 
 const FrameCase kCases[] = {
     {"sound units", 4, Frame({Unit(300), Unit(5), Unit(2000)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
-    {"a run of 64 zeros", 4, Frame({Unit(300), Unit(500, 100, 64)}, 4), 1, FrameDamage::kZeroRun, 304 + 4 + 100, 64},
-    {"a run of 63 zeros", 4, Frame({Unit(300), Unit(500, 100, 63)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
-    {"a run of 4096 zeros", 4, Frame({Unit(9000, 333, 4096)}, 4), 1, FrameDamage::kZeroRun, 4 + 333, 4096},
-    {"zeros to the end of a unit, on over the next length field", 4, Frame({Unit(200, 120, 80), Unit(50)}, 4), 1,
-     FrameDamage::kZeroRun, 4 + 120, 80 + 3},
+    {"a run of 64 zeros", 4, Frame({Unit(300), Unit(500, 100, 64)}, 4), 1, FrameDamage::kZeroRun,
+     304 + 4 + 100, 64},
+    {"a run of 63 zeros", 4, Frame({Unit(300), Unit(500, 100, 63)}, 4), 0, FrameDamage::kZeroRun, 0,
+     0},
+    {"a run of 4096 zeros", 4, Frame({Unit(9000, 333, 4096)}, 4), 1, FrameDamage::kZeroRun, 4 + 333,
+     4096},
+    {"zeros to the end of a unit, on over the next length field", 4,
+     Frame({Unit(200, 120, 80), Unit(50)}, 4), 1, FrameDamage::kZeroRun, 4 + 120, 80 + 3},
     {"40 zeros at the end of one unit, a length field, 40 at the start of the next", 4,
      Frame({Unit(200, 160, 40), Unit(200, 0, 40)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
     {"zeros from inside a unit over the next length fields", 4,
      Frame({Unit(100, 70, 30)}, 4, Bytes(40, 0)), 1, FrameDamage::kZeroRun, 4 + 70, 70},
-    {"zero padding alone, then a unit", 4, Frame({Unit(100), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0),
-                                                  Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0),
-                                                  Unit(0), Unit(0), Unit(0), Unit(0), Unit(50, 0, 10)}, 4),
+    {"zero padding alone, then a unit", 4,
+     Frame({Unit(100), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0),
+            Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0),
+            Unit(50, 0, 10)},
+           4),
      0, FrameDamage::kZeroRun, 0, 0},
-    {"a length past the end", 4, Cut(Frame({Unit(100), Unit(100)}, 4), 1), 1, FrameDamage::kLengthPastFrame, 104, 100},
-    {"zero padding after the last unit", 4, Frame({Unit(100)}, 4, Bytes(203, 0)), 0, FrameDamage::kZeroRun, 0, 0},
-    {"zero-length units", 2, Frame({Unit(0), Unit(70), Unit(0)}, 2), 0, FrameDamage::kZeroRun, 0, 0},
-    {"a cut length field", 4, Frame({Unit(100)}, 4, {0, 1}), 1, FrameDamage::kLengthPastFrame, 104, 1},
-    {"one-byte lengths", 1, Frame({Unit(200), Unit(255, 10, 70)}, 1), 1, FrameDamage::kZeroRun, 201 + 1 + 10, 70},
+    {"a length past the end", 4, Cut(Frame({Unit(100), Unit(100)}, 4), 1), 1,
+     FrameDamage::kLengthPastFrame, 104, 100},
+    {"zero padding after the last unit", 4, Frame({Unit(100)}, 4, Bytes(203, 0)), 0,
+     FrameDamage::kZeroRun, 0, 0},
+    {"zero-length units", 2, Frame({Unit(0), Unit(70), Unit(0)}, 2), 0, FrameDamage::kZeroRun, 0,
+     0},
+    {"a cut length field", 4, Frame({Unit(100)}, 4, {0, 1}), 1, FrameDamage::kLengthPastFrame, 104,
+     1},
+    {"one-byte lengths", 1, Frame({Unit(200), Unit(255, 10, 70)}, 1), 1, FrameDamage::kZeroRun,
+     201 + 1 + 10, 70},
     {"zero runs only: 100 zeros", 0, Unit(1000, 500, 100), 1, FrameDamage::kZeroRun, 500, 100},
     {"zero runs only: 63 zeros", 0, Unit(1000, 500, 63), 0, FrameDamage::kZeroRun, 0, 0},
-    {"a length past the end after zero-length units", 2, Cut(Frame({Unit(0), Unit(40), Unit(0), Unit(90)}, 2), 5),
-     1, FrameDamage::kLengthPastFrame, 2 + 42 + 2, 90},
-    {"a cut one-byte-short field", 4, Frame({Unit(60)}, 4, {0, 0, 0}), 0, FrameDamage::kZeroRun, 0, 0},
+    {"a length past the end after zero-length units", 2,
+     Cut(Frame({Unit(0), Unit(40), Unit(0), Unit(90)}, 2), 5), 1, FrameDamage::kLengthPastFrame,
+     2 + 42 + 2, 90},
+    {"a cut one-byte-short field", 4, Frame({Unit(60)}, 4, {0, 0, 0}), 0, FrameDamage::kZeroRun, 0,
+     0},
     {"a broken length in the last field", 4, Frame({Unit(40)}, 4, {0, 0, 9, 9}), 1,
      FrameDamage::kLengthPastFrame, 44, 0x909},
 };
@@ -143,7 +157,8 @@ TEST(FrameWalk, AWholeFrameFindsWhatTheChunkedWalkFinds) {
   for (const Bytes& frame : frames) {
     for (int lengthSize : {0, 1, 2, 4}) {
       for (uint64_t base = 1000; base < 1000 + 33; base += 4) {
-        ExpectSameDamages(ScanWhole(frame, lengthSize, base), Scan(frame, lengthSize, 5, base), "a whole frame");
+        ExpectSameDamages(ScanWhole(frame, lengthSize, base), Scan(frame, lengthSize, 5, base),
+                          "a whole frame");
       }
     }
   }

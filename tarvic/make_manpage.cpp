@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   }
   std::string page = TarvicManPage();
   std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr || std::fwrite(page.data(), 1, page.size(), out) != page.size() || std::fclose(out) != 0) {
+  if (out == nullptr || std::fwrite(page.data(), 1, page.size(), out) != page.size() ||
+      std::fclose(out) != 0) {
     std::perror(argv[1]);
     return 1;
   }

@@ -20,17 +20,20 @@ std::string FormatLeftOut(uint64_t count) {
 
 std::string JsonFinding(const Finding& finding) {
   char head[160];
-  std::snprintf(head, sizeof head, "{\"offset\":%llu,\"severity\":\"%s\",\"code\":%d,\"message\":\"",
-                static_cast<unsigned long long>(finding.offset), SeverityName(SeverityOf(finding.kind)),
-                FindingCodeOf(finding.kind));
+  std::snprintf(head, sizeof head,
+                "{\"offset\":%llu,\"severity\":\"%s\",\"code\":%d,\"message\":\"",
+                static_cast<unsigned long long>(finding.offset),
+                SeverityName(SeverityOf(finding.kind)), FindingCodeOf(finding.kind));
   return head + JsonEscape(finding.message) + "\"}";
 }
 
 std::string JsonFile(const FileReport& report) {
   const CheckResult& result = report.result;
   char numbers[200];
-  std::snprintf(numbers, sizeof numbers, "\",\"exitCode\":%d,\"verdict\":\"%s\",\"size\":%llu,\"findingsLeftOut\":%llu,",
-                result.exitCode, VerdictKeyword(result.exitCode), static_cast<unsigned long long>(result.fileSize),
+  std::snprintf(numbers, sizeof numbers,
+                "\",\"exitCode\":%d,\"verdict\":\"%s\",\"size\":%llu,\"findingsLeftOut\":%llu,",
+                result.exitCode, VerdictKeyword(result.exitCode),
+                static_cast<unsigned long long>(result.fileSize),
                 static_cast<unsigned long long>(result.findingsLeftOut));
   std::string json = "{\"path\":\"" + JsonEscape(report.path) + numbers + "\"findings\":[";
   for (size_t i = 0; i < result.findings.size(); i++) {
@@ -76,11 +79,13 @@ std::string FormatJsonReport(const std::vector<FileReport>& reports, int) {
 }
 
 std::string FormatTextSummary(const RunCounts& counts) {
-  std::string text = "summary: " + std::to_string(counts.files) + (counts.files == 1 ? " file" : " files");
+  std::string text =
+      "summary: " + std::to_string(counts.files) + (counts.files == 1 ? " file" : " files");
   const char* separator = ": ";
   for (size_t i = 0; i < kVerdictCount; i++) {
     if (counts.perVerdict[i] == 0) continue;
-    text += separator + std::to_string(counts.perVerdict[i]) + " " + VerdictText(VerdictExitCodeAt(i));
+    text +=
+        separator + std::to_string(counts.perVerdict[i]) + " " + VerdictText(VerdictExitCodeAt(i));
     separator = ", ";
   }
   char tail[96];
@@ -93,10 +98,12 @@ std::string FormatJsonSummary(const RunCounts& counts) {
   for (size_t i = 0; i < kVerdictCount; i++) {
     int code = VerdictExitCodeAt(i);
     if (!CountsAsFileVerdict(code)) continue;
-    json += ",\"" + std::string(VerdictKeyword(code)) + "\":" + std::to_string(counts.perVerdict[i]);
+    json +=
+        ",\"" + std::string(VerdictKeyword(code)) + "\":" + std::to_string(counts.perVerdict[i]);
   }
   char tail[96];
-  std::snprintf(tail, sizeof tail, "},\"exitCode\":%d,\"seconds\":%.3f}\n", counts.exitCode, counts.seconds);
+  std::snprintf(tail, sizeof tail, "},\"exitCode\":%d,\"seconds\":%.3f}\n", counts.exitCode,
+                counts.seconds);
   return json + tail;
 }
 

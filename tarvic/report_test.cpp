@@ -10,14 +10,17 @@ FileReport DamagedReport() {
   report.path = "D:\\Rec\\\"odd\"\tname.flv";
   report.result.exitCode = kExitDamaged;
   report.result.fileSize = 500;
-  report.result.findings.push_back(Finding{123, FindingKind::kPreviousTagSizeMismatch, "PreviousTagSize 9 does not match"});
+  report.result.findings.push_back(
+      Finding{123, FindingKind::kPreviousTagSizeMismatch, "PreviousTagSize 9 does not match"});
   report.result.findings.push_back(Finding{0, FindingKind::kNoMetaData, "no onMetaData"});
   return report;
 }
 
 TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
   std::string text = FormatTextReport(DamagedReport());
-  EXPECT_NE(text.find("         123  error    PreviousTagSize 9 does not match\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("         123  error    PreviousTagSize 9 does not match\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("  warning  no onMetaData\n"), std::string::npos) << text;
   size_t lastLine = text.rfind('\n', text.size() - 2);
   EXPECT_EQ(text.substr(lastLine + 1, 31), "verdict 3: damaged structure: D");
@@ -25,10 +28,14 @@ TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
 
 TEST(Report, JsonLineEscapesAndCarriesTheCodes) {
   std::string json = FormatJsonLine(DamagedReport());
-  EXPECT_EQ(json.rfind("{\"path\":\"D:\\\\Rec\\\\\\\"odd\\\"\\tname.flv\",\"exitCode\":3,\"verdict\":\"damaged_structure\",", 0), 0u)
+  EXPECT_EQ(json.rfind("{\"path\":\"D:\\\\Rec\\\\\\\"odd\\\"\\tname.flv\",\"exitCode\":3,"
+                       "\"verdict\":\"damaged_structure\",",
+                       0),
+            0u)
       << json;
   // The finding's own stable code, not its exit code.
-  EXPECT_NE(json.find("{\"offset\":123,\"severity\":\"error\",\"code\":8,"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"offset\":123,\"severity\":\"error\",\"code\":8,"), std::string::npos)
+      << json;
   EXPECT_NE(json.find("\"severity\":\"warning\",\"code\":31,"), std::string::npos) << json;
   EXPECT_EQ(json.find('\n'), json.size() - 1) << "one line";
 }
@@ -41,11 +48,13 @@ TEST(Report, SummariesCountEachVerdict) {
   counts.perVerdict[VerdictIndex(kExitUnjudged)] = 1;
   counts.exitCode = kExitTruncated;
   counts.seconds = 1.25;
-  EXPECT_EQ(FormatTextSummary(counts), "summary: 4 files: 2 sound, 1 truncated, 1 could not be judged; exit code 2; 1.25 s\n");
-  EXPECT_EQ(FormatJsonSummary(counts),
-            "{\"summary\":{\"files\":4,\"sound\":2,\"not_flv\":0,\"truncated\":1,\"damaged_structure\":0,"
-            "\"duration_mismatch\":0,\"no_media\":0,\"timestamps_backwards\":0,\"damaged_frame_data\":0,"
-            "\"unjudgeable\":1,\"in_use\":0},\"exitCode\":2,\"seconds\":1.250}\n");
+  EXPECT_EQ(FormatTextSummary(counts),
+            "summary: 4 files: 2 sound, 1 truncated, 1 could not be judged; exit code 2; 1.25 s\n");
+  EXPECT_EQ(
+      FormatJsonSummary(counts),
+      "{\"summary\":{\"files\":4,\"sound\":2,\"not_flv\":0,\"truncated\":1,\"damaged_structure\":0,"
+      "\"duration_mismatch\":0,\"no_media\":0,\"timestamps_backwards\":0,\"damaged_frame_data\":0,"
+      "\"unjudgeable\":1,\"in_use\":0},\"exitCode\":2,\"seconds\":1.250}\n");
 }
 
 TEST(Report, JsonEscapeKeepsUtf8AndEscapesTheRest) {

@@ -26,17 +26,21 @@ bool IsWholeNumber(const std::string& text, int* value) {
 bool Is(const ArgToken& token, const char* text) { return !token.quoted && token.text == text; }
 
 bool IsFlag(const ArgToken& token) {
-  for (const char* flag : {"-n", "--json", "-r", "--recursive", "-q", "--errors-only", "--summary"}) {
+  for (const char* flag :
+       {"-n", "--json", "-r", "--recursive", "-q", "--errors-only", "--summary"}) {
     if (Is(token, flag)) return true;
   }
   return false;
 }
 
-bool TakesNumber(const ArgToken& token) { return Is(token, "-d") || Is(token, "-j") || Is(token, "--jobs"); }
+bool TakesNumber(const ArgToken& token) {
+  return Is(token, "-d") || Is(token, "-j") || Is(token, "--jobs");
+}
 
 bool IsMarginAt(const std::vector<ArgToken>& tokens, size_t i) {
   int value;
-  return i + 1 < tokens.size() && TakesNumber(tokens[i]) && IsWholeNumber(tokens[i + 1].text, &value);
+  return i + 1 < tokens.size() && TakesNumber(tokens[i]) &&
+         IsWholeNumber(tokens[i + 1].text, &value);
 }
 
 // True when tokens[from, until) hold nothing but options, so they end the path before them.
@@ -61,8 +65,10 @@ size_t NextFileOption(const std::vector<ArgToken>& tokens, size_t from) {
   return tokens.size();
 }
 
-// The path after -f: a quoted token alone, or unquoted tokens joined up to the options that trail them.
-std::string TakePath(const std::vector<ArgToken>& tokens, const std::string& rawLine, size_t first, size_t* next) {
+// The path after -f: a quoted token alone, or unquoted tokens joined up to the options that trail
+// them.
+std::string TakePath(const std::vector<ArgToken>& tokens, const std::string& rawLine, size_t first,
+                     size_t* next) {
   if (tokens[first].quoted) {
     *next = first + 1;
     return tokens[first].text;
@@ -94,7 +100,8 @@ size_t ProgramNameLength(const std::string& line, const std::string& modulePath)
       if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
       same = a == b;
     }
-    if (same && (line.size() == modulePath.size() || IsBlank(line[modulePath.size()]))) return modulePath.size();
+    if (same && (line.size() == modulePath.size() || IsBlank(line[modulePath.size()])))
+      return modulePath.size();
   }
   size_t i = 0;
   while (i < line.size() && !IsBlank(line[i])) i++;
@@ -150,13 +157,15 @@ std::vector<ArgToken> TokensFromArgv(int argc, char** argv) {
   return tokens;
 }
 
-TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const std::string& rawLine) {
+TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens,
+                                   const std::string& rawLine) {
   TarvicOptions options;
   bool onlyFiles = false;
   size_t i = 0;
   while (i < tokens.size() && options.error.empty()) {
     const ArgToken& token = tokens[i];
-    if (onlyFiles || token.quoted || token.text.empty() || token.text[0] != '-' || token.text == "-") {
+    if (onlyFiles || token.quoted || token.text.empty() || token.text[0] != '-' ||
+        token.text == "-") {
       options.files.push_back(token.text);
       i++;
     } else if (token.text == "--") {
@@ -178,7 +187,8 @@ TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const st
       options.summary = true;
       i++;
     } else if (token.text == "-j" || token.text == "--jobs") {
-      if (i + 1 >= tokens.size() || !IsWholeNumber(tokens[i + 1].text, &options.jobs) || options.jobs < 1) {
+      if (i + 1 >= tokens.size() || !IsWholeNumber(tokens[i + 1].text, &options.jobs) ||
+          options.jobs < 1) {
         options.error = token.text + " needs a number of files at once, 1 or more";
       }
       i += 2;
@@ -224,7 +234,8 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--version", "the version"},
 };
 
-const char kSynopsis[] = "tarvic [-r] [-j N] [-n | -q] [--summary] [--json] [-d SECONDS] [-f] FILE...";
+const char kSynopsis[] =
+    "tarvic [-r] [-j N] [-n | -q] [--summary] [--json] [-d SECONDS] [-f] FILE...";
 const char kPurpose[] = "Checks FLV files for damage and exits with the verdict.";
 const char kFolderRule[] =
     "With -r, links are not followed (neither to folders nor to files) and a folder that cannot\n"
@@ -309,7 +320,9 @@ std::string TarvicManPage() {
   }
   page += ".PP\n" + RoffLines(kSeveralFilesRule);
   page += "On Linux the negative codes arrive as 255, 254 and 253, as exit statuses do there.\n";
-  page += ".SH SEE ALSO\nThe JSON schema and the finding codes: tarvic/README.md in the Norvane sources.\n";
+  page +=
+      ".SH SEE ALSO\nThe JSON schema and the finding codes: tarvic/README.md in the Norvane "
+      "sources.\n";
   return page;
 }
 

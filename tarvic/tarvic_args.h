@@ -7,16 +7,16 @@
 
 struct ArgToken {
   std::string text;
-  bool quoted = false;   // a quote appeared in it, so it is one whole argument
-  size_t rawBegin = 0;   // where it stands in the raw line, to give back an unquoted path as typed
+  bool quoted = false;  // a quote appeared in it, so it is one whole argument
+  size_t rawBegin = 0;  // where it stands in the raw line, to give back an unquoted path as typed
   size_t rawEnd = 0;
   bool hasRaw = false;
 };
 
 struct TarvicOptions {
   std::vector<std::string> files;
-  bool quiet = false;  // -n: the exit code only
-  bool json = false;   // JSON Lines: one object per file
+  bool quiet = false;       // -n: the exit code only
+  bool json = false;        // JSON Lines: one object per file
   bool recursive = false;   // -r: a folder stands for the .flv files under it
   bool errorsOnly = false;  // -q: only files that are not sound are reported
   bool summary = false;     // a line of counts per verdict after the files
@@ -38,13 +38,14 @@ std::vector<ArgToken> SplitWindowsArguments(const std::string& line, size_t offs
 std::vector<ArgToken> TokensFromArgv(int argc, char** argv);
 
 // Reads the options. After -f an unquoted path runs up to a trailing run of options
-// (-n, -d N, --json and the other options) or the next -f; rawLine, when given, keeps its spacing as typed.
+// (-n, -d N, --json and the other options) or the next -f; rawLine, when given, keeps its spacing
+// as typed.
 TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens, const std::string& rawLine);
 
 // One option as the help and the manual page show it.
 struct OptionHelp {
-  const char* names;     // "-j, --jobs N"
-  const char* meaning;   // one line
+  const char* names;    // "-j, --jobs N"
+  const char* meaning;  // one line
 };
 const OptionHelp* TarvicOptionHelp(size_t* count);
 

@@ -19,13 +19,28 @@ struct LineCase {
 
 TEST(TarvicArgs, ReadsTheLinesNorvaneSends) {
   const LineCase cases[] = {
-      {R"("C:\Tools\Tarvic.exe" -n -f "D:\Rec\clip 01.flv" -d 10)", {R"(D:\Rec\clip 01.flv)"}, true, 10},
+      {R"("C:\Tools\Tarvic.exe" -n -f "D:\Rec\clip 01.flv" -d 10)",
+       {R"(D:\Rec\clip 01.flv)"},
+       true,
+       10},
       {R"("C:\Tools\Tarvic.exe" -n -f "D:\Rec\clip 01.flv")", {R"(D:\Rec\clip 01.flv)"}, true, 2},
-      {R"(C:\Tools\Tarvic.exe -n -f D:\Rec\clip 01.flv -d 10)", {R"(D:\Rec\clip 01.flv)"}, true, 10},
-      {R"(C:\Tools\Tarvic.exe -n -f D:\Rec\clip 01.flv -d 60 -n)", {R"(D:\Rec\clip 01.flv)"}, true, 60},
-      {R"(C:\Tools\Tarvic.exe -f D:\Rec\clip  two   spaces.flv -n)", {R"(D:\Rec\clip  two   spaces.flv)"}, true, 2},
+      {R"(C:\Tools\Tarvic.exe -n -f D:\Rec\clip 01.flv -d 10)",
+       {R"(D:\Rec\clip 01.flv)"},
+       true,
+       10},
+      {R"(C:\Tools\Tarvic.exe -n -f D:\Rec\clip 01.flv -d 60 -n)",
+       {R"(D:\Rec\clip 01.flv)"},
+       true,
+       60},
+      {R"(C:\Tools\Tarvic.exe -f D:\Rec\clip  two   spaces.flv -n)",
+       {R"(D:\Rec\clip  two   spaces.flv)"},
+       true,
+       2},
       {R"(C:\Tools\Tarvic.exe -f D:\Rec\clip 01.flv)", {R"(D:\Rec\clip 01.flv)"}, false, 2},
-      {R"(C:\Tools\Tarvic.exe -d 60 -f D:\a b.flv -f "E:\c d.flv" -n)", {R"(D:\a b.flv)", R"(E:\c d.flv)"}, true, 60},
+      {R"(C:\Tools\Tarvic.exe -d 60 -f D:\a b.flv -f "E:\c d.flv" -n)",
+       {R"(D:\a b.flv)", R"(E:\c d.flv)"},
+       true,
+       60},
       {R"(C:\Tools\Tarvic.exe -f D:\talk -n notes.flv)", {R"(D:\talk -n notes.flv)"}, false, 2},
       {R"(C:\Tools\Tarvic.exe a.flv "b c.flv")", {"a.flv", "b c.flv"}, false, 2},
       {R"("C:\Program Files\Tarvic.exe" -n -f "D:\x.flv")", {R"(D:\x.flv)"}, true, 2},
@@ -42,7 +57,8 @@ TEST(TarvicArgs, ReadsTheLinesNorvaneSends) {
 }
 
 TEST(TarvicArgs, UsageErrors) {
-  for (const char* line : {"t.exe", "t.exe -n", "t.exe -f", "t.exe -x a.flv", "t.exe -d a.flv", "t.exe -d -3 a.flv"}) {
+  for (const char* line :
+       {"t.exe", "t.exe -n", "t.exe -f", "t.exe -x a.flv", "t.exe -d a.flv", "t.exe -d -3 a.flv"}) {
     EXPECT_NE(ParseLine(line).error, "") << line;
   }
 }
@@ -96,7 +112,8 @@ TEST(TarvicArgs, ArchiveOptions) {
   EXPECT_EQ(trailing.files, (std::vector<std::string>{R"(D:\Rec\clip 01.flv)"}));
   EXPECT_TRUE(trailing.summary);
   EXPECT_EQ(trailing.jobs, 2);
-  for (const char* line : {"t.exe -j 0 a.flv", "t.exe -j a.flv", "t.exe --jobs -1 a.flv", "t.exe -r", "t.exe -j 2"}) {
+  for (const char* line :
+       {"t.exe -j 0 a.flv", "t.exe -j a.flv", "t.exe --jobs -1 a.flv", "t.exe -r", "t.exe -j 2"}) {
     EXPECT_NE(ParseLine(line).error, "") << line;
   }
 }

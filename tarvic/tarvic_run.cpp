@@ -17,8 +17,8 @@ namespace {
 // How many finished reports may wait for an earlier, slower file: bounds memory on big runs.
 constexpr size_t kReportsAheadPerJob = 16;
 
-FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options, const FileAccess& access,
-                        BufferedReader* reader) {
+FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options,
+                        const FileAccess& access, BufferedReader* reader) {
   FileReport report;
   report.path = target.path;
   if (!target.unreadable.empty()) {
@@ -58,7 +58,8 @@ void Emit(RunOutput* output, const std::string& text) {
   }
 }
 
-void ReportFile(const FileReport& report, const TarvicOptions& options, RunTally* tally, RunOutput* output) {
+void ReportFile(const FileReport& report, const TarvicOptions& options, RunTally* tally,
+                RunOutput* output) {
   int code = report.result.exitCode;
   tally->exitCode = CombineFileExitCodes(tally->exitCode, code);
   tally->files++;
@@ -69,7 +70,8 @@ void ReportFile(const FileReport& report, const TarvicOptions& options, RunTally
 
 void ReportSummary(const TarvicOptions& options, const RunTally& tally, RunOutput* output) {
   if (options.quiet || !options.summary) return;
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tally.start).count();
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - tally.start).count();
   RunCounts counts;
   counts.files = tally.files;
   for (size_t i = 0; i < kVerdictCount; i++) counts.perVerdict[i] = tally.perVerdict[i];
@@ -100,7 +102,9 @@ void CheckWorker(SharedRun* run) {
     size_t index;
     {
       std::unique_lock<std::mutex> lock(run->mutex);
-      run->changed.wait(lock, [run, count] { return run->next >= count || run->next < run->reported + run->ahead; });
+      run->changed.wait(lock, [run, count] {
+        return run->next >= count || run->next < run->reported + run->ahead;
+      });
       if (run->next >= count) return;
       index = run->next++;
     }
@@ -114,8 +118,9 @@ void CheckWorker(SharedRun* run) {
   }
 }
 
-void CheckInParallel(const std::vector<CheckTarget>& targets, size_t jobs, const TarvicOptions& options,
-                     const FileAccess& access, RunTally* tally, RunOutput* output) {
+void CheckInParallel(const std::vector<CheckTarget>& targets, size_t jobs,
+                     const TarvicOptions& options, const FileAccess& access, RunTally* tally,
+                     RunOutput* output) {
   SharedRun run;
   run.targets = &targets;
   run.options = &options;
@@ -141,7 +146,8 @@ void CheckInParallel(const std::vector<CheckTarget>& targets, size_t jobs, const
 }
 
 size_t JobsFor(const TarvicOptions& options, size_t files) {
-  size_t jobs = options.jobs > 0 ? static_cast<size_t>(options.jobs) : std::thread::hardware_concurrency();
+  size_t jobs =
+      options.jobs > 0 ? static_cast<size_t>(options.jobs) : std::thread::hardware_concurrency();
   if (jobs < 1) jobs = 1;
   return jobs < files ? jobs : files;
 }

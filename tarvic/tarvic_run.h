@@ -19,14 +19,17 @@ struct FileAccess {
   void* context = nullptr;
   // Opens path (UTF-8) for reading. Returns 0 with source ready, or the exit code of a file
   // that cannot be judged (-1, or -3 when another program is writing it) with a message.
-  int (*open)(void* context, const std::string& path, ByteSource* source, std::string* message) = nullptr;
+  int (*open)(void* context, const std::string& path, ByteSource* source,
+              std::string* message) = nullptr;
   // The same for a file a folder listing named: a link put in its place since is not followed.
   // When null, open is used.
-  int (*openListed)(void* context, const std::string& path, ByteSource* source, std::string* message) = nullptr;
+  int (*openListed)(void* context, const std::string& path, ByteSource* source,
+                    std::string* message) = nullptr;
   void (*close)(void* context, ByteSource* source) = nullptr;
   // Whether path names a folder (a link to one counts: the user named it).
   bool (*isFolder)(void* context, const std::string& path) = nullptr;
-  // The entries of folder, without . and .., in any order; false with message when it cannot be read.
+  // The entries of folder, without . and .., in any order; false with message when it cannot be
+  // read.
   bool (*listFolder)(void* context, const std::string& folder, std::vector<ListedEntry>* entries,
                      std::string* message) = nullptr;
   char separator = '/';

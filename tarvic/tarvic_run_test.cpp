@@ -11,7 +11,8 @@
 
 namespace {
 
-// Files and folders in memory. Opens may come from several workers at once: each gets its own source.
+// Files and folders in memory. Opens may come from several workers at once: each gets its own
+// source.
 struct FakeFiles {
   std::map<std::string, Bytes> files;
   std::map<std::string, int> refusals;
@@ -43,7 +44,8 @@ bool IsFakeFolder(void* context, const std::string& path) {
   return fake->folders.count(path) > 0 || fake->unreadableFolders.count(path) > 0;
 }
 
-bool ListFake(void* context, const std::string& folder, std::vector<ListedEntry>* entries, std::string* message) {
+bool ListFake(void* context, const std::string& folder, std::vector<ListedEntry>* entries,
+              std::string* message) {
   FakeFiles* fake = static_cast<FakeFiles*>(context);
   if (fake->unreadableFolders.count(folder) > 0) {
     *message = "cannot read the folder: denied";
@@ -66,7 +68,8 @@ RunResult RunWith(FakeFiles& fake, const std::string& line) {
   access.isFolder = IsFakeFolder;
   access.listFolder = ListFake;
   RunResult run;
-  run.exitCode = RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), access, &run.output);
+  run.exitCode =
+      RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), access, &run.output);
   return run;
 }
 
@@ -114,10 +117,13 @@ TEST(TarvicRun, SeveralFilesGiveTheWorstVerdict) {
       std::string line = jobs + std::string(c.line);
       EXPECT_EQ(RunWith(fake, line).exitCode, c.expected) << line;
       // The summary object carries the same code.
-      std::string json = RunWith(fake, std::string("--json --summary ") + jobs + (c.line + 3)).output.out;
+      std::string json =
+          RunWith(fake, std::string("--json --summary ") + jobs + (c.line + 3)).output.out;
       std::string last = json.substr(json.rfind('\n', json.size() - 2) + 1);
-      EXPECT_NE(last.find("},\"exitCode\":" + std::to_string(c.expected) + ",\"seconds\":"), std::string::npos)
-          << line << "\n" << json;
+      EXPECT_NE(last.find("},\"exitCode\":" + std::to_string(c.expected) + ",\"seconds\":"),
+                std::string::npos)
+          << line << "\n"
+          << json;
     }
   }
 }
@@ -126,7 +132,8 @@ TEST(TarvicRun, ReportEndsWithTheVerdict) {
   FakeFiles fake = Files();
   RunResult run = RunWith(fake, "-f good.flv");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(run.output.out.find("verdict 0: sound: good.flv\n"), std::string::npos) << run.output.out;
+  EXPECT_NE(run.output.out.find("verdict 0: sound: good.flv\n"), std::string::npos)
+      << run.output.out;
 }
 
 TEST(TarvicRun, JsonIsOneLinePerFileThenTheSummary) {
@@ -141,9 +148,12 @@ TEST(TarvicRun, JsonIsOneLinePerFileThenTheSummary) {
     start = end + 1;
   }
   ASSERT_EQ(lines.size(), 3u) << run.output.out;
-  EXPECT_EQ(lines[0].rfind("{\"path\":\"good.flv\",\"exitCode\":0,\"verdict\":\"sound\",", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("{\"path\":\"junk.flv\",\"exitCode\":1,\"verdict\":\"not_flv\",", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2].rfind("{\"summary\":{\"files\":2,\"sound\":1,\"not_flv\":1,", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[0].rfind("{\"path\":\"good.flv\",\"exitCode\":0,\"verdict\":\"sound\",", 0), 0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("{\"path\":\"junk.flv\",\"exitCode\":1,\"verdict\":\"not_flv\",", 0), 0u)
+      << lines[1];
+  EXPECT_EQ(lines[2].rfind("{\"summary\":{\"files\":2,\"sound\":1,\"not_flv\":1,", 0), 0u)
+      << lines[2];
 }
 
 TEST(TarvicRun, ErrorsOnlyLeavesOutTheSoundFiles) {
@@ -151,10 +161,14 @@ TEST(TarvicRun, ErrorsOnlyLeavesOutTheSoundFiles) {
   RunResult run = RunWith(fake, "-q --summary good.flv cut.flv good.flv busy.flv");
   EXPECT_EQ(run.exitCode, kExitTruncated);
   EXPECT_EQ(run.output.out.find("good.flv"), std::string::npos) << run.output.out;
-  EXPECT_NE(run.output.out.find("verdict 2: truncated: cut.flv\n"), std::string::npos) << run.output.out;
-  EXPECT_NE(run.output.out.find("verdict -3: in use by another program: busy.flv\n"), std::string::npos);
-  EXPECT_NE(run.output.out.find("summary: 4 files: 2 sound, 1 truncated, 1 in use by another program; exit code 2; "),
-            std::string::npos)
+  EXPECT_NE(run.output.out.find("verdict 2: truncated: cut.flv\n"), std::string::npos)
+      << run.output.out;
+  EXPECT_NE(run.output.out.find("verdict -3: in use by another program: busy.flv\n"),
+            std::string::npos);
+  EXPECT_NE(
+      run.output.out.find(
+          "summary: 4 files: 2 sound, 1 truncated, 1 in use by another program; exit code 2; "),
+      std::string::npos)
       << run.output.out;
   RunResult json = RunWith(fake, "--errors-only --json good.flv cut.flv");
   EXPECT_EQ(json.output.out.rfind("{\"path\":\"cut.flv\"", 0), 0u) << json.output.out;
@@ -180,10 +194,10 @@ TEST(TarvicRun, JobsKeepTheReportInOrder) {
 // folder reported where it sorts; without -r a folder is no file.
 TEST(TarvicRun, RecursiveFindsTheFlvFilesInPathOrder) {
   FakeFiles fake = Files();
-  fake.folders["rec"] = {{"b.FLV", EntryKind::kFile},      {"a.flv", EntryKind::kFile},
-                         {"notes.txt", EntryKind::kFile},  {"sub", EntryKind::kFolder},
-                         {"link.flv", EntryKind::kOther},  {"locked", EntryKind::kFolder},
-                         {"sub.flv", EntryKind::kFolder},  {"flv", EntryKind::kFile},
+  fake.folders["rec"] = {{"b.FLV", EntryKind::kFile},     {"a.flv", EntryKind::kFile},
+                         {"notes.txt", EntryKind::kFile}, {"sub", EntryKind::kFolder},
+                         {"link.flv", EntryKind::kOther}, {"locked", EntryKind::kFolder},
+                         {"sub.flv", EntryKind::kFolder}, {"flv", EntryKind::kFile},
                          {"..", EntryKind::kFolder}};
   fake.folders["rec/sub"] = {{"c.flv", EntryKind::kFile}};
   fake.folders["rec/sub.flv"] = {{"d.flv", EntryKind::kFile}};
@@ -208,13 +222,15 @@ TEST(TarvicRun, RecursiveFindsTheFlvFilesInPathOrder) {
                           "verdict 2: truncated: cut.flv",
                       }))
       << run.output.out;
-  EXPECT_NE(run.output.out.find("cannot read the folder: denied\nverdict -1: could not be judged: rec/locked\n"),
+  EXPECT_NE(run.output.out.find(
+                "cannot read the folder: denied\nverdict -1: could not be judged: rec/locked\n"),
             std::string::npos);
   EXPECT_EQ(run.exitCode, kExitTruncated);
   EXPECT_EQ(RunWith(fake, "-r rec").exitCode, kExitUnjudged);
   RunResult plain = RunWith(fake, "rec");
   EXPECT_EQ(plain.exitCode, kExitUnjudged);
-  EXPECT_NE(plain.output.out.find("verdict -1: could not be judged: rec\n"), std::string::npos) << plain.output.out;
+  EXPECT_NE(plain.output.out.find("verdict -1: could not be judged: rec\n"), std::string::npos)
+      << plain.output.out;
 }
 
 TEST(TarvicRun, UsageErrorAndHelp) {

@@ -13,17 +13,20 @@ TEST(TarvicVersion, PrintsTheReleaseVersionAndNeedsNoFile) {
   std::string line = "--version";
   FileAccess noFiles;
   RunOutput output;
-  int exitCode = RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), noFiles, &output);
+  int exitCode =
+      RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), noFiles, &output);
   EXPECT_EQ(0, exitCode);
   EXPECT_EQ("", output.err);
-  std::string dotted = std::to_string(NORVANE_VERSION_MAJOR) + "." + std::to_string(NORVANE_VERSION_MINOR) + "." +
-                       std::to_string(NORVANE_VERSION_PATCH) + "." + std::to_string(NORVANE_VERSION_TWEAK);
+  std::string dotted =
+      std::to_string(NORVANE_VERSION_MAJOR) + "." + std::to_string(NORVANE_VERSION_MINOR) + "." +
+      std::to_string(NORVANE_VERSION_PATCH) + "." + std::to_string(NORVANE_VERSION_TWEAK);
   EXPECT_EQ("tarvic " + dotted + "\n", output.out);
 }
 
 TEST(TarvicVersion, TheResourceFormIsTheSameNumbers) {
-  std::string commas = std::to_string(NORVANE_VERSION_MAJOR) + "," + std::to_string(NORVANE_VERSION_MINOR) + "," +
-                       std::to_string(NORVANE_VERSION_PATCH) + "," + std::to_string(NORVANE_VERSION_TWEAK);
+  std::string commas =
+      std::to_string(NORVANE_VERSION_MAJOR) + "," + std::to_string(NORVANE_VERSION_MINOR) + "," +
+      std::to_string(NORVANE_VERSION_PATCH) + "," + std::to_string(NORVANE_VERSION_TWEAK);
   EXPECT_EQ(commas, NORVANE_VERSION_COMMAS);
   std::string dotted = NORVANE_VERSION_DOTTED;
   for (char& c : dotted) c = c == '.' ? ',' : c;

@@ -17,7 +17,8 @@ bool IsPlainName(const std::string& name) {
 }
 
 // Every .flv file and unreadable folder under root; an explicit stack, so depth costs no recursion.
-void WalkFolder(const std::string& root, const FileAccess& access, std::vector<CheckTarget>* found) {
+void WalkFolder(const std::string& root, const FileAccess& access,
+                std::vector<CheckTarget>* found) {
   std::vector<std::string> pending = {root};
   std::vector<ListedEntry> entries;
   while (!pending.empty()) {

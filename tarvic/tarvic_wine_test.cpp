@@ -1,4 +1,5 @@
-// Starts the real Tarvic.exe as Norvane does (hidden, by command line, reading the exit code) on real and damaged files.
+// Starts the real Tarvic.exe as Norvane does (hidden, by command line, reading the exit code) on
+// real and damaged files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,14 +27,16 @@ std::string ScratchFolder(const char* leaf) {
 }
 
 DurationMargin MarginFor(int seconds) {
-  return seconds == 60 ? DurationMargin::SixtySeconds : seconds == 10 ? DurationMargin::TenSeconds
-                                                                       : DurationMargin::Default;
+  return seconds == 60   ? DurationMargin::SixtySeconds
+         : seconds == 10 ? DurationMargin::TenSeconds
+                         : DurationMargin::Default;
 }
 
 // Exactly the line Norvane builds.
 std::string QuotedLine(const std::string& file, int margin) {
   char line[4096];
-  EXPECT_TRUE(BuildCheckerCommandLine(TarvicExe().c_str(), file.c_str(), MarginFor(margin), line, sizeof line));
+  EXPECT_TRUE(BuildCheckerCommandLine(TarvicExe().c_str(), file.c_str(), MarginFor(margin), line,
+                                      sizeof line));
   return line;
 }
 
@@ -51,7 +54,8 @@ int RunHidden(const std::string& commandLine) {
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION process = {};
   std::string line = commandLine;
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return -1000;
   }
   DWORD waited = WaitForSingleObject(process.hProcess, 60000);
@@ -65,7 +69,8 @@ int RunHidden(const std::string& commandLine) {
 
 Bytes Fixture(const char* name) {
   Bytes bytes;
-  EXPECT_TRUE(ReadWholeFile(NativePath(std::string(TARVIC_TESTDATA_DIR) + "/" + name), &bytes)) << name;
+  EXPECT_TRUE(ReadWholeFile(NativePath(std::string(TARVIC_TESTDATA_DIR) + "/" + name), &bytes))
+      << name;
   return bytes;
 }
 
@@ -119,7 +124,8 @@ Bytes ZeroedFrame(const Bytes& original, uint64_t size) {
     return bytes;
   }
   uint64_t from = biggest + 11 + (body - size) / 2;
-  std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + size), 0);
+  std::fill(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + size),
+            0);
   return bytes;
 }
 
@@ -132,8 +138,9 @@ struct Case {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  for (const char* name : {"h264_aac.flv", "flv1_mp3.flv", "audio_only.flv", "video_only.flv", "offset_start.flv",
-                           "piped.flv", "keyframe_index.flv", "high_rate.flv", "hevc_enhanced.flv"}) {
+  for (const char* name :
+       {"h264_aac.flv", "flv1_mp3.flv", "audio_only.flv", "video_only.flv", "offset_start.flv",
+        "piped.flv", "keyframe_index.flv", "high_rate.flv", "hevc_enhanced.flv"}) {
     Bytes bytes = Fixture(name);
     std::vector<uint64_t> tags = TagOffsets(bytes);
     if (tags.size() < 20) continue;
@@ -153,7 +160,8 @@ std::vector<Case> Cases() {
   cases.push_back({"sixty seconds claimed", LongDuration(60), 10, 4});
   cases.push_back({"sixty seconds claimed, margin 60", LongDuration(60), 60, 0});
   Bytes whole = LongDuration(3);
-  cases.push_back({"cut on a tag boundary, duration still full", Cut(whole, TagOffsets(whole)[40]), 2, 4});
+  cases.push_back(
+      {"cut on a tag boundary, duration still full", Cut(whole, TagOffsets(whole)[40]), 2, 4});
   return cases;
 }
 
@@ -164,7 +172,8 @@ void ExpectVerdicts(const char* leaf) {
     std::string file = folder + "\\clip " + std::to_string(index++) + ".flv";
     ASSERT_TRUE(WriteWholeFile(file, c.bytes)) << file;
     EXPECT_EQ(RunHidden(QuotedLine(file, c.margin)), c.expected) << c.name << " quoted " << file;
-    EXPECT_EQ(RunHidden(UnquotedLine(file, c.margin)), c.expected) << c.name << " unquoted " << file;
+    EXPECT_EQ(RunHidden(UnquotedLine(file, c.margin)), c.expected)
+        << c.name << " unquoted " << file;
   }
 }
 
@@ -178,8 +187,8 @@ TEST(TarvicExe, UnjudgedAndInUse) {
   EXPECT_EQ(RunHidden(QuotedLine(folder, 2)), -1);
   std::string file = folder + "\\recording now.flv";
   ASSERT_TRUE(WriteWholeFile(file, LongDuration(3)));
-  HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(RunHidden(QuotedLine(file, 2)), -3);
   EXPECT_EQ(RunHidden(UnquotedLine(file, 2)), -3);
@@ -207,13 +216,15 @@ std::string RunCapturing(const std::string& commandLine, int* exitCode) {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process = {};
   std::string line = commandLine;
-  BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                &startup, &process);
   CloseHandle(writeEnd);
   std::string out;
   if (started) {
     char buffer[4096];
     DWORD got;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      out.append(buffer, got);
     WaitForSingleObject(process.hProcess, 60000);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
@@ -255,14 +266,16 @@ TEST(TarvicExe, SeveralFilesAndAFolderWalk) {
   CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
   CreateDirectoryA((folder + "\\\x83\x5c").c_str(), nullptr);  // a trail byte 0x5C
   const std::pair<const char*, const Bytes*> files[] = {
-      {"a.flv", &sound}, {"B.FLV", &cut}, {"long name of a recording.flv", &sound},
+      {"a.flv", &sound},      {"B.FLV", &cut},           {"long name of a recording.flv", &sound},
       {"sub\\c.flv", &sound}, {"\x83\x5c\\d.flv", &cut}, {"notes.txt", &cut}};
-  for (const auto& file : files) ASSERT_TRUE(WriteWholeFile(folder + "\\" + file.first, *file.second)) << file.first;
+  for (const auto& file : files)
+    ASSERT_TRUE(WriteWholeFile(folder + "\\" + file.first, *file.second)) << file.first;
   ASSERT_TRUE(WriteWholeFile(outside + "\\away.flv", cut));
   RemoveUnixSymbolicLink(folder + "\\linked");
   RemoveUnixSymbolicLink(folder + "\\alias.flv");
   ASSERT_TRUE(MakeUnixSymbolicLink(outside, folder + "\\linked"));
-  MakeUnixSymbolicLink(outside + "\\away.flv", folder + "\\alias.flv");  // Wine shows it as a plain file
+  MakeUnixSymbolicLink(outside + "\\away.flv",
+                       folder + "\\alias.flv");  // Wine shows it as a plain file
   ASSERT_TRUE(PathExists(folder + "\\alias.flv"));
 
   std::string exe = "\"" + TarvicExe() + "\"";
@@ -270,25 +283,31 @@ TEST(TarvicExe, SeveralFilesAndAFolderWalk) {
   std::string one = RunCapturing(exe + " -r -j 1 \"" + folder + "\"", &exitCode);
   EXPECT_EQ(exitCode, 2) << one;
   std::string root = Utf8FromAnsi(folder);
-  EXPECT_EQ(VerdictLines(one), (std::vector<std::string>{
-                                   "verdict 2: truncated: " + root + "\\B.FLV",
-                                   "verdict 0: sound: " + root + "\\a.flv",
-                                   "verdict 0: sound: " + root + "\\long name of a recording.flv",
-                                   "verdict 0: sound: " + root + "\\sub\\c.flv",
-                                   "verdict 2: truncated: " + root + "\\" + Utf8FromAnsi("\x83\x5c") + "\\d.flv",
-                               }))
+  EXPECT_EQ(VerdictLines(one),
+            (std::vector<std::string>{
+                "verdict 2: truncated: " + root + "\\B.FLV",
+                "verdict 0: sound: " + root + "\\a.flv",
+                "verdict 0: sound: " + root + "\\long name of a recording.flv",
+                "verdict 0: sound: " + root + "\\sub\\c.flv",
+                "verdict 2: truncated: " + root + "\\" + Utf8FromAnsi("\x83\x5c") + "\\d.flv",
+            }))
       << one;
   int manyCode = 0;
   EXPECT_EQ(RunCapturing(exe + " -r -j 4 \"" + folder + "\"", &manyCode), one);
   EXPECT_EQ(manyCode, 2);
 
   std::string quoted;
-  for (const char* name : {"a.flv", "B.FLV", "sub\\c.flv"}) quoted += " \"" + folder + "\\" + name + "\"";
+  for (const char* name : {"a.flv", "B.FLV", "sub\\c.flv"})
+    quoted += " \"" + folder + "\\" + name + "\"";
   EXPECT_EQ(RunHidden(exe + " -n -j 3" + quoted), 2);
   std::string errors = RunCapturing(exe + " -q --summary -j 2" + quoted, &exitCode);
-  EXPECT_EQ(VerdictLines(errors), (std::vector<std::string>{"verdict 2: truncated: " + root + "\\B.FLV"})) << errors;
-  EXPECT_NE(errors.find("summary: 3 files: 2 sound, 1 truncated; exit code 2; "), std::string::npos) << errors;
-  EXPECT_EQ(RunHidden(exe + " -n -j 2 \"" + folder + "\\a.flv\" \"" + folder + "\\missing.flv\""), -1);
+  EXPECT_EQ(VerdictLines(errors),
+            (std::vector<std::string>{"verdict 2: truncated: " + root + "\\B.FLV"}))
+      << errors;
+  EXPECT_NE(errors.find("summary: 3 files: 2 sound, 1 truncated; exit code 2; "), std::string::npos)
+      << errors;
+  EXPECT_EQ(RunHidden(exe + " -n -j 2 \"" + folder + "\\a.flv\" \"" + folder + "\\missing.flv\""),
+            -1);
   EXPECT_EQ(RunHidden(exe + " -n \"" + folder + "\""), -1);  // a folder without -r is no file
   EXPECT_EQ(RunHidden(exe + " -n -j 0" + quoted), -2);
   RemoveUnixSymbolicLink(folder + "\\linked");

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   MemorySource memory{data, size};
   ByteSource source = MakeMemorySource(memory);
-  SplitLimit limit{size > 0 && (data[0] & 1) ? SplitUnit::kBytes : SplitUnit::kMilliseconds, 1 + size % 5000};
+  SplitLimit limit{size > 0 && (data[0] & 1) ? SplitUnit::kBytes : SplitUnit::kMilliseconds,
+                   1 + size % 5000};
   EditPlan plan = PlanSplit(source, limit);
   for (const PartPlan& part : plan.parts) SummarizePart(source, plan, part);
   // The planning of a list gives the same parts as the planning of the file.

@@ -1,10 +1,10 @@
 // The speed floor: walks an FLV's tag headers through a 1 MiB buffer and does nothing else.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     offset += 11 + dataSize + 4;
   }
   close(fd);
-  std::printf("%llu tags (%llu)\n", static_cast<unsigned long long>(tags), static_cast<unsigned long long>(checksum));
+  std::printf("%llu tags (%llu)\n", static_cast<unsigned long long>(tags),
+              static_cast<unsigned long long>(checksum));
   return 0;
 }

@@ -1,4 +1,5 @@
-// Makes a big benchmark FLV from a small one: its tags repeated with rising timestamps, metadata patched.
+// Makes a big benchmark FLV from a small one: its tags repeated with rising timestamps, metadata
+// patched.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,8 @@ bool IsSequenceEnd(const Tag& tag) {
 bool PatchNumber(Bytes& body, const char* key, double value) {
   size_t length = std::strlen(key);
   for (size_t i = 0; i + 2 + length + 9 <= body.size(); i++) {
-    if (body[i] != 0 || body[i + 1] != length || std::memcmp(&body[i + 2], key, length) != 0) continue;
+    if (body[i] != 0 || body[i + 1] != length || std::memcmp(&body[i + 2], key, length) != 0)
+      continue;
     size_t at = i + 2 + length;
     if (body[at] != 0) continue;
     uint64_t bits;

@@ -1,11 +1,11 @@
 // The speed floor for a checker that looks inside the frames: reads the whole file through a 1 MiB
 // buffer and tests every 32-byte block for zeros, and does nothing else.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

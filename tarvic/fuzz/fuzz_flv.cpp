@@ -1,5 +1,6 @@
 // libFuzzer entry: the whole check, the tag walk through a tiny buffer with each video frame looked
-// into, the frame walk alone in chunks the input chooses, the script tag reader and the command line.
+// into, the frame walk alone in chunks the input chooses, the script tag reader and the command
+// line.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,7 +23,8 @@ struct FrameBounds {
 void CheckBounds(void* context, const FrameDamage& damage) {
   const FrameBounds& bounds = *static_cast<const FrameBounds*>(context);
   if (damage.offset < bounds.start || damage.offset >= bounds.end) __builtin_trap();
-  if (damage.kind == FrameDamage::kZeroRun && damage.offset + damage.length > bounds.end) __builtin_trap();
+  if (damage.kind == FrameDamage::kZeroRun && damage.offset + damage.length > bounds.end)
+    __builtin_trap();
 }
 
 bool VisitWithFrameCheck(void* context, TagWalker& walker, const FlvTag& tag) {
@@ -61,13 +63,14 @@ bool SameDamages(const FoundDamages& a, const FoundDamages& b) {
   for (size_t i = 0; i < a.count && i < 64; i++) {
     const FrameDamage& x = a.damages[i];
     const FrameDamage& y = b.damages[i];
-    if (x.kind != y.kind || x.offset != y.offset || x.length != y.length || x.left != y.left) return false;
+    if (x.kind != y.kind || x.offset != y.offset || x.length != y.length || x.left != y.left)
+      return false;
   }
   return true;
 }
 
-// The frame walk alone, fed in chunks the input chooses, and again handed over whole: both must find
-// the same damages in the same order.
+// The frame walk alone, fed in chunks the input chooses, and again handed over whole: both must
+// find the same damages in the same order.
 void ScanAsOneFrame(const uint8_t* data, size_t size) {
   if (size < 3) return;
   static const int kLengthSizes[4] = {0, 1, 2, 4};

@@ -409,11 +409,11 @@ void FillSplitChoices(HWND combo) {
 }
 
 void CreateControls(PellamWindow& state) {
-  for (const ControlSpec& spec : kControls) {
-    HWND control = CreateWindowExA(spec.exStyle, spec.className, spec.caption,
-                                   WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 10, 10, state.window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                   state.instance, nullptr);
+  for (const ControlSpec& description : kControls) {
+    HWND control = CreateWindowExA(
+        description.exStyle, description.className, description.caption,
+        WS_CHILD | WS_VISIBLE | description.style, 0, 0, 10, 10, state.window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(description.id)), state.instance, nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   }
   AddColumns(Control(state, IDC_PELLAM_LIST));

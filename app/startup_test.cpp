@@ -91,20 +91,9 @@ TEST_F(ProgramTest, WithACheckerItOpensTheWindowAndACloseReturnsZero) {
 }
 
 TEST_F(ProgramTest, TheVersionResourceReadsBack) {
-  DWORD handle = 0;
-  DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
-  ASSERT_GT(size, 0u);
-  std::string data(size, '\0');
-  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, &data[0]));
-
-  auto value = [&](const char* name) {
-    std::string key = std::string("\\StringFileInfo\\041104b0\\") + name;
-    char* text = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
-      return std::string("(none)");
-    return std::string(text);
-  };
+  std::string data = ReadVersionResource(exe);
+  ASSERT_FALSE(data.empty());
+  auto value = [&](const char* name) { return VersionString(data, name); };
   EXPECT_EQ(NORVANE_VERSION_COMMAS, value("FileVersion"));
   EXPECT_EQ(NORVANE_VERSION_COMMAS, value("ProductVersion"));
   EXPECT_EQ(NORVANE_VERSION_COMMAS, value("PrivateBuild"));
@@ -118,21 +107,11 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
   EXPECT_EQ("商標", value("LegalTrademarks"));
   EXPECT_NE("(none)", value("LegalCopyright"));
 
-  WORD* translation = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
-                             reinterpret_cast<void**>(&translation), &length));
-  ASSERT_GE(length, 4u);
-  EXPECT_EQ(0x0411, translation[0]);
-  EXPECT_EQ(1200, translation[1]);
+  ExpectReleaseVersionInfo(data);
 
   VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_MINOR, NORVANE_VERSION_MAJOR)),
-            fixed->dwFileVersionMS);
-  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_TWEAK, NORVANE_VERSION_PATCH)),
-            fixed->dwFileVersionLS);
-  EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
   EXPECT_EQ(0u, fixed->dwFileFlags);
 }
 

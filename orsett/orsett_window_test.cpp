@@ -289,22 +289,16 @@ TEST_F(OrsettNoRecycleBinTest, AsksAndDestroysNothing) {
 // Orsett.exe as Explorer shows it: its own Japanese description, the release version, its icon.
 TEST(OrsettResource, VersionStringsAndIcon) {
   std::string exe = WindowsPathOf(ORSETT_EXE_PATH);
-  DWORD ignored = 0;
-  std::string data(GetFileVersionInfoSizeA(exe.c_str(), &ignored), '\0');
+  std::string data = ReadVersionResource(exe);
   ASSERT_FALSE(data.empty());
-  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, static_cast<DWORD>(data.size()), &data[0]));
   const std::pair<const char*, const char*> strings[] = {{"FileDescription", "重複ファイル削除"},
                                                          {"FileVersion", NORVANE_VERSION_COMMAS},
                                                          {"ProductVersion", NORVANE_VERSION_COMMAS},
                                                          {"OriginalFilename", "Orsett.exe"}};
   for (const auto& entry : strings) {
-    char* text = nullptr;
-    UINT length = 0;
-    std::string key = std::string("\\StringFileInfo\\041104b0\\") + entry.first;
-    ASSERT_TRUE(VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
-        << entry.first;
-    EXPECT_STREQ(text, entry.second) << entry.first;
+    EXPECT_EQ(VersionString(data, entry.first), entry.second) << entry.first;
   }
+  ExpectReleaseVersionInfo(data);
   HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(module, nullptr);
   EXPECT_NE(

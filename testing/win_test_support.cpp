@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstdio>
 
+#include <gtest/gtest.h>
 #include <shlwapi.h>
+
+#include "norvane_version.h"
 
 namespace {
 
@@ -378,4 +381,39 @@ bool MakeRecycleBin() {
   std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
   if (dataHome.empty()) return false;
   return MakeFolders(WindowsPathOf(dataHome));
+}
+
+std::string ReadVersionResource(const std::string& exe) {
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
+  std::string resource(size, '\0');
+  if (size == 0 || !GetFileVersionInfoA(exe.c_str(), 0, size, &resource[0])) return "";
+  return resource;
+}
+
+std::string VersionString(const std::string& resource, const char* name) {
+  std::string key = std::string("\\StringFileInfo\\041104b0\\") + name;
+  char* text = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(resource.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
+    return "(none)";
+  return text;
+}
+
+void ExpectReleaseVersionInfo(const std::string& resource) {
+  WORD* translation = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(resource.data(), "\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_GE(length, 4u);
+  EXPECT_EQ(0x0411, translation[0]);
+  EXPECT_EQ(1200, translation[1]);
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  ASSERT_TRUE(VerQueryValueA(resource.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_MINOR, NORVANE_VERSION_MAJOR)),
+            fixed->dwFileVersionMS);
+  EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_TWEAK, NORVANE_VERSION_PATCH)),
+            fixed->dwFileVersionLS);
+  EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
 }

@@ -125,3 +125,11 @@ void RemoveLongPathTree(const std::string& path);
 // Creates the folder XDG_DATA_HOME names, so that Wine has a recycle bin on disk;
 // without it Wine deletes for good. Call before the process first recycles anything.
 bool MakeRecycleBin();
+
+// A program file's version resource as Explorer reads it; "" when it has none.
+std::string ReadVersionResource(const std::string& exe);
+// One string of its Japanese Unicode table (041104b0); "(none)" when it is missing.
+std::string VersionString(const std::string& resource, const char* name);
+// Expects what every program of the release carries: the Japanese Unicode translation
+// (0411, 1200) and the release version as the fixed version of an application.
+void ExpectReleaseVersionInfo(const std::string& resource);

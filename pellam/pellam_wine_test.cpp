@@ -10,6 +10,7 @@
 
 #include "flv_checker.h"
 #include "flv_test_writer.h"
+#include "norvane_version.h"
 #include "pellam_window.h"
 #include "testing/win_test_support.h"
 #include "ui/folder_history_rules.h"
@@ -221,6 +222,21 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
 
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+}
+
+// Explorer shows Pellam.exe with a Japanese version resource of its own and its icon.
+TEST(PellamResource, VersionStringsAndIcon) {
+  std::string data = ReadVersionResource(PellamExe());
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ("ペラム (FLVの修復と分割)", VersionString(data, "FileDescription"));
+  EXPECT_EQ(NORVANE_VERSION_DOTTED, VersionString(data, "FileVersion"));
+  EXPECT_EQ("Pellam.exe", VersionString(data, "OriginalFilename"));
+  ExpectReleaseVersionInfo(data);
+  HMODULE module = LoadLibraryExA(PellamExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)),
+            nullptr);
+  FreeLibrary(module);
 }
 
 }  // namespace

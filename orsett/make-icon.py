@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
-"""Draws Orsett's icon (32 x 32, 24 bits) with Norvane's icon writer: two sheets, the back one
+"""Draws Orsett's icon (32 x 32, 24 bits) with the shared icon writer: two sheets, the back one
 struck through in red. Writes orsett/orsett.ico."""
 import os
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-# Norvane's script, loaded as a namespace whose pixel function this one replaces.
-writer = {"__name__": "norvane_icon"}
-with open(os.path.join(here, "..", "res", "make-icon.py")) as source:
-    exec(source.read(), writer)
+sys.path.insert(0, os.path.join(here, "..", "res"))
+from icon_writer import write_icon  # noqa: E402
 
 
 def pixel(x, y):
@@ -29,6 +28,4 @@ def pixel(x, y):
 
 
 if __name__ == "__main__":
-    writer["pixel"] = pixel
-    with open(os.path.join(here, "orsett.ico"), "wb") as f:
-        f.write(writer["icon_bytes"]())
+    write_icon(os.path.join(here, "orsett.ico"), pixel)

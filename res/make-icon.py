@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Draws Norvane's icon (32 x 32, 24 bits): a film frame with a check mark. Writes res/norvane.ico."""
 import os
-import struct
 
-SIZE = 32
+from icon_writer import write_icon
 
 
 def pixel(x, y):
@@ -20,20 +19,5 @@ def pixel(x, y):
     return (0x20, 0x30, 0x58)
 
 
-def icon_bytes():
-    rows = []
-    for y in reversed(range(SIZE)):  # bottom-up, BGR
-        row = b"".join(bytes((b, g, r)) for (r, g, b) in (pixel(x, y) for x in range(SIZE)))
-        rows.append(row)
-    xor = b"".join(rows)
-    mask = b"\x00" * (4 * SIZE)  # 32 bits a row, all opaque
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + xor + mask
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 24, len(image), 22)
-    return directory + image
-
-
 if __name__ == "__main__":
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "norvane.ico")
-    with open(out, "wb") as f:
-        f.write(icon_bytes())
+    write_icon(os.path.join(os.path.dirname(os.path.abspath(__file__)), "norvane.ico"), pixel)

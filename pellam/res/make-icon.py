@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draws Pellam's icon (32 x 32, 24 bits): a film strip cut in two by a red line. Writes pellam.ico."""
 import os
-import struct
+import sys
 
-SIZE = 32
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res"))
+from icon_writer import write_icon  # noqa: E402
 
 
 def pixel(x, y):
@@ -25,19 +26,5 @@ def pixel(x, y):
     return (0x28, 0x28, 0x30)
 
 
-def icon_bytes():
-    rows = []
-    for y in reversed(range(SIZE)):  # bottom-up, BGR
-        rows.append(b"".join(bytes((b, g, r)) for (r, g, b) in (pixel(x, y) for x in range(SIZE))))
-    xor = b"".join(rows)
-    mask = b"\x00" * (4 * SIZE)  # 32 bits a row, all opaque
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + xor + mask
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 24, len(image), 22)
-    return directory + image
-
-
 if __name__ == "__main__":
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pellam.ico")
-    with open(out, "wb") as f:
-        f.write(icon_bytes())
+    write_icon(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pellam.ico"), pixel)

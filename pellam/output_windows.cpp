@@ -12,15 +12,13 @@ struct WindowsOutput {
   HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-// Paths past MAX_PATH work only in their \\?\ form, which takes backslashes alone.
+// Every path in backslashes, in the form Windows opens whatever its length.
 std::wstring Wide(const std::string& path) {
   std::wstring wide = WideFromUtf8(path);
   for (wchar_t& c : wide) {
     if (c == L'/') c = L'\\';
   }
-  bool driveAbsolute = wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\';
-  if (wide.size() >= MAX_PATH && driveAbsolute) return L"\\\\?\\" + wide;
-  return wide;
+  return OpenablePath(wide);
 }
 
 std::string ErrorText(DWORD error) {

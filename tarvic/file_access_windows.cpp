@@ -32,18 +32,6 @@ bool HandleSize(void* context, uint64_t* size) {
   return true;
 }
 
-// Paths past MAX_PATH open only in their \\?\ form, which Windows takes literally: the / that it
-// would otherwise read as \ must become one first.
-std::wstring OpenablePath(const std::wstring& path) {
-  bool driveAbsolute = path.size() > 2 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
-  if (path.size() < MAX_PATH || !driveAbsolute) return path;
-  std::wstring translated = path;
-  for (wchar_t& c : translated) {
-    if (c == L'/') c = L'\\';
-  }
-  return L"\\\\?\\" + translated;
-}
-
 int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* source,
                     std::string* message) {
   std::wstring wide = OpenablePath(WideFromUtf8(path));
@@ -185,6 +173,18 @@ bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry
 }
 
 }  // namespace
+
+// Paths past MAX_PATH open only in their \\?\ form, which Windows takes literally: the / that it
+// would otherwise read as \ must become one first.
+std::wstring OpenablePath(const std::wstring& path) {
+  bool driveAbsolute = path.size() > 2 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+  if (path.size() < MAX_PATH || !driveAbsolute) return path;
+  std::wstring translated = path;
+  for (wchar_t& c : translated) {
+    if (c == L'/') c = L'\\';
+  }
+  return L"\\\\?\\" + translated;
+}
 
 FileAccess WindowsFileAccess() {
   FileAccess access;

@@ -257,7 +257,13 @@ std::string ExitCodeLines() {
   std::string lines;
   for (const Verdict& verdict : kVerdicts) {
     char line[120];
-    std::snprintf(line, sizeof line, "  %2d  %s\n", verdict.exitCode, verdict.text);
+    // A POSIX shell sees an exit code modulo 256: -1 arrives as 255.
+    if (verdict.exitCode < 0) {
+      std::snprintf(line, sizeof line, "  %2d  %s (%d in a POSIX shell)\n", verdict.exitCode,
+                    verdict.text, verdict.exitCode & 0xFF);
+    } else {
+      std::snprintf(line, sizeof line, "  %2d  %s\n", verdict.exitCode, verdict.text);
+    }
     lines += line;
   }
   return lines;

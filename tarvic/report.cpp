@@ -55,14 +55,16 @@ CheckResult ResultWithoutReading(FindingKind kind, const std::string& message) {
   return result;
 }
 
+// Each finding as compilers write theirs, PATH:OFFSET: severity: message, so grep, sort and
+// editors' error lists read one file's lines apart from another's.
 std::string FormatTextReport(const FileReport& report) {
   std::string text;
   for (const Finding& finding : report.result.findings) {
-    text += Format("%12llu  %-7s  %s\n", finding.offset, SeverityName(SeverityOf(finding.kind)),
-                   finding.message.c_str());
+    text += report.path + Format(":%llu: %s: %s\n", finding.offset,
+                                 SeverityName(SeverityOf(finding.kind)), finding.message.c_str());
   }
   if (report.result.findingsLeftOut > 0) {
-    text += "              info     " + FormatLeftOut(report.result.findingsLeftOut) + "\n";
+    text += report.path + ": info: " + FormatLeftOut(report.result.findingsLeftOut) + "\n";
   }
   char verdict[160];
   std::snprintf(verdict, sizeof verdict, "verdict %d: %s: ", report.result.exitCode,

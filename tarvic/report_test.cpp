@@ -18,10 +18,9 @@ FileReport DamagedReport() {
 
 TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
   std::string text = FormatTextReport(DamagedReport());
-  EXPECT_NE(text.find("         123  error    PreviousTagSize 9 does not match\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("  warning  no onMetaData\n"), std::string::npos) << text;
+  const std::string path = "D:\\Rec\\\"odd\"\tname.flv";
+  EXPECT_EQ(text.find(path + ":123: error: PreviousTagSize 9 does not match\n"), 0u) << text;
+  EXPECT_NE(text.find("\n" + path + ":0: warning: no onMetaData\n"), std::string::npos) << text;
   size_t lastLine = text.rfind('\n', text.size() - 2);
   EXPECT_EQ(text.substr(lastLine + 1, 31), "verdict 3: damaged structure: D");
 }

@@ -156,7 +156,7 @@ size_t JobsFor(const TarvicOptions& options, size_t files) {
 
 int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput* output) {
   if (!options.error.empty()) {
-    output->err += "tarvic: " + options.error + "\n" + TarvicUsageText();
+    output->err += "tarvic: " + options.error + "\nTry 'tarvic --help'.\n";
     return kExitUsage;
   }
   if (options.help) {

@@ -130,20 +130,21 @@ struct Verdict {
   int exitCode;
   const char* keyword;
   const char* text;
+  const char* japanese;  // UTF-8 (u8 literals stay UTF-8 in a Shift-JIS build)
 };
 
 constexpr Verdict kVerdicts[] = {
-    {kExitSound, "sound", "sound"},
-    {kExitNotFlv, "not_flv", "not an FLV file"},
-    {kExitTruncated, "truncated", "truncated"},
-    {kExitDamaged, "damaged_structure", "damaged structure"},
-    {kExitDurationMismatch, "duration_mismatch", "metadata duration mismatch"},
-    {kExitNoMedia, "no_media", "no media"},
-    {kExitBackwards, "timestamps_backwards", "timestamps run backwards"},
-    {kExitDamagedFrame, "damaged_frame_data", "damaged frame data"},
-    {kExitUnjudged, "unjudgeable", "could not be judged"},
-    {kExitUsage, "usage_error", "usage error"},
-    {kExitInUse, "in_use", "in use by another program"},
+    {kExitSound, "sound", "sound", u8"正常"},
+    {kExitNotFlv, "not_flv", "not an FLV file", u8"FLVではない"},
+    {kExitTruncated, "truncated", "truncated", u8"途中で切れている"},
+    {kExitDamaged, "damaged_structure", "damaged structure", u8"構造が壊れている"},
+    {kExitDurationMismatch, "duration_mismatch", "metadata duration mismatch", u8"長さが合わない"},
+    {kExitNoMedia, "no_media", "no media", u8"映像も音声もない"},
+    {kExitBackwards, "timestamps_backwards", "timestamps run backwards", u8"時刻が戻っている"},
+    {kExitDamagedFrame, "damaged_frame_data", "damaged frame data", u8"映像データが壊れている"},
+    {kExitUnjudged, "unjudgeable", "could not be judged", u8"判定できない"},
+    {kExitUsage, "usage_error", "usage error", u8"使い方の誤り"},
+    {kExitInUse, "in_use", "in use by another program", u8"使用中"},
 };
 
 constexpr bool VerdictsAreDistinct() {
@@ -223,6 +224,11 @@ const char* SeverityName(Severity severity) {
 const char* VerdictText(int exitCode) {
   const Verdict* verdict = VerdictOf(exitCode);
   return verdict != nullptr ? verdict->text : "unknown";
+}
+
+const char* VerdictTextJapanese(int exitCode) {
+  const Verdict* verdict = VerdictOf(exitCode);
+  return verdict != nullptr ? verdict->japanese : u8"不明";
 }
 
 const char* VerdictKeyword(int exitCode) {

@@ -76,6 +76,8 @@ const char* SeverityName(Severity severity);
 
 // The one wording of an exit code, used by the report, the help and the README alike.
 const char* VerdictText(int exitCode);
+// The same in Japanese, in UTF-8, for a report on a Japanese system.
+const char* VerdictTextJapanese(int exitCode);
 // A short stable keyword for the exit code (sound, truncated, damaged_frame_data, ...).
 const char* VerdictKeyword(int exitCode);
 // Whether exitCode is one the checker gives.

@@ -25,6 +25,18 @@ TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
   EXPECT_EQ(text.substr(lastLine + 1, 31), "verdict 3: damaged structure: D");
 }
 
+TEST(Report, JapaneseWordsTheVerdictsInUtf8) {
+  std::string text = FormatTextReport(DamagedReport(), ReportLanguage::kJapanese);
+  EXPECT_NE(text.find("verdict 3: \xE6\xA7\x8B\xE9\x80\xA0\xE3\x81\x8C"), std::string::npos)
+      << "構造が… in UTF-8: " << text;
+  RunCounts counts;
+  counts.files = 1;
+  counts.perVerdict[VerdictIndex(kExitSound)] = 1;
+  EXPECT_EQ(FormatTextSummary(counts, ReportLanguage::kJapanese)
+                .rfind("summary: 1 file: 1 \xE6\xAD\xA3\xE5\xB8\xB8; exit code 0; ", 0),
+            0u);
+}
+
 TEST(Report, JsonLineEscapesAndCarriesTheCodes) {
   std::string json = FormatJsonLine(DamagedReport());
   EXPECT_EQ(json.rfind("{\"path\":\"D:\\\\Rec\\\\\\\"odd\\\"\\tname.flv\",\"exitCode\":3,"

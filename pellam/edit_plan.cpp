@@ -70,36 +70,44 @@ bool FitsStream(const RepairRules& rules, const StreamState& stream, int64_t tim
   return !rules.anyFrame || std::llabs(time - rules.lastTime) <= kFirstJumpMs;
 }
 
-// The frames after one that voted, in order: up to kVotes of them, none past a new segment.
-template <typename Visit>
-void ForEachVoter(const Window& ahead, Visit visit) {
-  size_t voters = 0;
-  for (const TagRecord& next : ahead) {
-    if (next.segmentStart || voters == kVotes) return;
-    if (!IsTimedFrame(next)) continue;
-    voters++;
-    visit(next);
-  }
-}
-
 bool FitsNewTime(RepairRules& rules, const TagRecord& jumped, const TagRecord& next) {
   int64_t difference = int64_t(next.timestamp) - int64_t(jumped.timestamp);
   return std::llabs(difference) <= StreamOf(rules, next).JumpLimit();
 }
 
-// A frame whose time jumped: a restart when the frames after it go on from its time, an outlier
-// when they go on where the streams were.
+// A frame whose time jumped: a restart when the next frames of its stream go on from its time, an
+// outlier when they go on where the stream was. The other stream may have moved on already (after
+// a resynchronisation the audio goes on before the video's next keyframe), so it has no vote.
 bool LooksLikeRestart(RepairRules& rules, const TagRecord& jumped, const Window& ahead) {
+  StreamState& stream = StreamOf(rules, jumped);
   int votesOld = 0;
   int votesNew = 0;
-  ForEachVoter(ahead, [&](const TagRecord& next) {
-    if (FitsStream(rules, StreamOf(rules, next), next.timestamp + rules.offset)) {
+  for (const TagRecord& next : ahead) {
+    if (next.segmentStart || votesOld + votesNew == int(kVotes)) break;
+    if (!IsTimedFrame(next) || next.type != jumped.type) continue;
+    if (FitsStream(rules, stream, next.timestamp + rules.offset)) {
       votesOld++;
     } else if (FitsNewTime(rules, jumped, next)) {
       votesNew++;
+    } else {
+      votesOld++;  // fits neither: no sign of a restart
     }
-  });
+  }
   return votesNew > votesOld;
+}
+
+// The earliest time the frames from a restart on hold, in either stream, so that neither runs
+// back once they get their offset.
+int64_t EarliestAfterRestart(RepairRules& rules, const TagRecord& tag, const Window& ahead) {
+  int64_t earliest = tag.timestamp;
+  for (const TagRecord& next : ahead) {
+    if (next.segmentStart) break;
+    if (!IsTimedFrame(next)) continue;
+    bool fitsOld = FitsStream(rules, StreamOf(rules, next), next.timestamp + rules.offset);
+    if (!fitsOld && FitsNewTime(rules, tag, next))
+      earliest = std::min<int64_t>(earliest, next.timestamp);
+  }
+  return earliest;
 }
 
 void ShiftTimes(RepairRules& rules, uint64_t index, int64_t offset, EditPlan& plan) {
@@ -126,10 +134,7 @@ void Restart(RepairRules& rules, uint64_t index, const TagRecord& tag, const Win
       return;
     }
   }
-  int64_t earliest = tag.timestamp;
-  ForEachVoter(ahead, [&](const TagRecord& next) {
-    if (FitsNewTime(rules, tag, next)) earliest = std::min<int64_t>(earliest, next.timestamp);
-  });
+  int64_t earliest = EarliestAfterRestart(rules, tag, ahead);
   ShiftTimes(rules, index, rules.lastTime + stream.Step() - earliest, plan);
 }
 
@@ -356,7 +361,11 @@ void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditP
   running.offset = tag.offset;
   running.timestamp = tag.timestamp;
   for (Greedy* greedy : {&rules.byVideo, &rules.byAudio}) {
-    if (index == 0 || IsCutPointFor(*greedy, tag)) Consider(*greedy, running, rules.limit);
+    // The first video keyframe is no cut point: what comes before it (configurations, a few
+    // audio frames) would make a part without a picture.
+    bool firstKeyframe = greedy->video && !rules.anyVideoFrame;
+    if (index == 0 || (IsCutPointFor(*greedy, tag) && !firstKeyframe))
+      Consider(*greedy, running, rules.limit);
     if (keep && tag.frame)
       greedy->minAfterFitting = std::min(greedy->minAfterFitting, tag.timestamp);
   }

@@ -267,6 +267,32 @@ TEST(SplitRules, AGroupOverTheLimitIsAPartOfItsOwn) {
   EXPECT_EQ(plan.parts[2].end, 7u);
 }
 
+// Big GOPs after a little audio, as a 720p recording with 8 s GOPs split at 5 MB: every GOP is
+// over the limit on its own.
+TEST(SplitRules, NoPartOfAudioAloneAndEachBigGroupAPartOfItsOwn) {
+  TagList list =
+      MakeList("sCcaaKvavvaKvavvaKvav", {0,   0,   0,   0,   20,  40,  80,  60,  120, 160, 100,
+                                         200, 240, 220, 280, 320, 300, 400, 440, 420, 480});
+  for (TagRecord& tag : list.tags) {
+    if (tag.type == kVideoTag && tag.frame) tag.dataSize = 2000;
+  }
+  for (SplitLimit limit :
+       {SplitLimit{SplitUnit::kBytes, 5000}, SplitLimit{SplitUnit::kMilliseconds, 100}}) {
+    EditPlan plan = PlanSplit(list, limit);
+    ASSERT_EQ(plan.parts.size(), 3u) << "one part per group";
+    EXPECT_EQ(plan.parts[0].begin, 0u);
+    EXPECT_EQ(plan.parts[0].end, 11u) << "the first part holds the first group";
+    EXPECT_EQ(plan.parts[1].end, 17u);
+    EXPECT_EQ(plan.parts[2].end, list.tags.size());
+    for (const PartPlan& part : plan.parts) {
+      bool picture = false;
+      for (uint64_t i = part.begin; i < part.end; i++)
+        picture |= list.tags[i].type == kVideoTag && list.tags[i].keyframe;
+      EXPECT_TRUE(picture) << "no part without a picture";
+    }
+  }
+}
+
 TEST(SplitRules, OnePartWhenEverythingFits) {
   TagList list = LongList(2, true, true);
   EditPlan plan = PlanSplit(list, {SplitUnit::kMilliseconds, 60000});

@@ -424,6 +424,20 @@ TEST_P(Resync, KeepsEveryFrameThatSurvivedAndCountsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Resync, testing::ValuesIn(kResyncCases));
 
+TEST(Report, TheCountsAddUpInBothLanguages) {
+  JobResult result;
+  result.outcome = Outcome::kRepaired;
+  result.outputs = {"out.flv"};
+  result.framesKept = 1200;
+  result.framesLeftOut = 34;
+  result.bytesUnreadable = 5678;
+  EXPECT_EQ(EnglishReport(result),
+            "repaired\n  out.flv\n  1200 frames kept, 34 left out, 5678 bytes unreadable\n");
+  EXPECT_EQ(JapaneseCounts(result), "（1200フレーム保存、34フレーム除外、5678バイト読めず）");
+  result.outputs.clear();
+  EXPECT_EQ(JapaneseCounts(result), "") << "nothing written, nothing to count";
+}
+
 struct SplitCase {
   const char* fixture;
   SplitLimit limit;

@@ -327,12 +327,3 @@ JobResult SplitFile(const std::string& input, SplitLimit limit, const std::strin
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, folder);
   return WriteOutputs(input, opened.source, plan, outputs, files, control, Outcome::kSplit);
 }
-
-bool RepairInMemory(const uint8_t* data, size_t size, ByteVector* output) {
-  MemorySource memory{data, size};
-  ByteSource source = MakeMemorySource(memory);
-  EditPlan plan = PlanRepair(source);
-  if (plan.parts.empty()) return false;
-  ByteSink sink = MakeVectorSink(*output);
-  return WritePart(source, plan, plan.parts[0], sink, WriteControl()) == WriteStatus::kDone;
-}

@@ -96,7 +96,3 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
 // Splits input into "<stem>_001.flv", ... in folder.
 JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder,
                     const Files& files, const JobControl& control);
-
-// Plans the repair of bytes already read, for the fuzz target: the output in memory, and
-// whether the checker calls it sound. False when there is nothing to save.
-bool RepairInMemory(const uint8_t* data, size_t size, ByteVector* output);

@@ -59,8 +59,8 @@ struct TagList {
 
 // The tags one after the other, with the checker's own walk; with judgeFrames, H.264 and HEVC
 // frames are read whole to find damaged frame data, other bodies never. A tag is handed out only
-// once the PreviousTagSize after it fits: one whose size field may have broken never is. Memory
-// stays flat however long the file.
+// once the PreviousTagSize after it is read: one whose size field may have broken never is, or
+// (with resync) is handed out as broken. Memory stays flat however long the file.
 struct TagCursor {
   BufferedReader reader;
   TagWalker walker;

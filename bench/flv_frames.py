@@ -99,10 +99,11 @@ def touches(tag, ranges):
     return any(start < tag.end and tag.offset < end for start, end in ranges)
 
 
-def inside_audio_body(start, end, tags):
-    """True when [start, end) lies wholly inside the body of one audio tag (framing intact)."""
+def inside_one_audio_tag(start, end, tags):
+    """True when [start, end) lies inside one audio tag past its type and dataSize bytes: the
+    framing holds and no video is touched (a changed timestamp, a damaged audio frame)."""
     for tag in tags:
-        if tag.offset + 11 <= start and end <= tag.end:
+        if tag.offset + 4 <= start and end <= tag.end:
             return tag.type == AUDIO
     return False
 
@@ -110,7 +111,8 @@ def inside_audio_body(start, end, tags):
 def recoverable(tags, ranges):
     """The frames a repair can keep: header and body untouched by every range, and in the video,
     after a range that touched video or the framing, only from the next untouched keyframe on."""
-    breaks = sorted((start, end) for start, end in ranges if not inside_audio_body(start, end, tags))
+    breaks = sorted((start, end) for start, end in ranges
+                    if not inside_one_audio_tag(start, end, tags))
     kept = []
     waiting_until = None  # video is skipped from this offset on until an untouched keyframe
     pending = list(breaks)

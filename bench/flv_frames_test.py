@@ -60,10 +60,13 @@ def main():
     lost = [t for t in video if hit.offset <= t.offset < keyframes[1].offset]
     check(len(wanted) == len(flv_frames.frames(tags)) - len(lost), "recoverable count")
     check(keyframes[0] in wanted and keyframes[1] in wanted and hit not in wanted, "recoverable set")
-    # The same range inside an audio body costs that frame alone.
+    # Damage inside an audio body, or to an audio tag's timestamp, costs that frame alone; to its
+    # dataSize (the framing), the video up to the next keyframe too.
     audio = [t for t in flv_frames.frames(tags) if t.type == flv_frames.AUDIO][5]
-    wanted = flv_frames.recoverable(tags, [(audio.offset + 13, audio.offset + 15)])
-    check(len(wanted) == len(flv_frames.frames(tags)) - 1, "audio damage costs one frame")
+    for start, end, cost in ((13, 15, 1), (4, 8, 1), (2, 3, None)):
+        wanted = flv_frames.recoverable(tags, [(audio.offset + start, audio.offset + end)])
+        lost = len(flv_frames.frames(tags)) - len(wanted)
+        check(lost == cost if cost else lost > 1, "audio damage at %d costs %d" % (start, lost))
     # An output holding each frame twice still keeps each wanted frame once.
     doubled = flv_frames.frame_keys(tags) + flv_frames.frame_keys(tags)
     check(flv_frames.kept_count(wanted, doubled) == len(wanted), "multiset count")

@@ -66,10 +66,15 @@ def measure(corpus, pellam, work, entry, cache):
     known = collections.Counter((t.type, t.payload_hash) for t in flv_frames.frames(tags))
     pellam_keys, ffmpeg_keys = output_keys(pellam_out), output_keys(ffmpeg_out)
     foreign = sum(count for key, count in pellam_keys.items() if key not in known)
-    return {"name": name, "kind": entry["kind"], "recoverable": len(wanted),
-            "pellam": flv_frames.kept_count(wanted, pellam_keys),
-            "ffmpeg": flv_frames.kept_count(wanted, ffmpeg_keys),
-            "foreign": foreign, "code": code, "report": report}
+    case = {"name": name, "kind": entry["kind"], "source": os.path.basename(entry["sources"][0]),
+            "recoverable": len(wanted), "pellam": flv_frames.kept_count(wanted, pellam_keys),
+            "ffmpeg": flv_frames.kept_count(wanted, ffmpeg_keys), "foreign": foreign,
+            "code": code, "report": report}
+    if met(case):  # only the outputs worth a look stay
+        for path in (pellam_out, ffmpeg_out):
+            if os.path.exists(path):
+                os.remove(path)
+    return case
 
 
 def met(case):
@@ -81,17 +86,18 @@ def percent(part, whole):
     return "%.1f" % (100.0 * part / whole) if whole else "-"
 
 
-def print_table(cases):
-    by_kind = collections.OrderedDict()
-    for case in sorted(cases, key=lambda case: make_corpus.KIND_ORDER[case["kind"]]):
-        by_kind.setdefault(case["kind"], []).append(case)
+def print_table(cases, column, title):
+    """One row per value of `column` (the damage kind or the source), then the sums."""
+    groups = collections.OrderedDict()
+    for case in cases:
+        groups.setdefault(case[column], []).append(case)
     header = "%-24s %6s %12s %12s %12s %8s %8s %9s %9s" % (
-        "damage", "copies", "recoverable", "pellam kept", "ffmpeg kept", "pellam%", "ffmpeg%",
+        title, "copies", "recoverable", "pellam kept", "ffmpeg kept", "pellam%", "ffmpeg%",
         "met goal", "foreign")
     print(header)
     print("-" * len(header))
     totals = collections.Counter()
-    for kind, group in by_kind.items():
+    for value, group in groups.items():
         row = collections.Counter()
         for case in group:
             for key in ("recoverable", "pellam", "ffmpeg", "foreign"):
@@ -99,17 +105,17 @@ def print_table(cases):
             row["met"] += met(case)
         row["copies"] = len(group)
         totals.update(row)
-        print("%-24s %6d %12d %12d %12d %8s %8s %5d/%-3d %9d" % (
-            kind, row["copies"], row["recoverable"], row["pellam"], row["ffmpeg"],
-            percent(row["pellam"], row["recoverable"]), percent(row["ffmpeg"], row["recoverable"]),
-            row["met"], row["copies"], row["foreign"]))
+        print_row(value, row)
     print("-" * len(header))
-    print("%-24s %6d %12d %12d %12d %8s %8s %5d/%-3d %9d" % (
-        "all", totals["copies"], totals["recoverable"], totals["pellam"], totals["ffmpeg"],
-        percent(totals["pellam"], totals["recoverable"]),
-        percent(totals["ffmpeg"], totals["recoverable"]), totals["met"], totals["copies"],
-        totals["foreign"]))
+    print_row("all", totals)
     return totals
+
+
+def print_row(label, row):
+    print("%-24s %6d %12d %12d %12d %8s %8s %5d/%-3d %9d" % (
+        label[:24], row["copies"], row["recoverable"], row["pellam"], row["ffmpeg"],
+        percent(row["pellam"], row["recoverable"]), percent(row["ffmpeg"], row["recoverable"]),
+        row["met"], row["copies"], row["foreign"]))
 
 
 def print_misses(cases):
@@ -145,11 +151,15 @@ def main(argv):
         len(cases), len(sources), ", ".join(os.path.basename(s)[:-4] for s in sources),
         time.time() - started))
     print()
-    totals = print_table(cases)
+    cases.sort(key=lambda case: (make_corpus.KIND_ORDER[case["kind"]], case["name"]))
+    totals = print_table(cases, "kind", "damage")
+    print()
+    print_table(sorted(cases, key=lambda case: case["source"]), "source", "source")
     print()
     print("every copy met \">= 95 %% and >= ffmpeg\": %s (%d of %d did)" % (
         "yes" if totals["met"] == totals["copies"] else "no", totals["met"], totals["copies"]))
-    print("(foreign: frames in pellam's outputs whose data matches no frame of the original)")
+    print("(foreign: frames in pellam's outputs whose data matches no frame of the original;")
+    print(" the outputs of the copies that missed the goal stay in %s)" % work)
     if "--cases" in argv:
         print_misses(cases)
     return 0

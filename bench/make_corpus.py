@@ -209,6 +209,12 @@ DAMAGE_SOURCES = [
     ("src-audio-aac", [], audio(44100, 6), ["-c:a", "aac", "-b:a", "128k"]),
     ("src-flv1-nellymoser", video("320x240"), audio(22050, 7),
      ["-c:v", "flv1", "-b:v", "400k", "-g", "25", "-c:a", "nellymoser", "-ac", "1"]),
+    ("src-audio-mp3", [], audio(44100, 10), ["-c:a", "libmp3lame", "-b:a", "128k"]),
+    ("src-h264-long-gop-aac", video("640x360"), audio(44100, 11),
+     H264 + ["-preset", "veryfast", "-b:v", "1500k", "-g", "200", "-c:a", "aac", "-b:a", "64k"]),
+    ("src-h264-slices-speex", video("320x240", 30), audio(16000, 12),
+     H264 + ["-preset", "veryfast", "-b:v", "800k", "-x264-params", "slices=4", "-c:a", "libspeex",
+             "-ac", "1"]),
 ]
 
 
@@ -216,6 +222,17 @@ def make_damage_sources(sound, work):
     for name, video_in, audio_in, codecs in DAMAGE_SOURCES:
         ffmpeg(*video_in, *audio_in, "-t", "12", *codecs, os.path.join(sound, name + ".flv"))
     yamdi(os.path.join(sound, "src-h264-aac.flv"), os.path.join(sound, "src-h264-aac-yamdi.flv"))
+    flvmeta_update(os.path.join(sound, "src-h264-bframes-mp3.flv"),
+                   os.path.join(sound, "src-h264-bframes-mp3-flvmeta.flv"))
+    ffmpeg_pipe(os.path.join(sound, "src-h264-aac-pipe.flv"), *video("320x240"), *audio(22050, 8),
+                "-t", "12", *H264, "-preset", "veryfast", "-b:v", "600k", "-g", "50", "-c:a", "aac")
+    # A broadcast remux: zero bytes at the end of every video frame.
+    raw, padded = os.path.join(work, "src-aud.h264"), os.path.join(work, "src-aud-zeros.h264")
+    ffmpeg(*video("320x240", 30), "-t", "12", *H264, "-preset", "veryfast", "-bf", "0", "-b:v",
+           "500k", "-g", "60", "-x264-params", "aud=1", "-f", "h264", raw)
+    with_zero_padding(raw, padded)
+    ffmpeg("-r", "30", "-i", padded, *audio(44100, 9, seconds=12), "-c:v", "copy", "-c:a",
+           "libmp3lame", "-b:a", "64k", "-shortest", os.path.join(sound, "src-aud-zeros-mp3.flv"))
 
 
 # The sweep: encoder settings taken from a seeded shuffle of every combination.

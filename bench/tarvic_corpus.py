@@ -50,36 +50,48 @@ def print_false_positives(sound):
     return len(faulty)
 
 
-def print_detection(corpus, damaged, show_cases):
+def print_detection(corpus, sound, damaged, show_cases):
+    """Per damage kind: copies, those judged non-zero, and the exit codes. A copy of a source that
+    is itself judged non-zero tells nothing about the damage: it is counted apart."""
     with open(os.path.join(corpus, "manifest.jsonl")) as file:
         entries = [json.loads(line) for line in file if line.strip()]
     by_kind = collections.OrderedDict()
     for entry in sorted(entries, key=lambda entry: make_corpus.KIND_ORDER[entry["kind"]]):
         by_kind.setdefault(entry["kind"], []).append(entry)
-    header = "%-24s %6s %9s  %s" % ("damage", "copies", "non-zero", "verdicts (exit code: copies)")
+    header = "%-24s %6s %9s %11s  %s" % ("damage", "copies", "non-zero", "source > 0",
+                                         "verdicts of the others (exit code: copies)")
     print(header)
     print("-" * len(header))
-    missed_all, total, caught_total = [], 0, 0
+    missed, totals = [], collections.Counter()
     for kind, group in by_kind.items():
-        codes = collections.Counter()
+        codes, row = collections.Counter(), collections.Counter(copies=len(group))
         for entry in group:
+            if any(source_faulty(sound, source) for source in entry["sources"]):
+                row["source_faulty"] += 1
+                continue
             record = damaged.get(os.path.basename(entry["file"]))
-            code = record["exitCode"] if record else None
-            codes["?" if code is None else code] += 1
+            code = record["exitCode"] if record else "?"
+            codes[code] += 1
+            row["caught"] += code not in (0, "?")
             if code == 0:
-                missed_all.append(entry["file"])
-        caught = sum(count for code, count in codes.items() if code not in (0, "?"))
-        total += len(group)
-        caught_total += caught
-        print("%-24s %6d %9d  %s" % (kind, len(group), caught, ", ".join(
-            "%s: %d" % (code, count) for code, count in sorted(codes.items(), key=str))))
+                missed.append(entry["file"])
+        totals.update(row)
+        print("%-24s %6d %9d %11d  %s" % (kind, row["copies"], row["caught"], row["source_faulty"],
+                                          ", ".join("%s: %d" % (code, count) for code, count in
+                                                    sorted(codes.items(), key=str))))
     print("-" * len(header))
-    print("%-24s %6d %9d" % ("all", total, caught_total))
-    if show_cases and missed_all:
+    print("%-24s %6d %9d %11d" % ("all", totals["copies"], totals["caught"],
+                                  totals["source_faulty"]))
+    if show_cases and missed:
         print()
         print("damaged copies judged sound:")
-        for path in missed_all:
+        for path in missed:
             print("  " + os.path.basename(path))
+
+
+def source_faulty(sound, source):
+    record = sound.get(os.path.basename(source))
+    return record is not None and record["exitCode"] != 0
 
 
 def main(argv):
@@ -93,7 +105,7 @@ def main(argv):
     seconds = time.time() - started
     print_false_positives(sound)
     print()
-    print_detection(corpus, damaged, "--cases" in argv)
+    print_detection(corpus, sound, damaged, "--cases" in argv)
     print()
     print("tarvic on %d files: %.2f s" % (len(sound) + len(damaged), seconds))
     return 0

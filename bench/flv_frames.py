@@ -41,7 +41,8 @@ def is_config(kind, body):
     if kind == AUDIO:
         return first >> 4 == 10 and body[1] == 0
     if first & 0x80:
-        return (first & 0x0F) in (0, 2, 4)  # SequenceStart, SequenceEnd, MPEG2TSSequenceStart
+        # SequenceStart, SequenceEnd, Metadata, MPEG2TSSequenceStart
+        return (first & 0x0F) in (0, 2, 4, 5)
     if (first & 0x0F) in (7, 12):
         return body[1] != 1
     return (first >> 4) == 5  # a video info/command frame

@@ -39,14 +39,19 @@ def run(argv, stdout=None):
         raise RuntimeError("%s: %s" % (" ".join(argv), result.stderr.decode(errors="replace")[-400:]))
 
 
+# One encoder thread: x264 with slices came out different from run to run with more.
+ONE_THREAD = ["-threads", "1"]
+
+
 def ffmpeg(*args):
-    run(FFMPEG + list(args))
+    """ffmpeg with its output file last."""
+    run(FFMPEG + list(args[:-1]) + ONE_THREAD + [args[-1]])
 
 
 def ffmpeg_pipe(output, *args):
     """ffmpeg writing FLV into a pipe: a non-seekable output keeps its first guesses."""
     with open(output, "wb") as out:
-        run(FFMPEG + list(args) + ["-f", "flv", "-"], stdout=out)
+        run(FFMPEG + list(args) + ONE_THREAD + ["-f", "flv", "-"], stdout=out)
 
 
 def video(size="320x240", rate=25, seconds=None):
@@ -69,6 +74,14 @@ def yamdi(source, output):
 
 def flvmeta_update(source, output):
     run(["flvmeta", "-U", source, output])
+    # flvmeta stamps the time of the rewrite (an AMF date: 8 bytes of time, 2 of zone): fixed here,
+    # so that the corpus comes out the same on every run.
+    with open(output, "r+b") as file:
+        data = file.read(1 << 20)
+        where = data.find(b"\x00\x0cmetadatadate\x0b")
+        if where >= 0:
+            file.seek(where + 15)
+            file.write(bytes(10))
 
 
 def rewritten(sound, name):

@@ -10,6 +10,7 @@ copies), not as a checker.
 
 import collections
 import hashlib
+import signal
 import sys
 
 AUDIO, VIDEO, SCRIPT = 8, 9, 18
@@ -148,4 +149,5 @@ def main(paths):
 
 
 if __name__ == "__main__":
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
     main(sys.argv[1:])

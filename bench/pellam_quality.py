@@ -91,8 +91,10 @@ def measure(corpus, tools, work, entry, cache):
     tags = reference_tags(corpus, entry["sources"], cache)
     wanted = flv_frames.recoverable(tags, [tuple(r) for r in entry["ranges"]])
     every = flv_frames.frames(tags)
-    # Frames whose tag header is still in the copy as it was: the report has to count these.
-    readable = [t for t in every if not header_touched(t, entry["ranges"])]
+    # Frames whose tag header is still in the copy as it was, and that the copy does not end in:
+    # the report has to count these.
+    readable = [t for t in every if not header_touched(t, entry["ranges"]) and
+                not (entry["kind"] == "cut" and flv_frames.touches(t, entry["ranges"]))]
     known = collections.Counter((t.type, t.payload_hash) for t in every)
     pellam_keys, ffmpeg_keys = output_keys(pellam_out), output_keys(ffmpeg_out)
     case = {"name": name, "kind": entry["kind"], "source": os.path.basename(entry["sources"][0]),
@@ -220,6 +222,10 @@ def main(argv):
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         cases = list(pool.map(
             lambda entry: measure(corpus, (pellam, tarvic), work, entry, cache), entries))
+    # Every copy's figures, for comparing two builds line by line.
+    with open(os.path.join(work, "cases.jsonl"), "w") as file:
+        for case in sorted(cases, key=lambda case: case["name"]):
+            file.write(json.dumps(case, sort_keys=True) + "\n")
     sources = sorted({source for entry in entries for source in entry["sources"]})
     print("%d damaged copies of %d sources (%s), %.1f s" % (
         len(cases), len(sources), ", ".join(os.path.basename(s)[:-4] for s in sources),
@@ -241,7 +247,8 @@ def main(argv):
     print(" whose tag header is still in the copy as it was; said lost: the frames the report says")
     print(" it left out; said less: copies whose report says fewer than the readable ones lost,")
     print(" less the foreign frames kept.")
-    print(" The outputs of the copies that missed the goal stay in %s)" % work)
+    print(" The outputs of the copies that missed the goal stay in %s," % work)
+    print(" every copy's figures in its cases.jsonl)")
     if "--cases" in argv:
         print_misses(cases)
     return 0

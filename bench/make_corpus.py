@@ -101,6 +101,7 @@ def with_zero_padding(h264_in, h264_out):
 
 
 def make_zero_padded(sound, work):
+    # Without B-frames: ffmpeg 5.1 gives a raw stream's B-frames no timestamps when it remuxes.
     raw, padded = os.path.join(work, "aud.h264"), os.path.join(work, "aud-zeros.h264")
     ffmpeg(*video("320x240", 30), "-t", "4", *H264, "-preset", "veryfast", "-bf", "0",
            "-x264-params", "aud=1", "-f", "h264", raw)

@@ -268,22 +268,62 @@ TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
   CloseHandle(process);
 }
 
-// Wine without a recycle bin would delete for good: it asks first, and No leaves the file.
-TEST_F(OrsettNoRecycleBinTest, AsksAndDestroysNothing) {
+// Wine without a recycle bin would delete for good: the moves fail, nothing but Orsett's own
+// question is shown, and every file stays.
+TEST_F(OrsettNoRecycleBinTest, DestroysNothingAndAsksNothing) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
   ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
       << "this test needs a recycle bin that is not there";
   SampleTree tree;
   Open(tree.folder.path());
+  ForeignWindowWatch watch({window_}, "Orsett");
   std::vector<DialogAnswerer::Seen> seen = PressMove(
       [](const DialogAnswerer::Seen& box) { return box.caption == "Orsett" ? IDYES : IDNO; });
-  ASSERT_EQ(seen.size(), 3u) << "the question, then the shell's for each file";
+  ASSERT_EQ(seen.size(), 1u) << "Orsett's own question only";
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen());
   EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
   EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), "移動できませんでした");
   EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 2 件");
   EXPECT_FALSE(PathExists(WindowsPathOf(dataHome)));
+}
+
+// Run alone with XDG_DATA_HOME naming a folder of its own, on which the test mounts a bin on a
+// file system of 256 KiB, 200 KB of it taken: a copy of 1 MB cannot go there.
+class OrsettFullBinTest : public WindowDriver {
+ protected:
+  void SetUp() override {
+    if (!bin.mounted())
+      GTEST_SKIP() << "NO FULL-BIN TEST: the bin could not be mounted: " << bin.whyNot();
+    WindowDriver::SetUp();
+  }
+  FullRecycleBin bin;
+};
+
+TEST_F(OrsettFullBinTest, ALargeCopyStaysCountedAsNotMovedAndNothingOfItIsInTheBin) {
+  TempFolder folder, beside;
+  std::string video = Content(1024 * 1024, 7);
+  std::string original = folder / "clip.flv", copy = folder / "clip copy.flv";
+  WriteTextFile(original, video);
+  WriteTextFile(copy, video);
+  SetWriteTime(original, kOlder);
+  SetWriteTime(copy, kNewer);
+  WriteTextFile(beside / "clip.flv", video);
+  std::string treeBefore = UnixTreeChecksums(folder.path());
+  std::string besideBefore = UnixTreeChecksums(beside.path());
+  Open(folder.path());
+  ASSERT_EQ(Rows().size(), 2u);
+  ForeignWindowWatch watch({window_}, "Orsett");
+  std::vector<DialogAnswerer::Seen> seen = PressMove(
+      [](const DialogAnswerer::Seen& box) { return box.caption == "Orsett" ? IDYES : IDNO; });
+  ASSERT_EQ(seen.size(), 1u) << "Orsett's own question only";
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen());
+  EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 1 件");
+  EXPECT_EQ(CellText(List(), ItemOf(copy), kColumnResult), "移動できませんでした");
+  EXPECT_EQ(treeBefore, UnixTreeChecksums(folder.path()));
+  EXPECT_EQ(besideBefore, UnixTreeChecksums(beside.path()));
+  EXPECT_EQ(kEmptyTrashChecksums, bin.Contents());
 }
 
 // Orsett.exe as Explorer shows it: its own Japanese description, the release version, its icon.

@@ -22,24 +22,31 @@ namespace {
 
 enum class MoveOutcome { Moved, NotMoved, Unavailable };
 
-// While it lives, no top-level window can be made on this thread: the shell's question whether
-// to delete for good, whose default is yes, then never appears and counts as a no.
-class NoWindowsOnThisThread {
+// True for the dialog class, by atom or by name: every question and error box of the shell.
+bool IsDialogClass(LPCWSTR className) {
+  if (IS_INTRESOURCE(className)) return LOWORD(reinterpret_cast<ULONG_PTR>(className)) == 0x8002;
+  return className != nullptr && lstrcmpW(className, L"#32770") == 0;
+}
+
+// While it lives, no dialog box can be made on this thread: the shell's question whether to
+// delete for good, whose default is yes, then never appears and counts as a no. Other windows
+// (COM's hidden ones) are left alone.
+class NoBoxesOnThisThread {
  public:
-  NoWindowsOnThisThread()
-      : hook_(SetWindowsHookExW(WH_CBT, RefuseTopLevel, nullptr, GetCurrentThreadId())) {}
-  ~NoWindowsOnThisThread() {
+  NoBoxesOnThisThread()
+      : hook_(SetWindowsHookExW(WH_CBT, RefuseBoxes, nullptr, GetCurrentThreadId())) {}
+  ~NoBoxesOnThisThread() {
     if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
   }
-  NoWindowsOnThisThread(const NoWindowsOnThisThread&) = delete;
-  NoWindowsOnThisThread& operator=(const NoWindowsOnThisThread&) = delete;
+  NoBoxesOnThisThread(const NoBoxesOnThisThread&) = delete;
+  NoBoxesOnThisThread& operator=(const NoBoxesOnThisThread&) = delete;
   bool active() const { return hook_ != nullptr; }
 
  private:
-  static LRESULT CALLBACK RefuseTopLevel(int code, WPARAM window, LPARAM details) {
+  static LRESULT CALLBACK RefuseBoxes(int code, WPARAM window, LPARAM details) {
     if (code == HCBT_CREATEWND) {
       const CREATESTRUCTW& create = *reinterpret_cast<CBT_CREATEWNDW*>(details)->lpcs;
-      if ((create.style & WS_CHILD) == 0 && create.hwndParent != HWND_MESSAGE) return 1;
+      if ((create.style & WS_CHILD) == 0 && IsDialogClass(create.lpszClass)) return 1;
     }
     return CallNextHookEx(nullptr, code, window, details);
   }
@@ -195,9 +202,9 @@ bool Exists(const std::wstring& path) {
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-MoveOutcome MoveWithoutAnyWindow(const char* path, const std::wstring& widePath, HWND owner) {
-  NoWindowsOnThisThread noWindows;
-  if (!noWindows.active()) return MoveOutcome::NotMoved;
+MoveOutcome MoveWithoutAnyBox(const char* path, const std::wstring& widePath, HWND owner) {
+  NoBoxesOnThisThread noBoxes;
+  if (!noBoxes.active()) return MoveOutcome::NotMoved;
   MoveOutcome outcome = RecycleWithFileOperation(widePath, owner);
   if (outcome == MoveOutcome::Unavailable) outcome = RecycleWithShellFunction(path, owner);
   return outcome;
@@ -214,8 +221,7 @@ bool RecyclePath(const char* path, HWND owner) {
   DesktopTrash trash = FindDesktopTrash();
   if (trash.present && !DesktopTrashHasRoom(trash, BytesToMove(widePath))) return false;
   std::vector<std::wstring> trashedBefore = TrashedFileNames(trash);
-  bool moved =
-      MoveWithoutAnyWindow(path, widePath, owner) == MoveOutcome::Moved && !Exists(widePath);
+  bool moved = MoveWithoutAnyBox(path, widePath, owner) == MoveOutcome::Moved && !Exists(widePath);
   if (!moved && trash.present) RemoveFragmentOfFailedMove(trash, trashedBefore, widePath);
   return moved;
 }

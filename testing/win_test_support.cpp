@@ -468,12 +468,12 @@ struct ForeignWindowWatch::Shared {
 
 namespace {
 
-// Asked with a time-out: the window's thread may be busy.
+// Read without a message: the window's thread may be busy, in the very call being watched.
 std::string CaptionOf(HWND window) {
-  char caption[512] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof(caption), reinterpret_cast<LPARAM>(caption),
-                      SMTO_ABORTIFHUNG, 200, &copied);
+  WCHAR wide[512] = {};
+  InternalGetWindowText(window, wide, 512);
+  char caption[1024] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, caption, sizeof(caption), nullptr, nullptr);
   return caption;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/desktop_trash.h"
 #include "testing/engine_test_tree.h"
 #include "testing/job_test_window.h"
 
@@ -50,6 +51,53 @@ TEST_F(RecyclePathTest, RefusesAPathThatIsNotFullyQualified) {
   }
   SetCurrentDirectoryA(previous);
   tree.ExpectAfterJob({});
+}
+
+// What a failed move left in the trash is removed, and only that: an entry that is new, named
+// after the file, without a restore record, holding the file's first bytes.
+TEST_F(RecyclePathTest, AFailedMovesPartialCopyAndNothingElseIsRemoved) {
+  DesktopTrash trash = FindDesktopTrash();
+  ASSERT_TRUE(trash.present) << "Wine's desktop trash";
+  std::string files = TrashFilesFolder(), info = files + "\\..\\info";
+  MakeFolders(files);
+  MakeFolders(info);
+  TestTree tree;
+  std::string source = tree.AddFile("clip.flv", "exit=3");
+  std::string bytes = ReadTextFile(source);
+  WriteTextFile(files + "\\clip.flv.before", bytes.substr(0, 10));  // there before the move
+  std::vector<std::wstring> before = TrashedFileNames(trash);
+  const struct {
+    const char* name;
+    std::string content;
+    bool restoreRecord;
+    bool removed;
+  } entries[] = {
+      {"clip.flv", bytes.substr(0, 12), false, true},           // the fragment
+      {"clip-2.flv", bytes, false, true},                       // a whole copy under a taken name
+      {"clip-3.flv", bytes.substr(0, 11) + "x", false, false},  // other bytes
+      {"clip-4.flv", bytes.substr(0, 12), true, false},         // a finished move of another
+      {"other.flv", bytes.substr(0, 12), false, false},         // named after another file
+  };
+  for (const auto& entry : entries) {
+    WriteTextFile(files + "\\" + entry.name, entry.content);
+    if (entry.restoreRecord) WriteTextFile(info + "\\" + entry.name + ".trashinfo", "[Trash Info]");
+  }
+  wchar_t wide[MAX_PATH];
+  MultiByteToWideChar(CP_ACP, 0, source.c_str(), -1, wide, MAX_PATH);
+  RemoveFragmentOfFailedMove(trash, before, wide);
+  for (const auto& entry : entries) {
+    EXPECT_EQ(!entry.removed, PathExists(files + "\\" + entry.name)) << entry.name;
+  }
+  EXPECT_EQ((std::vector<std::string>{"clip-3.flv", "clip-4.flv", "clip.flv.before", "other.flv"}),
+            TrashedNames());
+  EXPECT_EQ(bytes, ReadTextFile(source));
+
+  // Once the file itself is gone, what is in the trash is all there is of it: it stays.
+  WriteTextFile(files + "\\clip.flv", bytes.substr(0, 12));
+  DeleteFileA(source.c_str());
+  tree.Forget("clip.flv");
+  RemoveFragmentOfFailedMove(trash, before, wide);
+  EXPECT_TRUE(PathExists(files + "\\clip.flv"));
 }
 
 // Run alone with XDG_DATA_HOME naming a folder that does not exist: Wine then has no

@@ -423,47 +423,21 @@ struct MoveCounts {
   unsigned moved = 0, changed = 0, failed = 0, groupsLeft = 0;
 };
 
-// One checked member, held open from its check to its move.
-struct CheckedCopy {
-  size_t index;
-  std::unique_ptr<VerifiedFile> file;
+// What the check of one checked member found.
+struct CopyCheck {
   MoveResult verdict;  // None while it may go
-  bool holdsKeptBytes;
-  bool bytesDiffer;  // the file compared, but no longer with the kept file's bytes
+  bool bytesDiffer;    // the file compared, but no longer with the kept file's bytes
 };
 
 // A copy may go only while it is the file compared, reached inside the folder, and holds the
-// kept file's bytes.
-CheckedCopy CheckCopy(const OrsettState& state, const MoveRoot& root, const VerifiedFile& kept,
-                      size_t group, size_t index) {
-  const PlanMember& member = state.plan[group].members[index];
-  CheckedCopy copy = {index, nullptr, MoveResult::None, false, false};
-  if (!IsPathInsideFolder(member.path.c_str(), state.folder)) {
-    copy.verdict = MoveResult::Failed;
-    return copy;
-  }
-  copy.file.reset(new VerifiedFile(member.path, true));
-  if (!copy.file->IsAsListed(ComparedIdentity(state, member.path), root)) {
-    copy.verdict = MoveResult::Changed;
-    return copy;
-  }
-  copy.holdsKeptBytes = HoldsKeptBytes(kept, *copy.file, member.incomplete);
-  copy.bytesDiffer = !copy.holdsKeptBytes;
-  if (copy.bytesDiffer) copy.verdict = MoveResult::Changed;
-  return copy;
-}
-
-// What leaves the whole group untouched: a kept file that is gone or no longer the file
-// compared, or one that no checked copy agrees with any more (it may have been rewritten with
-// its size and time put back). Its copies may then be the last of their content.
-MoveResult GroupVerdict(bool keptAsListed, const std::vector<CheckedCopy>& copies) {
-  if (!keptAsListed) return MoveResult::KeptChanged;
-  bool anyHolds = false, anyDiffers = false;
-  for (const CheckedCopy& copy : copies) {
-    anyHolds = anyHolds || copy.holdsKeptBytes;
-    anyDiffers = anyDiffers || copy.bytesDiffer;
-  }
-  return anyDiffers && !anyHolds ? MoveResult::KeptDiffers : MoveResult::None;
+// kept file's bytes; copy is held open from this check to its move.
+CopyCheck CheckCopy(const OrsettState& state, const MoveRoot& root, const VerifiedFile& kept,
+                    const VerifiedFile& copy, const PlanMember& member) {
+  if (!IsPathInsideFolder(member.path.c_str(), state.folder)) return {MoveResult::Failed, false};
+  if (!copy.IsAsListed(ComparedIdentity(state, member.path), root))
+    return {MoveResult::Changed, false};
+  if (!HoldsKeptBytes(kept, copy, member.incomplete)) return {MoveResult::Changed, true};
+  return {MoveResult::None, false};
 }
 
 void Count(MoveCounts& counts, MoveResult result) {
@@ -472,7 +446,10 @@ void Count(MoveCounts& counts, MoveResult result) {
   counts.failed += result == MoveResult::Failed;
 }
 
-// Every copy of the group is opened and checked against the kept file before any of them goes.
+// The kept file is held without write sharing for the whole group, and a copy goes only when
+// its bytes are the kept file's. A kept file that is gone or no longer the file compared leaves
+// the whole group untouched; so, in effect, does one that no checked copy agrees with any more
+// (it may have been rewritten with its size and time put back), and the rows then say so.
 void MoveGroup(OrsettState& state, const MoveRoot& root, size_t group, MoveCounts& counts) {
   std::vector<PlanMember>& members = state.plan[group].members;
   int keptIndex = KeptMember(state.plan[group]);
@@ -481,23 +458,32 @@ void MoveGroup(OrsettState& state, const MoveRoot& root, size_t group, MoveCount
   VerifiedFile kept(keptPath, false);
   bool keptAsListed = IsPathInsideFolder(keptPath.c_str(), state.folder) &&
                       kept.IsAsListed(ComparedIdentity(state, keptPath), root);
-  std::vector<CheckedCopy> copies;
+  std::vector<size_t> checked, differing;
+  bool anyAgrees = false;
   for (size_t index = 0; index < members.size(); index++) {
-    if (members[index].checked) copies.push_back(CheckCopy(state, root, kept, group, index));
-  }
-  MoveResult groupVerdict = GroupVerdict(keptAsListed, copies);
-  for (CheckedCopy& copy : copies) {
-    MoveResult result = groupVerdict != MoveResult::None ? groupVerdict : copy.verdict;
-    if (result == MoveResult::None) {
-      const char* path = members[copy.index].path.c_str();
-      result = RecyclePath(path, state.window) ? MoveResult::Moved : MoveResult::Failed;
+    if (!members[index].checked) continue;
+    checked.push_back(index);
+    MoveResult& result = state.results[group][index];
+    members[index].checked = false;
+    if (!keptAsListed) {
+      result = MoveResult::KeptChanged;
+      continue;
     }
-    copy.file.reset();
-    state.results[group][copy.index] = result;
-    members[copy.index].checked = false;
-    Count(counts, result);
+    VerifiedFile copy(members[index].path, true);
+    CopyCheck check = CheckCopy(state, root, kept, copy, members[index]);
+    if (check.bytesDiffer) differing.push_back(index);
+    anyAgrees = anyAgrees || check.verdict == MoveResult::None;
+    result = check.verdict;
+    if (result == MoveResult::None)
+      result = RecyclePath(members[index].path.c_str(), state.window) ? MoveResult::Moved
+                                                                      : MoveResult::Failed;
   }
-  counts.groupsLeft += !copies.empty() && groupVerdict != MoveResult::None;
+  bool keptDiffers = keptAsListed && !differing.empty() && !anyAgrees;
+  for (size_t index : differing) {
+    if (keptDiffers) state.results[group][index] = MoveResult::KeptDiffers;
+  }
+  for (size_t index : checked) Count(counts, state.results[group][index]);
+  counts.groupsLeft += !checked.empty() && (!keptAsListed || keptDiffers);
 }
 
 void ShowMoveSummary(const OrsettState& state, const MoveCounts& counts) {

@@ -80,12 +80,12 @@ std::wstring NameOf(const std::wstring& path) {
   return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
-// Wine names the entry after the file, with a number added when the name is taken.
-bool NamedAfter(const std::wstring& entry, const std::wstring& sourceName) {
-  size_t dot = sourceName.find_last_of(L'.');
-  std::wstring stem =
-      dot == std::wstring::npos || dot == 0 ? sourceName : sourceName.substr(0, dot);
-  return entry.compare(0, stem.size(), stem) == 0;
+// Wine names the entry after the file, with a number added when the name is taken: every such
+// name begins with the name's stem.
+std::wstring StemOf(const std::wstring& path) {
+  std::wstring name = NameOf(path);
+  size_t dot = name.find_last_of(L'.');
+  return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 HANDLE OpenToRead(const std::wstring& path) {
@@ -154,11 +154,13 @@ bool DesktopTrashHasRoom(const DesktopTrash& trash, uint64_t bytes) {
   return available.QuadPart >= kRoomForRecords && available.QuadPart - kRoomForRecords >= bytes;
 }
 
-std::vector<std::wstring> TrashedFileNames(const DesktopTrash& trash) {
+std::vector<std::wstring> TrashedFileNames(const DesktopTrash& trash, const std::wstring& path) {
   std::vector<std::wstring> names;
   if (!trash.present || trash.folder.empty()) return names;
+  // Only the names a move of path could take: a bin of thousands is not listed whole each time.
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((trash.folder + L"\\files\\*").c_str(), &entry);
+  std::wstring pattern = trash.folder + L"\\files\\" + StemOf(path) + L"*";
+  HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     if (!IsDotName(entry.cFileName)) names.push_back(entry.cFileName);
@@ -172,10 +174,10 @@ void RemoveFragmentOfFailedMove(const DesktopTrash& trash, const std::vector<std
   DWORD source = GetFileAttributesW(path.c_str());
   // A source that is gone leaves its only bytes in the trash: they stay.
   if (source == INVALID_FILE_ATTRIBUTES) return;
-  std::wstring sourceName = NameOf(path);
-  for (const std::wstring& name : TrashedFileNames(trash)) {
+  std::wstring stem = StemOf(path);
+  for (const std::wstring& name : TrashedFileNames(trash, path)) {
     if (std::find(before.begin(), before.end(), name) != before.end()) continue;
-    if (!NamedAfter(name, sourceName) || HasRestoreRecord(trash, name)) continue;
+    if (name.compare(0, stem.size(), stem) != 0 || HasRestoreRecord(trash, name)) continue;
     std::wstring fragment = trash.folder + L"\\files\\" + name;
     DWORD attributes = GetFileAttributesW(fragment.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))

@@ -26,8 +26,8 @@ uint64_t BytesToMove(const std::wstring& path);
 // file system, and when that fills it destroys the file instead.
 bool DesktopTrashHasRoom(const DesktopTrash& trash, uint64_t bytes);
 
-// Names in the trash's files folder.
-std::vector<std::wstring> TrashedFileNames(const DesktopTrash& trash);
+// Names in the trash's files folder that a move of path could have taken.
+std::vector<std::wstring> TrashedFileNames(const DesktopTrash& trash, const std::wstring& path);
 
 // After a move of path that failed, with path still in place: removes what that move left in
 // the trash, which is an entry named after path that was not there before, has no restore

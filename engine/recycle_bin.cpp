@@ -220,7 +220,7 @@ bool RecyclePath(const char* path, HWND owner) {
   // Wine's bin can be too full to take the file, and then it destroys it: look first.
   DesktopTrash trash = FindDesktopTrash();
   if (trash.present && !DesktopTrashHasRoom(trash, BytesToMove(widePath))) return false;
-  std::vector<std::wstring> trashedBefore = TrashedFileNames(trash);
+  std::vector<std::wstring> trashedBefore = TrashedFileNames(trash, widePath);
   bool moved = MoveWithoutAnyBox(path, widePath, owner) == MoveOutcome::Moved && !Exists(widePath);
   if (!moved && trash.present) RemoveFragmentOfFailedMove(trash, trashedBefore, widePath);
   return moved;

@@ -65,7 +65,9 @@ TEST_F(RecyclePathTest, AFailedMovesPartialCopyAndNothingElseIsRemoved) {
   std::string source = tree.AddFile("clip.flv", "exit=3");
   std::string bytes = ReadTextFile(source);
   WriteTextFile(files + "\\clip.flv.before", bytes.substr(0, 10));  // there before the move
-  std::vector<std::wstring> before = TrashedFileNames(trash);
+  wchar_t wide[MAX_PATH];
+  MultiByteToWideChar(CP_ACP, 0, source.c_str(), -1, wide, MAX_PATH);
+  std::vector<std::wstring> before = TrashedFileNames(trash, wide);
   const struct {
     const char* name;
     std::string content;
@@ -82,8 +84,6 @@ TEST_F(RecyclePathTest, AFailedMovesPartialCopyAndNothingElseIsRemoved) {
     WriteTextFile(files + "\\" + entry.name, entry.content);
     if (entry.restoreRecord) WriteTextFile(info + "\\" + entry.name + ".trashinfo", "[Trash Info]");
   }
-  wchar_t wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, source.c_str(), -1, wide, MAX_PATH);
   RemoveFragmentOfFailedMove(trash, before, wide);
   for (const auto& entry : entries) {
     EXPECT_EQ(!entry.removed, PathExists(files + "\\" + entry.name)) << entry.name;

@@ -8,7 +8,10 @@
 
 #include "base/app_context.h"
 #include "norvane_version.h"
+#include "testing/engine_test_tree.h"
+#include "testing/start_folder_tree.h"
 #include "testing/win_test_support.h"
+#include "ui/control_ids.h"
 
 namespace {
 
@@ -115,7 +118,7 @@ TEST_F(ProgramTest, TheVersionResourceReadsBack) {
   EXPECT_EQ(0u, fixed->dwFileFlags);
 }
 
-TEST(TakeStartFolder, MakesARelativeFolderAbsolute) {
+TEST(PutStartFolder, MakesARelativeFolderAbsolute) {
   TempFolder folder;
   char previous[MAX_PATH];
   GetCurrentDirectoryA(sizeof(previous), previous);
@@ -123,25 +126,90 @@ TEST(TakeStartFolder, MakesARelativeFolderAbsolute) {
 
   AppContext context;
   InitAppContext(context, nullptr);
-  char program[] = "Norvane.exe";
-  char relative[] = "videos,0";
-  char* argv[] = {program, relative};
-  TakeStartFolder(context, 2, argv);
+  PutStartFolder(context, {L"videos,0"});
   EXPECT_EQ(folder / "videos", context.folder);
   EXPECT_EQ(0, context.includeSubfolders);
 
-  char absolute[] = "D:\\videos";
-  char* absoluteArgv[] = {program, absolute};
-  TakeStartFolder(context, 2, absoluteArgv);
+  PutStartFolder(context, {L"D:\\videos"});
   EXPECT_STREQ("D:\\videos", context.folder);
 
   // Fits as typed, but not once the current folder is put in front of it.
-  std::string deep(258 - 10, 'd');
-  char* deepArgv[] = {program, &deep[0]};
-  TakeStartFolder(context, 2, deepArgv);
+  std::wstring deep(258 - 10, L'd');
+  TakenFolder taken = PutStartFolder(context, {deep});
   EXPECT_STREQ("", context.folder);
+  EXPECT_EQ(FolderRefusal::TooLong, taken.refusal);
 
   SetCurrentDirectoryA(previous);
+}
+
+// The reading that the folder's own name gets on the way in, and what is refused.
+TEST(PutStartFolder, RefusesWhatNamesAnotherFolderAndTakesAWholeNameWithAComma) {
+  StartFolderTree tree;
+  AppContext context;
+  InitAppContext(context, nullptr);
+  for (const StartFolderCase& c : kStartFolderCases) {
+    TakenFolder taken = PutStartFolder(context, {tree.WidePath(c.name)});
+    EXPECT_EQ(c.refused, taken.refusal != FolderRefusal::None) << c.name;
+    EXPECT_EQ(tree.WidePath(c.name), taken.given) << c.name;
+    EXPECT_EQ(c.refused ? std::string() : tree.tree() + "\\" + c.name, context.folder) << c.name;
+  }
+  EXPECT_EQ(FolderRefusal::NoExactName,
+            PutStartFolder(context, {tree.WidePath(kStartFolderCases[0].name)}).refusal);
+  EXPECT_EQ(FolderRefusal::EndsInSpaceOrDot,
+            PutStartFolder(context, {tree.WidePath("rec.")}).refusal);
+  // Two arguments keep the comma too; a folder that is not there gets the comma rule.
+  PutStartFolder(context, {tree.WidePath("x,y"), L"0"});
+  EXPECT_EQ(tree.tree() + "\\x,y", context.folder);
+  EXPECT_EQ(0, context.includeSubfolders);
+  PutStartFolder(context, {tree.WidePath("x,7")});
+  EXPECT_EQ(tree.tree() + "\\x", context.folder);
+  EXPECT_EQ(7, context.includeSubfolders);
+}
+
+std::string StatusBarText(HWND window) {
+  return WindowTextOf(FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr));
+}
+
+// As a user starts it from a shortcut or a drop on its icon: one argument, the folder's own name.
+TEST_F(ProgramTest, AStartFolderNamingAnotherIsRefusedAndAWholeNameWithACommaIsTaken) {
+  AddChecker();
+  ASSERT_TRUE(MakeRecycleBin());
+  for (const StartFolderCase& c : kStartFolderCases) {
+    EmptyTrash();
+    StartFolderTree tree;
+    std::string treeBefore = UnixTreeChecksums(tree.tree());
+    std::string besideBefore = UnixTreeChecksums(tree.beside());
+    Program program;
+    ASSERT_TRUE(StartWide(exe, L"\"" + tree.WidePath(c.name) + L"\"", program.process));
+    HWND window = WaitForWindow(program, "Norvane");
+    ASSERT_NE(nullptr, window) << c.name;
+    // Listed as soon as it exists; shown only once WM_CREATE has made its controls.
+    ASSERT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000));
+    HWND combo = GetDlgItem(window, IDC_FOLDER_COMBO);
+    std::vector<std::string> trashed;
+    std::string treeAfter = treeBefore;
+    if (c.refused) {
+      std::wstring message = AnswerProcessBox(program.process.dwProcessId);
+      EXPECT_NE(std::wstring::npos, message.find(L"\n" + tree.WidePath(c.name))) << c.name;
+      EXPECT_EQ("", WindowTextOf(combo)) << c.name;
+      PostMessageA(window, WM_COMMAND, IDC_START, 0);  // an empty list starts nothing
+      Sleep(1500);
+    } else {
+      std::string taken = tree.tree() + "\\" + c.name;
+      EXPECT_EQ(taken, ReadUntil([&] { return WindowTextOf(combo); }, taken)) << c.name;
+      PostMessageA(window, WM_COMMAND, IDC_START, 0);
+      const std::string summary = "カウント=2 対象=2 削除=2 失敗=0";
+      EXPECT_EQ(summary, ReadUntil([&] { return StatusBarText(window); }, summary, 30000));
+      trashed = {"one.flv", "two.flv"};
+      treeAfter = ChecksumsWithout(
+          treeBefore, {std::string(c.name) + "/one.flv", std::string(c.name) + "/two.flv"});
+    }
+    EXPECT_EQ(trashed, ReadUntil(TrashedNames, trashed)) << c.name;
+    EXPECT_EQ(treeAfter, UnixTreeChecksums(tree.tree())) << c.name;
+    EXPECT_EQ(besideBefore, UnixTreeChecksums(tree.beside())) << c.name;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, program.WaitForExit()) << c.name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <string>
 #include <utility>
@@ -164,6 +165,66 @@ TEST(PutStartFolder, RefusesWhatNamesAnotherFolderAndTakesAWholeNameWithAComma) 
   PutStartFolder(context, {tree.WidePath("x,7")});
   EXPECT_EQ(tree.tree() + "\\x", context.folder);
   EXPECT_EQ(7, context.includeSubfolders);
+}
+
+// The item the folder dialog returns for a folder of parent, as the shell lists it (parsing the
+// path instead would trim "rec." to "rec" before the program ever saw it); null when not listed.
+PIDLIST_ABSOLUTE ListedShellItem(const std::wstring& parent, const std::wstring& path) {
+  PIDLIST_ABSOLUTE parentItem = ILCreateFromPathW(parent.c_str());
+  IShellFolder* folder = nullptr;
+  PIDLIST_ABSOLUTE found = nullptr;
+  if (parentItem != nullptr &&
+      SUCCEEDED(SHBindToObject(nullptr, parentItem, nullptr, IID_IShellFolder,
+                               reinterpret_cast<void**>(&folder)))) {
+    IEnumIDList* children = nullptr;
+    if (folder->EnumObjects(nullptr, SHCONTF_FOLDERS, &children) == S_OK) {
+      PITEMID_CHILD child = nullptr;
+      while (found == nullptr && children->Next(1, &child, nullptr) == S_OK) {
+        PIDLIST_ABSOLUTE whole = ILCombine(parentItem, child);
+        WCHAR name[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(whole, name) && path == name) {
+          found = whole;
+        } else {
+          ILFree(whole);
+        }
+        ILFree(child);
+      }
+      children->Release();
+    }
+    folder->Release();
+  }
+  if (parentItem != nullptr) ILFree(parentItem);
+  return found;
+}
+
+// The folder dialog's choice and a drop's items come as UTF-16 and are taken as the start line is.
+TEST(TakeFolder, TheFolderDialogsChoiceAndADropsItemsAreTakenAsTheStartLineIs) {
+  StartFolderTree tree;
+  CoInitialize(nullptr);
+  for (const StartFolderCase& c : kStartFolderCases) {
+    PIDLIST_ABSOLUTE item = ListedShellItem(WideFromUtf8Text(tree.tree()), tree.WidePath(c.name));
+    ASSERT_NE(nullptr, item) << c.name;
+    TakenFolder chosen = TakeChosenFolder(item);
+    ILFree(item);
+    EXPECT_EQ(c.refused, chosen.refusal != FolderRefusal::None) << c.name;
+    EXPECT_EQ(c.refused ? std::string() : tree.tree() + "\\" + c.name, chosen.path) << c.name;
+
+    std::wstring path = tree.WidePath(c.name);
+    size_t size = sizeof(DROPFILES) + (path.size() + 2) * sizeof(WCHAR);
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+           path.size() * sizeof(WCHAR));
+    GlobalUnlock(memory);
+    TakenFolder dropped = TakeDroppedItem(static_cast<HDROP>(memory), 0);
+    GlobalFree(memory);
+    EXPECT_EQ(chosen.refusal, dropped.refusal) << c.name;
+    EXPECT_STREQ(chosen.path, dropped.path) << c.name;
+    EXPECT_EQ(path, dropped.given) << c.name;
+  }
+  CoUninitialize();
 }
 
 std::string StatusBarText(HWND window) {

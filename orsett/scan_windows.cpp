@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/shift_jis_path.h"
 #include "base/start_folder_windows.h"
 #include "folder_walk_windows.h"
 #include "orsett_report.h"
@@ -54,12 +55,15 @@ bool FullFolderPath(const char* folder, char (&out)[260]) {
   return PathIsDirectoryA(out) != FALSE;
 }
 
-// The refusal in the ANSI code page; a character the name cannot show there is a '?'.
+// The refusal in the ANSI code page; a character the name cannot show exactly there is a '?',
+// never a best fit (which would show "a\b" for "a¥b").
 std::string RefusalLine(const TakenFolder& folder) {
-  std::string name(folder.given.size() * 2 + 1, '\0');
-  int bytes = WideCharToMultiByte(CP_ACP, 0, folder.given.c_str(), -1, &name[0],
-                                  static_cast<int>(name.size()), "?", nullptr);
-  name.resize(bytes > 0 ? static_cast<size_t>(bytes - 1) : 0);
+  std::string name;
+  for (wchar_t c : folder.given) {
+    wchar_t one[2] = {c, L'\0'};
+    char exact[8];
+    name += ExactShiftJis(one, exact, sizeof(exact)) ? exact : "?";
+  }
   return std::string("Orsett: ") + FolderRefusalText(folder.refusal) + "\n  " + name + "\n";
 }
 

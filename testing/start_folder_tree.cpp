@@ -49,10 +49,16 @@ std::wstring WideFromUtf8Text(const std::string& text) {
 }
 
 std::string AnsiWithQuestionMarks(const std::wstring& wide) {
-  std::string ansi(wide.size() * 2 + 1, '\0');
-  int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &ansi[0],
-                                  static_cast<int>(ansi.size()), "?", nullptr);
-  ansi.resize(bytes > 0 ? static_cast<size_t>(bytes - 1) : 0);
+  std::string ansi;
+  for (wchar_t c : wide) {
+    WCHAR one[2] = {c, L'\0'};
+    char bytes[8] = {};
+    WCHAR back[2] = {};
+    bool exact = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, one, -1, bytes, sizeof(bytes),
+                                     nullptr, nullptr) > 0 &&
+                 MultiByteToWideChar(932, 0, bytes, -1, back, 2) > 0 && back[0] == c;
+    ansi += exact ? bytes : "?";
+  }
   return ansi;
 }
 

@@ -355,8 +355,8 @@ struct ListRun {
   std::string out, err;
 };
 
-// Orsett.exe --list with its standard output and error in files.
-ListRun RunList(const std::wstring& arguments) {
+// Orsett.exe with its standard output and error in files.
+ListRun RunOrsettExe(const std::wstring& arguments) {
   ListRun run;
   TempFolder scratch;
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
@@ -365,7 +365,7 @@ ListRun RunList(const std::wstring& arguments) {
   HANDLE err = CreateFileA((scratch / "err").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                            CREATE_ALWAYS, 0, nullptr);
   std::wstring exe = WideFromUtf8Text(WindowsPathOf(ORSETT_EXE_PATH));
-  std::wstring line = L"\"" + exe + L"\" --list " + arguments;
+  std::wstring line = L"\"" + exe + L"\" " + arguments;
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -390,7 +390,7 @@ TEST(OrsettListCommand, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole)
   for (const StartFolderCase& c : kStartFolderCases) {
     StartFolderTree tree;
     std::string before = tree.Checksums();
-    ListRun run = RunList(L"\"" + tree.WidePath(c.name) + L"\" 1");
+    ListRun run = RunOrsettExe(L"--list \"" + tree.WidePath(c.name) + L"\" 1");
     std::string folder = AnsiWithQuestionMarks(tree.WidePath(c.name));
     if (c.refused) {
       EXPECT_EQ(run.exitCode, 2u) << c.name;
@@ -403,6 +403,12 @@ TEST(OrsettListCommand, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole)
     }
     EXPECT_EQ(before, tree.Checksums()) << c.name;
   }
+}
+
+TEST(OrsettExe, AnswersVersionAsTheOtherProgramsDo) {
+  ListRun run = RunOrsettExe(L"--version");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out, "orsett " NORVANE_VERSION_DOTTED "\n");
 }
 
 // A drop holds UTF-16 names: a¥b must not become the folder a\b.

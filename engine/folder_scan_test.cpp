@@ -426,6 +426,70 @@ TEST_F(ScanFolderTest, NothingOutsideTheTreeAndNoOtherFileIsCheckedOrMoved) {
   RemoveUnixSymbolicLink(root + "\\linkdir");
 }
 
+// A link inside the folder to a document inside it: checking it would call the document no FLV
+// file and send the document to the bin, leaving the link dangling. It is passed over.
+TEST_F(ScanFolderTest, ALinkToADocumentInsideTheFolderIsNeitherCheckedNorMoved) {
+  TempFolder base;
+  std::string root = base / "tree", outside = base / "outside";
+  ASSERT_TRUE(MakeFolders(root + "\\docs"));
+  ASSERT_TRUE(MakeFolders(outside));
+  UnixEntries beside;
+  beside.files = {{"victim.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(outside, beside));
+  UnixEntries entries;
+  entries.files = {{"docs/thesis.docx", "exit=3"}, {"bad.flv", "exit=3"}};
+  entries.links = {{"video.flv", root + "\\docs\\thesis.docx"},
+                   {"clips", root + "\\docs"}};  // a folder link inside, too
+  ASSERT_TRUE(MakeUnixEntries(root, entries));
+  std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
+
+  ScanFolder(root.c_str(), context);
+
+  EXPECT_EQ(std::vector<std::string>{root + "\\bad.flv"}, CheckedFiles(log));
+  ExpectCounts(1, 1, 1, 0);
+  EXPECT_EQ(std::vector<std::string>{"bad.flv"}, TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"bad.flv"}), UnixTreeChecksums(root));
+  EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
+  RemoveUnixSymbolicLink(root + "\\video.flv");
+  RemoveUnixSymbolicLink(root + "\\clips");
+}
+
+// A drive's root holds the recycle bin and the volume's own folder: files already in the bin are
+// never checked or moved again (their restore information would be lost), at any depth, in any
+// case; and chosen itself, the bin is not scanned.
+TEST_F(ScanFolderTest, TheRecycleBinAndTheSystemsFoldersAreNeverScanned) {
+  TempFolder base;
+  std::string root = base / "drive", outside = base / "outside";
+  ASSERT_TRUE(MakeFolders(root));
+  ASSERT_TRUE(MakeFolders(outside));
+  UnixEntries beside;
+  beside.files = {{"victim.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(outside, beside));
+  UnixEntries entries;
+  entries.folders = {"$Recycle.Bin/S-1-5-21/empty", "System Volume Information/empty",
+                     "old/RECYCLER/S-1-5-21", "old/recycled", "rec"};
+  entries.files = {{"$Recycle.Bin/S-1-5-21/$RAB12CD.flv", "exit=3"},
+                   {"System Volume Information/x.flv", "exit=3"},
+                   {"old/RECYCLER/S-1-5-21/Dc1.flv", "exit=3"},
+                   {"old/recycled/Dc2.flv", "exit=3"},
+                   {"rec/bad.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(root, entries));
+  std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
+
+  ScanFolder(root.c_str(), context);
+  EXPECT_EQ(std::vector<std::string>{root + "\\rec\\bad.flv"}, CheckedFiles(log));
+  ExpectCounts(1, 1, 1, 0);
+  EXPECT_EQ(std::vector<std::string>{"bad.flv"}, TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"rec/bad.flv"}), UnixTreeChecksums(root));
+
+  ScanFolder((root + "\\$Recycle.Bin").c_str(), context);
+  ScanFolder((root + "\\old\\RECYCLER\\S-1-5-21").c_str(), context);
+  EXPECT_EQ(std::vector<std::string>{root + "\\rec\\bad.flv"}, CheckedFiles(log));
+  EXPECT_EQ(std::vector<std::string>{"bad.flv"}, TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"rec/bad.flv"}), UnixTreeChecksums(root));
+  EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
+}
+
 // A recorder that finishes a file by renaming a new one over it, a writer that adds
 // to it, or a folder put in its place, between the file's check and its folder's
 // moves: what is there then is not the file that was checked, and stays.

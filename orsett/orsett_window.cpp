@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "base/bounded_text.h"
-#include "base/command_line.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
+#include "base/start_folder_windows.h"
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/recycle_bin.h"
 #include "move_check_windows.h"
+#include "orsett_args.h"
 #include "orsett_resource.h"
 #include "removal_plan.h"
 #include "scan_windows.h"
@@ -373,6 +374,7 @@ void OnScanDone(OrsettState& state, ScanOutcome* finished) {
 
 // --- Commands ------------------------------------------------------------------------------
 
+// The chosen folder's path is read wide: SHGetPathFromIDListA best-fits what the code page lacks.
 bool BrowseForFolder(HWND owner, const char* title, char (&out)[kPathSize]) {
   BROWSEINFOA browse = {};
   browse.hwndOwner = owner;
@@ -380,9 +382,11 @@ bool BrowseForFolder(HWND owner, const char* title, char (&out)[kPathSize]) {
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&browse);
   if (item == nullptr) return false;
-  bool got = SHGetPathFromIDListA(item, out) != FALSE;
+  TakenFolder folder = TakeChosenFolder(item);
   CoTaskMemFree(item);
-  return got;
+  if (folder.refusal != FolderRefusal::None) ShowFolderRefusal(owner, kCaption, folder);
+  CopyText(out, sizeof(out), folder.path);
+  return out[0] != '\0';
 }
 
 void OnChooseFolder(OrsettState& state) {
@@ -556,6 +560,14 @@ void OnListItemChanged(OrsettState& state, const NMLISTVIEW& change) {
           ResultText(planned, state.results[group][member]));
 }
 
+void WriteVersion() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  std::string text = OrsettVersionText();
+  DWORD written = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE)
+    WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 // --- Messages ------------------------------------------------------------------------------
 
 LRESULT OnCreate(HWND window, const CREATESTRUCTA& create) {
@@ -579,11 +591,15 @@ void OnCommand(OrsettState& state, int id, int notification) {
   }
 }
 
+// Read wide: DragQueryFileA best-fits a name, and the best fit may name another folder.
 void OnDropFiles(OrsettState& state, HDROP drop) {
-  char path[kPathSize];
-  UINT length = DragQueryFileA(drop, 0, path, sizeof(path));
+  TakenFolder dropped = TakeDroppedItem(drop, 0);
   DragFinish(drop);
-  if (length > 0 && length < sizeof(path) && PathIsDirectoryA(path)) StartScan(state, path);
+  if (dropped.refusal != FolderRefusal::None) {
+    ShowFolderRefusal(state.window, kCaption, dropped);
+  } else if (dropped.path[0] != '\0' && PathIsDirectoryA(dropped.path)) {
+    StartScan(state, dropped.path);
+  }
 }
 
 void OnDestroy(OrsettState& state) {
@@ -665,10 +681,15 @@ HWND CreateOrsettWindow(HINSTANCE instance, HFONT font, const char* folder,
   return window;
 }
 
-int RunOrsett(HINSTANCE instance, int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) return RunListCommand(argc, argv);
-  StartArguments arguments;
-  SplitStartArguments(argc, argv, arguments);
+int RunOrsett(HINSTANCE instance) {
+  std::vector<std::wstring> arguments = ProgramArguments();
+  if (!arguments.empty() && arguments[0] == L"--list") return RunListCommand(arguments);
+  if (arguments.size() == 1 && arguments[0] == L"--version") {
+    WriteVersion();
+    return 0;
+  }
+  int32_t number = 1;
+  TakenFolder startFolder = TakeStartFolder(arguments, number);
   INITCOMMONCONTROLSEX controls = {
       sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -676,11 +697,13 @@ int RunOrsett(HINSTANCE instance, int argc, char** argv) {
   HFONT font = CreateUiFont();
   HWND window = nullptr;
   if (RegisterOrsettClass(instance))
-    window = CreateOrsettWindow(instance, font, arguments.folder, arguments.includeSubfolders != 0);
+    window = CreateOrsettWindow(instance, font, startFolder.path, number != 0);
   int exitCode = -1;
   if (window == nullptr) {
     MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
   } else {
+    if (startFolder.refusal != FolderRefusal::None)
+      ShowFolderRefusal(window, kCaption, startFolder);
     exitCode = RunMessageLoop(window);
   }
   if (font != nullptr) DeleteObject(font);

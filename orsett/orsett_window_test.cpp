@@ -6,15 +6,18 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "folder_walk_windows.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
 #include "testing/engine_test_tree.h"
 #include "testing/job_test_window.h"
+#include "testing/start_folder_tree.h"
 #include "testing/win_test_support.h"
 #include "ui/folder_history.h"
 
@@ -462,6 +465,168 @@ TEST(OrsettResource, VersionStringsAndIcon) {
       FindResourceA(module, MAKEINTRESOURCEA(IDI_ORSETT), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)),
       nullptr);
   FreeLibrary(module);
+}
+
+}  // namespace
+
+namespace {
+
+// Orsett.exe started on a folder as a shortcut or Norvane starts it: a name that would reach
+// another folder is refused aloud, a whole name with a comma is taken as it is.
+TEST(OrsettStartFolder, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole) {
+  for (const StartFolderCase& c : kStartFolderCases) {
+    StartFolderTree tree;
+    std::string before = tree.Checksums();
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(StartWide(WindowsPathOf(ORSETT_EXE_PATH), L"\"" + tree.WidePath(c.name) + L"\" 1",
+                          process));
+    HWND window = FindProcessWindow(process.dwProcessId, "Orsett", "Orsett", 20000);
+    ASSERT_NE(window, nullptr) << c.name;
+    // Found while it may still be being made: its controls exist once it is shown.
+    ASSERT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000));
+    HWND path = GetDlgItem(window, IDC_ORSETT_PATH);
+    HWND list = GetDlgItem(window, IDC_ORSETT_LIST);
+    if (c.refused) {
+      std::wstring message = AnswerProcessBox(process.dwProcessId);
+      EXPECT_NE(message.find(L"\n" + tree.WidePath(c.name)), std::wstring::npos) << c.name;
+      EXPECT_EQ(WindowTextOf(path), "フォルダを選ぶか、ここへドロップしてください") << c.name;
+      EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0) << c.name;
+    } else {
+      std::string taken = tree.tree() + "\\" + c.name;
+      EXPECT_EQ(ReadUntil([&] { return WindowTextOf(path); }, taken), taken);
+      ASSERT_TRUE(PumpUntil([&] { return SendMessageA(window, WM_ORSETT_SCANNING, 0, 0) == 0; }));
+      // Its own two files make the one group; the sibling x's are not looked at.
+      EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2) << c.name;
+    }
+    EXPECT_EQ(before, tree.Checksums()) << c.name;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+}
+
+struct ListRun {
+  DWORD exitCode = 0xDEAD;
+  std::string out, err;
+};
+
+// Orsett.exe with its standard output and error in files.
+ListRun RunOrsettExe(const std::wstring& arguments) {
+  ListRun run;
+  TempFolder scratch;
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE out = CreateFileA((scratch / "out").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+  HANDLE err = CreateFileA((scratch / "err").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+  std::wstring exe = WideFromUtf8Text(WindowsPathOf(ORSETT_EXE_PATH));
+  std::wstring line = L"\"" + exe + L"\" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, 30000);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  run.out = ReadTextFile(scratch / "out");
+  run.err = ReadTextFile(scratch / "err");
+  return run;
+}
+
+TEST(OrsettListCommand, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole) {
+  for (const StartFolderCase& c : kStartFolderCases) {
+    StartFolderTree tree;
+    std::string before = tree.Checksums();
+    ListRun run = RunOrsettExe(L"--list \"" + tree.WidePath(c.name) + L"\" 1");
+    std::string folder = AnsiWithQuestionMarks(tree.WidePath(c.name));
+    if (c.refused) {
+      EXPECT_EQ(run.exitCode, 2u) << c.name;
+      EXPECT_EQ(run.out, "") << c.name;
+      EXPECT_EQ(run.err.rfind("Orsett: このフォルダは", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find("\n  " + folder + "\n"), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.exitCode, 0u) << c.name;
+      EXPECT_EQ(run.out, folder + "\\one.flv\n" + folder + "\\two.flv\n") << c.name;
+    }
+    EXPECT_EQ(before, tree.Checksums()) << c.name;
+  }
+}
+
+TEST(OrsettExe, AnswersVersionAsTheOtherProgramsDo) {
+  ListRun run = RunOrsettExe(L"--version");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out, "orsett " NORVANE_VERSION_DOTTED "\n");
+}
+
+// A drop holds UTF-16 names: a¥b must not become the folder a\b.
+TEST_F(OrsettWindowTest, ADroppedFolderNamingAnotherIsRefused) {
+  StartFolderTree tree;
+  Open("");
+  std::wstring folder = tree.WidePath(kStartFolderCases[0].name);
+  size_t bytes = sizeof(DROPFILES) + (folder.size() + 2) * sizeof(WCHAR);
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), folder.c_str(),
+              folder.size() * sizeof(WCHAR));
+  GlobalUnlock(memory);
+  DialogAnswerer answerer([](const DialogAnswerer::Seen&) { return IDOK; });
+  currentAnswerer = &answerer;
+  UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerDialogs);
+  SendMessageA(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // the window frees it
+  KillTimer(nullptr, timer);
+  currentAnswerer = nullptr;
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].caption, "Orsett");
+  EXPECT_EQ(answerer.seen()[0].text.rfind("このフォルダは名前にShift-JISで表せない文字", 0), 0u)
+      << answerer.seen()[0].text;
+  EXPECT_EQ(SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0), 0);
+  char shown[MAX_PATH] = {};
+  GetDlgItemTextA(window_, IDC_ORSETT_PATH, shown, sizeof(shown));
+  EXPECT_STREQ(shown, "フォルダを選ぶか、ここへドロップしてください");
+  EXPECT_TRUE(Rows().empty());
+}
+
+// The listing passes over a link that leads elsewhere inside the folder and the system's own
+// folders, at any depth: what Orsett would move must be a file of the user's, as listed.
+TEST(OrsettListing, PassesOverLinksInsideAndTheSystemsFolders) {
+  TempFolder folder;
+  UnixEntries entries;
+  entries.folders = {"docs", "$Recycle.Bin/S-1-5-21", "sub/System Volume Information", "RECYCLER",
+                     "sub/recycled"};
+  entries.files = {{"docs/thesis.docx", "same"},
+                   {"$Recycle.Bin/S-1-5-21/$R0001.flv", "same"},
+                   {"sub/System Volume Information/x.flv", "same"},
+                   {"RECYCLER/y.flv", "same"},
+                   {"sub/recycled/z.flv", "same"},
+                   {"own.flv", "own"}};
+  entries.links = {{"video.flv", folder / "docs\\thesis.docx"}};
+  ASSERT_TRUE(MakeFolders(folder / "docs"));  // so that Wine can name the link's target
+  ASSERT_TRUE(MakeUnixEntries(folder.path(), entries));
+  std::string before = UnixTreeChecksums(folder.path());
+  std::vector<ListedFile> files;
+  std::vector<UnreadableFile> unreadable;
+  ListWindowsFolder(folder.path().c_str(), true, nullptr, nullptr, files, unreadable);
+  std::vector<std::string> paths;
+  for (const ListedFile& file : files) paths.push_back(file.path);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{folder / "docs\\thesis.docx", folder / "own.flv"}));
+  EXPECT_TRUE(unreadable.empty());
+  // Chosen itself, the bin is not walked either.
+  files.clear();
+  ListWindowsFolder((folder / "$Recycle.Bin").c_str(), true, nullptr, nullptr, files, unreadable);
+  EXPECT_TRUE(files.empty());
+  EXPECT_EQ(before, UnixTreeChecksums(folder.path()));
 }
 
 }  // namespace

@@ -18,10 +18,19 @@ void Damage(FrameScan& scan, FrameDamage::Kind kind, uint64_t offset, uint64_t l
   scan.report(scan.context, damage);
 }
 
-void EndZeroRun(FrameScan& scan) {
-  if (scan.zeroRun >= kDamagingZeroRun)
-    Damage(scan, FrameDamage::kZeroRun, scan.zeroRunStart, scan.zeroRun, 0);
+void ForgetZeroRun(FrameScan& scan) {
   scan.zeroRun = 0;
+  scan.runAtUnitEnd = false;
+  scan.runCrossedField = false;
+}
+
+// A non-zero byte in a length field closes the run: right after its unit's end, the run was that
+// unit's padding and the field's own leading zeros; past a zeroed field, it is damage.
+void CloseZeroRunInField(FrameScan& scan) {
+  bool padding = scan.runAtUnitEnd && !scan.runCrossedField;
+  if (!padding && scan.zeroRun >= kDamagingZeroRun)
+    Damage(scan, FrameDamage::kZeroRun, scan.zeroRunStart, scan.zeroRun, 0);
+  ForgetZeroRun(scan);
 }
 
 // The run being measured, kept in registers while a stretch is scanned: the bytes may alias the
@@ -31,8 +40,12 @@ struct Run {
   uint64_t start;
 };
 
-void EndRun(FrameScan& scan, Run& run) {
-  if (run.length >= kDamagingZeroRun) Damage(scan, FrameDamage::kZeroRun, run.start, run.length, 0);
+// A run closed by the non-zero byte closing inside a unit: damage, unless it is the zeros before a
+// start code (closing 0x01 in a frame written with them). closing is 0 when not looked at.
+void EndRun(FrameScan& scan, Run& run, uint8_t closing) {
+  bool beforeStartCode = scan.startCodes && closing == 1;
+  if (run.length >= kDamagingZeroRun && !beforeStartCode)
+    Damage(scan, FrameDamage::kZeroRun, run.start, run.length, 0);
   run.length = 0;
 }
 
@@ -46,7 +59,7 @@ void ScanShortStretch(FrameScan& scan, Run& run, const uint8_t* bytes, size_t si
     while (i < size && bytes[i] == 0) i++;
     run.length += i;
     if (i == size) return;
-    EndRun(scan, run);
+    EndRun(scan, run, bytes[i]);
   }
   if (bytes[size - 1] != 0) return;
   size_t trailing = 0;
@@ -64,12 +77,14 @@ bool BlockIsZero(const uint8_t* block) {
 // A block with a non-zero byte: it ends the run before it and may start the next.
 void ScanMixedBlock(FrameScan& scan, Run& run, const uint8_t* block, uint64_t offset) {
   // Only a run that already has 33 bytes can reach the limit with this block's leading zeros.
+  uint8_t closing = 0;
   if (run.length > kDamagingZeroRun - kBlock) {
     size_t leading = 0;
     while (block[leading] == 0) leading++;
     run.length += leading;
+    closing = block[leading];
   }
-  EndRun(scan, run);
+  EndRun(scan, run, closing);
   size_t trailing = 0;
   while (block[kBlock - 1 - trailing] == 0) trailing++;
   if (trailing > 0) {
@@ -137,12 +152,13 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
     scan.lengthBytes++;
     // A run from inside a unit goes on over zeroed length fields; zeros here never start one.
     if (byte != 0) {
-      EndZeroRun(scan);
+      if (scan.zeroRun > 0) CloseZeroRunInField(scan);
     } else if (scan.zeroRun > 0) {
       scan.zeroRun++;
     }
   }
   if (scan.lengthBytes < scan.lengthSize) return used;
+  if (scan.lengthField == 0 && scan.zeroRun > 0) scan.runCrossedField = true;
   uint64_t length = scan.lengthField;
   scan.lengthField = 0;
   scan.lengthBytes = 0;
@@ -205,6 +221,9 @@ void StartFrameScan(FrameScan& scan, int lengthSize, uint64_t offset, uint64_t e
   scan.lengthOffset = offset;
   scan.zeroRun = 0;
   scan.zeroRunStart = offset;
+  scan.runAtUnitEnd = false;
+  scan.runCrossedField = false;
+  scan.startCodes = false;
 }
 
 void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size) {
@@ -222,11 +241,13 @@ void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size) {
     i += take;
     scan.offset += take;
     scan.nalLeft -= take;
+    if (scan.nalLeft == 0 && scan.zeroRun > 0) scan.runAtUnitEnd = true;
   }
 }
 
 void FinishFrameScan(FrameScan& scan) {
-  EndZeroRun(scan);
+  // Zeros that reach the frame's end are padding, whatever unit or field they lie in.
+  ForgetZeroRun(scan);
   // A length field cut by the frame's end: zeros are padding, anything else a unit that cannot fit.
   if (scan.lengthSize > 0 && scan.lengthBytes > 0 && scan.lengthField != 0) {
     Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, scan.lengthField,
@@ -310,12 +331,14 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
   const uint8_t* first = whole != nullptr ? whole : PeekBytes(*walker.reader, start, firstSize);
   if (first == nullptr) return ReadFailure(walker, start, end - start);
-  if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
+  bool startCodes = StartsWithStartCode(first, firstSize);
+  if (startCodes) lengthSize = 0;
   Counted counted{report, context, 0};
   FrameScan scan;
   scan.report = CountAndPass;
   scan.context = &counted;
   StartFrameScan(scan, lengthSize, start, end);
+  scan.startCodes = startCodes;
   if (whole != nullptr) {
     ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
     return counted.count;

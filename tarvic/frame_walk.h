@@ -1,7 +1,9 @@
 // Looks inside H.264 and HEVC frames: walks their length-prefixed NAL units and finds zero runs.
 // Valid NAL units never hold three zero bytes in a row (encoders insert emulation-prevention
 // bytes), so a long zero run inside one is damage, as is a NAL length that runs past the frame's
-// end. Fed chunk by chunk, so a frame is read once, in order, straight from the reader's buffer.
+// end. Zeros that reach a unit's end are the padding an H.264 byte stream may carry between units,
+// which converters leave inside the unit before. Fed chunk by chunk, so a frame is read once, in
+// order, straight from the reader's buffer.
 #pragma once
 
 #include <cstddef>
@@ -34,23 +36,31 @@ struct FrameScan {
   uint32_t lengthField = 0;
   int lengthBytes = 0;
   uint64_t lengthOffset = 0;
-  // The zero bytes that end what was fed so far: a run starts inside a unit (valid units never end
-  // in a zero byte) and goes on over any zeroed length fields after it.
+  // The zero bytes that end what was fed so far: a run starts inside a unit and goes on over any
+  // zeroed length fields after it.
   uint64_t zeroRun = 0;
   uint64_t zeroRunStart = 0;
+  // The run reached its unit's end: padding if the next length field is a real one (its leading
+  // zeros are no damage), damage if a zeroed field comes first.
+  bool runAtUnitEnd = false;
+  bool runCrossedField = false;
+  // Without framing, in a frame written with start codes: zeros closed by the 01 of a start code
+  // are padding before the next unit.
+  bool startCodes = false;
 };
 
 // Whether a frame's first bytes are a start code (00 00 01 or 00 00 00 01): Annex B framing,
 // as some encoders send, which is then checked for zero runs only.
 bool StartsWithStartCode(const uint8_t* bytes, size_t size);
 
-// Starts on the frame payload [offset, end). lengthSize 0 checks zero runs only.
+// Starts on the frame payload [offset, end). lengthSize 0 checks zero runs only; startCodes is
+// cleared (set it after this for Annex B frames).
 void StartFrameScan(FrameScan& scan, int lengthSize, uint64_t offset, uint64_t end);
 
 // Feeds the next size bytes of the payload (the caller keeps them in order).
 void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size);
 
-// At the payload's end: closes the last run and judges a length field cut by the end.
+// At the payload's end: a run that reaches it is padding; judges a length field cut by the end.
 void FinishFrameScan(FrameScan& scan);
 
 // Feeds a whole payload held in memory and finishes, with the same findings in the same order as

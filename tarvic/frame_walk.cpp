@@ -199,6 +199,13 @@ void FollowLengths(FrameScan& scan, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
+bool IsCodedNalFrame(const FlvMediaHead& media) {
+  if (!CarriesNalUnits(media) || media.isConfiguration) return false;
+  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
+  return media.packetType == kFlvExCodedFramesX ||
+         (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
+}
+
 int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size) {
   size_t needed = hevc ? 23 : 7;
   if (size < needed || record[0] != 1) return 0;
@@ -274,12 +281,6 @@ bool IsHevc(const FlvMediaHead& media) {
   return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
 }
 
-bool IsCodedFrame(const FlvMediaHead& media) {
-  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
-  return media.packetType == kFlvExCodedFramesX ||
-         (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
-}
-
 struct Counted {
   FrameDamageReport report;
   void* context;
@@ -324,7 +325,7 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
       return ReadFailure(walker, start, end - start);
     return 0;
   }
-  if (!IsCodedFrame(media)) return 0;
+  if (!IsCodedNalFrame(media)) return 0;
   int lengthSize = nal->codec == media.codec ? nal->lengthSize : 0;
   // Small frames nearly always lie whole in the buffer: then one pointer serves the whole walk.
   const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);

@@ -76,6 +76,9 @@ struct NalContext {
       0;  // its NAL length size; 0 while none is known (frames get the zero-run test only)
 };
 
+// Whether a video tag holds coded H.264 or HEVC frames (not a configuration or sequence end).
+bool IsCodedNalFrame(const FlvMediaHead& media);
+
 using FrameDamageReport = void (*)(void* context, const FrameDamage& damage);
 
 // Looks inside one video tag from NextTag: a configuration record updates *nal; an H.264 or HEVC

@@ -229,7 +229,7 @@ constexpr OptionHelp kOptionHelp[] = {
     {"-q, --errors-only", "report only the files that are not sound"},
     {"--summary", "after the files, the count of each verdict and the time taken"},
     {"--json", "JSON Lines: one object per file, then the summary's"},
-    {"-d SECONDS", "how far the metadata duration may differ from the stream (default 2)"},
+    {"-d SECONDS", "how much longer than the stream the metadata duration may be (default 2)"},
     {"-h, --help", "this text"},
     {"--version", "the version"},
 };
@@ -240,6 +240,9 @@ const char kPurpose[] = "Checks FLV files for damage and exits with the verdict.
 const char kFolderRule[] =
     "With -r, links are not followed (neither to folders nor to files) and a folder that cannot\n"
     "be read is reported as not judged and skipped. Each file is read once, front to back.\n";
+const char kFindingsIntro[] =
+    "findings (code, severity, keyword: meaning; code and keyword never change, and only\n"
+    "errors give a verdict):\n";
 const char kSeveralFilesRule[] =
     "Several problems in one file: the smallest positive code. Several files: the highest\n"
     "positive code if any file is faulty, otherwise the lowest negative code if any could\n"
@@ -277,6 +280,22 @@ std::string RoffLines(const char* text) {
   return out;
 }
 
+// The finding codes as the help lists them, one line each, and as the manual's list.
+std::string FindingsSection() {
+  std::string section = ".SH FINDINGS\n" + RoffLines(kFindingsIntro);
+  std::string lines = FindingCodeLines();
+  for (size_t start = 0; start < lines.size();) {
+    size_t end = lines.find('\n', start);
+    std::string line = lines.substr(start, end - start);
+    size_t first = line.find_first_not_of(' ');
+    size_t colon = line.find(": ");
+    section += ".TP\n.B " + RoffText(line.substr(first, colon - first)) + "\n" +
+               RoffText(line.substr(colon + 2)) + "\n";
+    start = end + 1;
+  }
+  return section;
+}
+
 }  // namespace
 
 const OptionHelp* TarvicOptionHelp(size_t* count) {
@@ -292,7 +311,8 @@ const char* TarvicUsageText() {
       std::snprintf(line, sizeof line, "  %-18s %s\n", option.names, option.meaning);
       usage += line;
     }
-    return usage + "\n" + kFolderRule + "\nexit codes:\n" + ExitCodeLines() + kSeveralFilesRule;
+    return usage + "\n" + kFolderRule + "\nexit codes:\n" + ExitCodeLines() + kSeveralFilesRule +
+           "\n" + kFindingsIntro + FindingCodeLines();
   }();
   return text.c_str();
 }
@@ -320,6 +340,7 @@ std::string TarvicManPage() {
   }
   page += ".PP\n" + RoffLines(kSeveralFilesRule);
   page += "On Linux the negative codes arrive as 255, 254 and 253, as exit statuses do there.\n";
+  page += FindingsSection();
   page +=
       ".SH SEE ALSO\nThe JSON schema and the finding codes: tarvic/README.md in the Norvane "
       "sources.\n";

@@ -2,26 +2,191 @@
 #include "edit_plan.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
 
 #include "flv_writer.h"
 
 namespace {
 
-bool IsCopied(const TagRecord& tag) { return IsMediaTag(tag) && tag.dataSize > 0; }
+bool IsCopied(const TagRecord& tag) { return IsMediaTag(tag) && tag.dataSize > 0 && !tag.broken; }
 
 // ---- repair ----
 
-// The state of one stream while repair walks it.
+// A stream's time may run on by this much from one frame to the next (or eight of its own mean
+// intervals, for sparse streams) before the frame counts as a jump.
+constexpr int64_t kJumpMs = 3000;
+// Before a stream has a mean interval, and between the streams.
+constexpr int64_t kFirstJumpMs = 60000;
+// A gap up to this long stays in the output's times (lost data, a pause); a longer jump that the
+// stream goes on from is closed like a restart.
+constexpr int64_t kLongestGapMs = 60000;
+constexpr int64_t kWrap = int64_t(1) << 24;
+// How many tags after a frame the rules look at, and how many frames of them vote.
+constexpr size_t kLookAhead = 16;
+constexpr size_t kVotes = 4;
+
+// The state of one stream while repair walks it; times are the output's (offset added).
 struct StreamState {
   bool anyKept = false;
-  uint32_t lastTimestamp = 0;
+  int64_t first = 0;
+  int64_t last = 0;
+  uint32_t lastRaw = 0;  // the input's timestamp of the last frame kept
+  uint64_t kept = 0;
   bool waitingForKeyframe = false;
+  bool hadConfiguration = false;
+  bool waitingForConfiguration = false;
+
+  int64_t MeanInterval() const { return kept > 1 ? (last - first) / int64_t(kept - 1) : 0; }
+  int64_t JumpLimit() const {
+    return kept > 1 ? std::max(kJumpMs, 8 * MeanInterval()) : kFirstJumpMs;
+  }
+  int64_t Step() const { return std::min<int64_t>(std::max<int64_t>(MeanInterval(), 1), 1000); }
 };
 
-// Decides one frame of a stream; video frames after a bad one wait for the next keyframe.
-bool KeepFrame(const TagRecord& tag, StreamState& stream, bool isVideo) {
-  bool backwards = stream.anyKept && tag.timestamp < stream.lastTimestamp;
-  bool bad = tag.damaged || backwards;
+struct RepairRules {
+  StreamState audio;
+  StreamState video;
+  int64_t offset = 0;  // added to the input's timestamps from here on
+  bool anyFrame = false;
+  int64_t lastTime = 0;  // the latest time kept in either stream
+  uint64_t firstOffset = 0;
+  uint64_t count = 0;
+};
+
+using Window = std::deque<TagRecord>;
+
+StreamState& StreamOf(RepairRules& rules, const TagRecord& tag) {
+  return tag.type == kVideoTag ? rules.video : rules.audio;
+}
+
+bool IsTimedFrame(const TagRecord& tag) {
+  return IsMediaTag(tag) && tag.frame && tag.dataSize > 0 && !tag.broken;
+}
+
+// Whether a frame's time fits where its stream stands.
+bool FitsStream(const RepairRules& rules, const StreamState& stream, int64_t time) {
+  if (stream.anyKept) return time >= stream.last && time - stream.last <= stream.JumpLimit();
+  return !rules.anyFrame || std::llabs(time - rules.lastTime) <= kFirstJumpMs;
+}
+
+bool FitsNewTime(RepairRules& rules, const TagRecord& jumped, const TagRecord& next) {
+  int64_t difference = int64_t(next.timestamp) - int64_t(jumped.timestamp);
+  return std::llabs(difference) <= StreamOf(rules, next).JumpLimit();
+}
+
+// A frame whose time jumped: a restart when the next frames of its stream go on from its time, an
+// outlier when they go on where the stream was. The other stream may have moved on already (after
+// a resynchronisation the audio goes on before the video's next keyframe), so it has no vote.
+bool LooksLikeRestart(RepairRules& rules, const TagRecord& jumped, const Window& ahead) {
+  StreamState& stream = StreamOf(rules, jumped);
+  int votesOld = 0;
+  int votesNew = 0;
+  for (const TagRecord& next : ahead) {
+    if (next.segmentStart || votesOld + votesNew == int(kVotes)) break;
+    if (!IsTimedFrame(next) || next.type != jumped.type) continue;
+    if (FitsStream(rules, stream, next.timestamp + rules.offset)) {
+      votesOld++;
+    } else if (FitsNewTime(rules, jumped, next)) {
+      votesNew++;
+    } else {
+      votesOld++;  // fits neither: no sign of a restart
+    }
+  }
+  return votesNew > votesOld;
+}
+
+// The earliest time the frames from a restart on hold, in either stream, so that neither runs
+// back once they get their offset.
+int64_t EarliestAfterRestart(RepairRules& rules, const TagRecord& tag, const Window& ahead) {
+  int64_t earliest = tag.timestamp;
+  for (const TagRecord& next : ahead) {
+    if (next.segmentStart) break;
+    if (!IsTimedFrame(next)) continue;
+    bool fitsOld = FitsStream(rules, StreamOf(rules, next), next.timestamp + rules.offset);
+    if (!fitsOld && FitsNewTime(rules, tag, next))
+      earliest = std::min<int64_t>(earliest, next.timestamp);
+  }
+  return earliest;
+}
+
+void ShiftTimes(RepairRules& rules, uint64_t index, int64_t offset, EditPlan& plan) {
+  rules.offset = offset;
+  if (!plan.shifts.empty() && plan.shifts.back().index == index) {
+    plan.shifts.back().offset = offset;
+  } else {
+    plan.shifts.push_back({index, offset});
+  }
+}
+
+// The times from a restart on get an offset so that they go on after the latest time kept; a
+// wrap at 2^24 ms goes on exactly 2^24 later. A gap forward that is not too long stays.
+void Restart(RepairRules& rules, uint64_t index, const TagRecord& tag, const Window& ahead,
+             EditPlan& plan) {
+  StreamState& stream = StreamOf(rules, tag);
+  int64_t time = tag.timestamp + rules.offset;
+  bool backwards = time < (stream.anyKept ? stream.last : rules.lastTime);
+  if (!backwards && time - rules.lastTime <= kLongestGapMs) return;
+  if (backwards && stream.anyKept && tag.timestamp < kWrap && stream.lastRaw < kWrap) {
+    int64_t wrapped = int64_t(tag.timestamp) + kWrap - stream.lastRaw;
+    if (wrapped >= 0 && wrapped <= stream.JumpLimit()) {
+      ShiftTimes(rules, index, rules.offset + kWrap, plan);
+      return;
+    }
+  }
+  int64_t earliest = EarliestAfterRestart(rules, tag, ahead);
+  ShiftTimes(rules, index, rules.lastTime + stream.Step() - earliest, plan);
+}
+
+// A second recording glued on: its frames wait for their own configurations and a keyframe, and
+// its times go on after the first one's.
+void StartSegment(RepairRules& rules, uint64_t index, const TagRecord& tag, const Window& ahead,
+                  EditPlan& plan) {
+  for (StreamState* stream : {&rules.audio, &rules.video})
+    stream->waitingForConfiguration = stream->hadConfiguration;
+  rules.video.waitingForKeyframe = true;
+  if (!rules.anyFrame) return;
+  int64_t earliest = INT64_MAX;
+  if (IsTimedFrame(tag)) earliest = tag.timestamp;
+  for (const TagRecord& next : ahead) {
+    if (next.segmentStart) break;
+    if (IsTimedFrame(next)) earliest = std::min<int64_t>(earliest, next.timestamp);
+  }
+  if (earliest == INT64_MAX) return;
+  int64_t time = earliest + rules.offset;
+  if (time >= rules.lastTime && time - rules.lastTime <= kLongestGapMs) return;
+  int64_t step = std::max(rules.audio.Step(), rules.video.Step());
+  ShiftTimes(rules, index, rules.lastTime + step - earliest, plan);
+}
+
+void NoteKept(RepairRules& rules, StreamState& stream, const TagRecord& tag, int64_t time) {
+  if (!stream.anyKept) stream.first = time;
+  stream.anyKept = true;
+  stream.last = time;
+  stream.lastRaw = tag.timestamp;
+  stream.kept++;
+  rules.lastTime = rules.anyFrame ? std::max(rules.lastTime, time) : time;
+  rules.anyFrame = true;
+}
+
+// Decides one frame; video frames after a bad one wait for the next keyframe.
+bool KeepFrame(RepairRules& rules, uint64_t index, const TagRecord& tag, const Window& ahead,
+               EditPlan& plan) {
+  StreamState& stream = StreamOf(rules, tag);
+  bool isVideo = tag.type == kVideoTag;
+  int64_t time = tag.timestamp + rules.offset;
+  bool outlier = false;
+  if (!FitsStream(rules, stream, time)) {
+    if (LooksLikeRestart(rules, tag, ahead)) {
+      Restart(rules, index, tag, ahead, plan);
+      time = tag.timestamp + rules.offset;
+    } else {
+      outlier = true;
+    }
+  }
+  // Never backwards within a stream, and always a time the output can hold.
+  bool timeless = (stream.anyKept && time < stream.last) || time < 0 || time > int64_t(UINT32_MAX);
+  bool bad = tag.damaged || outlier || timeless || stream.waitingForConfiguration;
   if (isVideo && stream.waitingForKeyframe) {
     if (bad || !tag.keyframe) return false;
     stream.waitingForKeyframe = false;
@@ -29,20 +194,12 @@ bool KeepFrame(const TagRecord& tag, StreamState& stream, bool isVideo) {
     if (isVideo) stream.waitingForKeyframe = true;
     return false;
   }
-  stream.anyKept = true;
-  stream.lastTimestamp = tag.timestamp;
+  NoteKept(rules, stream, tag, time);
   return true;
 }
 
-struct RepairRules {
-  StreamState audio;
-  StreamState video;
-  uint64_t firstOffset = 0;
-  uint64_t count = 0;
-};
-
 void CountFrame(EditPlan& plan, const TagRecord& tag, bool kept) {
-  if (!tag.frame || !IsCopied(tag)) return;
+  if (!tag.frame || !IsMediaTag(tag) || tag.dataSize == 0) return;
   if (kept) {
     plan.framesKept++;
   } else {
@@ -50,15 +207,25 @@ void CountFrame(EditPlan& plan, const TagRecord& tag, bool kept) {
   }
 }
 
-void NoteForRepair(RepairRules& rules, const TagRecord& tag, EditPlan& plan) {
-  if (rules.count++ == 0) rules.firstOffset = tag.offset;
+void NoteForRepair(RepairRules& rules, const TagRecord& tag, const Window& ahead, EditPlan& plan) {
+  uint64_t index = rules.count++;
+  if (index == 0) rules.firstOffset = tag.offset;
+  if (tag.segmentStart) StartSegment(rules, index, tag, ahead, plan);
+  // What lay between is lost: the video goes on at its next keyframe.
+  if (tag.resumed) rules.video.waitingForKeyframe = true;
   bool keep = false;
   if (IsCopied(tag)) {
-    bool isVideo = tag.type == kVideoTag;
-    StreamState& stream = isVideo ? rules.video : rules.audio;
-    // Configurations always go along; a command frame goes with the pictures around it.
-    keep = tag.frame ? KeepFrame(tag, stream, isVideo)
-                     : tag.configuration || !stream.waitingForKeyframe;
+    StreamState& stream = StreamOf(rules, tag);
+    if (tag.frame) {
+      keep = KeepFrame(rules, index, tag, ahead, plan);
+    } else if (tag.configuration) {
+      // Configurations always go along.
+      keep = true;
+      stream.hadConfiguration = true;
+      stream.waitingForConfiguration = false;
+    } else {
+      keep = !stream.waitingForKeyframe;  // a command frame goes with the pictures around it
+    }
   }
   plan.keep.push_back(keep);
   CountFrame(plan, tag, keep);
@@ -71,6 +238,30 @@ void FinishRepair(const RepairRules& rules, EditPlan& plan) {
   whole.end = rules.count;
   whole.beginOffset = rules.firstOffset;
   plan.parts.push_back(whole);
+}
+
+// Feeds the rules each tag with the few after it, pulled one by one from next.
+template <typename Next>
+void RunRepair(EditPlan& plan, Next next) {
+  RepairRules rules;
+  Window ahead;
+  TagRecord tag;
+  bool more = true;
+  auto pull = [&] {
+    if (more && next(&tag)) {
+      ahead.push_back(tag);
+    } else {
+      more = false;
+    }
+  };
+  while (more && ahead.size() <= kLookAhead) pull();
+  while (!ahead.empty()) {
+    TagRecord current = ahead.front();
+    ahead.pop_front();
+    NoteForRepair(rules, current, ahead, plan);
+    pull();
+  }
+  FinishRepair(rules, plan);
 }
 
 // ---- split ----
@@ -170,7 +361,11 @@ void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditP
   running.offset = tag.offset;
   running.timestamp = tag.timestamp;
   for (Greedy* greedy : {&rules.byVideo, &rules.byAudio}) {
-    if (index == 0 || IsCutPointFor(*greedy, tag)) Consider(*greedy, running, rules.limit);
+    // The first video keyframe is no cut point: what comes before it (configurations, a few
+    // audio frames) would make a part without a picture.
+    bool firstKeyframe = greedy->video && !rules.anyVideoFrame;
+    if (index == 0 || (IsCutPointFor(*greedy, tag) && !firstKeyframe))
+      Consider(*greedy, running, rules.limit);
     if (keep && tag.frame)
       greedy->minAfterFitting = std::min(greedy->minAfterFitting, tag.timestamp);
   }
@@ -211,23 +406,27 @@ SplitRules StartSplit(SplitLimit limit) {
 
 EditPlan PlanRepair(const TagList& list) {
   EditPlan plan;
-  RepairRules rules;
-  for (const TagRecord& tag : list.tags) NoteForRepair(rules, tag, plan);
-  FinishRepair(rules, plan);
+  size_t at = 0;
+  RunRepair(plan, [&](TagRecord* tag) {
+    if (at == list.tags.size()) return false;
+    *tag = list.tags[at++];
+    return true;
+  });
   plan.end = list.end;
+  plan.resumes = list.resumes;
+  plan.bytesUnreadable = list.bytesUnreadable;
   return plan;
 }
 
 EditPlan PlanRepair(const ByteSource& source) {
   EditPlan plan;
   TagCursor cursor;
-  if (StartTagCursor(cursor, source, true)) {
-    RepairRules rules;
-    TagRecord tag;
-    while (NextTagRecord(cursor, &tag)) NoteForRepair(rules, tag, plan);
-    FinishRepair(rules, plan);
+  if (StartTagCursor(cursor, source, true, true)) {
+    RunRepair(plan, [&](TagRecord* tag) { return NextTagRecord(cursor, tag); });
   }
   plan.end = cursor.end;
+  plan.resumes = std::move(cursor.found);
+  plan.bytesUnreadable = cursor.bytesUnreadable;
   return plan;
 }
 

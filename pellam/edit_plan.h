@@ -18,17 +18,29 @@ struct PartPlan {
   uint32_t timeBase = 0;
 };
 
+// From tag index on, offset is added to every timestamp (repair's unwrapping of restarts).
+struct TimeShift {
+  uint64_t index = 0;
+  int64_t offset = 0;
+};
+
 struct EditPlan {
   std::vector<bool> keep;  // one flag per tag, in the file's order
   std::vector<PartPlan> parts;
   uint64_t framesKept = 0;
-  uint64_t framesLeftOut = 0;  // damaged, out of order, or depending on such a frame
+  // Damaged, broken, passed over by a resynchronisation, out of time, or depending on such a frame.
+  uint64_t framesLeftOut = 0;
+  uint64_t bytesUnreadable = 0;      // bytes in no tag at all
+  std::vector<ResumePoint> resumes;  // where the walk went on after breaks in the framing
+  std::vector<TimeShift> shifts;     // in the order of index
   TagWalkEnd end = TagWalkEnd::kComplete;
 };
 
-// Keeps every whole tag before damage to the framing; leaves out damaged frames and frames whose
-// time runs backwards, and in the video the frames after them up to the next sound keyframe.
-// Script tags are left out: the output gets a fresh onMetaData. No part when no frame is left.
+// Keeps every whole tag; after a break in the framing goes on where the tags can be found again.
+// Leaves out damaged and broken frames and frames whose time jumped (an outlier), and in the
+// video the frames after them up to the next sound keyframe; times that restart or wrap get an
+// offset so that they go on forward. Script tags are left out: the output gets a fresh
+// onMetaData. No part when no frame is left.
 EditPlan PlanRepair(const ByteSource& source);
 EditPlan PlanRepair(const TagList& list);
 

@@ -67,6 +67,13 @@ const RepairCase kRepairCases[] = {
     {"audio running back: that frame alone", "aaaaa", {0, 23, 10, 46, 69}, {}, "11011"},
     {"damaged audio frame: that frame alone", "aaaa", {0, 23, 46, 69}, {1}, "1011"},
     {"configuration inside a left-out stretch stays", "KvCvK", {0, 40, 80, 80, 120}, {1}, "10101"},
+    {"audio far ahead: that frame alone", "aaaaa", {0, 23, 8388654, 69, 92}, {}, "11011"},
+    {"video far ahead: left out to the next keyframe",
+     "KvvvKv",
+     {0, 40, 8388688, 120, 160, 200},
+     {},
+     "110011"},
+    {"a sparse stream is no jump", "KKKKK", {0, 5000, 10000, 15000, 20000}, {}, "11111"},
 };
 
 class RepairRules : public testing::TestWithParam<RepairCase> {};
@@ -85,6 +92,86 @@ TEST_P(RepairRules, KeepsTheSoundFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RepairRules, testing::ValuesIn(kRepairCases));
+
+// Output times of the frames kept: the input's plus the shift in force.
+std::vector<int64_t> OutputTimes(const TagList& list, const EditPlan& plan) {
+  std::vector<int64_t> times;
+  size_t shift = 0;
+  int64_t offset = 0;
+  for (size_t i = 0; i < list.tags.size(); i++) {
+    while (shift < plan.shifts.size() && plan.shifts[shift].index <= i)
+      offset = plan.shifts[shift++].offset;
+    if (plan.keep[i] && list.tags[i].frame) times.push_back(list.tags[i].timestamp + offset);
+  }
+  return times;
+}
+
+struct TimeCase {
+  const char* name;
+  std::string kinds;
+  std::vector<uint32_t> times;
+  std::vector<int64_t> output;
+};
+
+const TimeCase kTimeCases[] = {
+    {"a restart at 0 goes on one interval after the last",
+     "aaaaaaaa",
+     {0, 23, 46, 69, 0, 23, 46, 69},
+     {0, 23, 46, 69, 92, 115, 138, 161}},
+    {"both streams restart: neither runs back",
+     "KavavavaKavava",
+     {0, 0, 40, 20, 80, 40, 120, 60, 0, 0, 40, 20, 80, 40},
+     {0, 0, 40, 20, 80, 40, 120, 60, 160, 160, 200, 180, 240, 200}},
+    {"a wrap at 2^24 goes on exactly 2^24 later",
+     "aaaaa",
+     {16777170, 16777193, 0, 23, 46},
+     {16777170, 16777193, 16777216, 16777239, 16777262}},
+    {"a gap forward stays", "aaaaaa", {0, 23, 46, 9000, 9023, 9046}, {0, 23, 46, 9000, 9023, 9046}},
+    {"a jump forward of hours that the stream goes on from is closed",
+     "aaaaaaa",
+     {0, 23, 46, 7200000, 7200023, 7200046, 7200069},
+     {0, 23, 46, 69, 92, 115, 138}},
+};
+
+class TimeRules : public testing::TestWithParam<TimeCase> {};
+
+TEST_P(TimeRules, TimesGoOnForward) {
+  const TimeCase& c = GetParam();
+  TagList list = MakeList(c.kinds, c.times);
+  EditPlan plan = PlanRepair(list);
+  EXPECT_EQ(Kept(plan), std::string(c.kinds.size(), '1')) << c.name;
+  EXPECT_EQ(OutputTimes(list, plan), c.output) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeRules, testing::ValuesIn(kTimeCases));
+
+TEST(RepairRules, AfterAResumeTheVideoWaitsForAKeyframe) {
+  TagList list = MakeList("KavavKa", {0, 0, 40, 40, 80, 120, 120});
+  list.tags[2].resumed = true;
+  EXPECT_EQ(Kept(PlanRepair(list)), "1101011");
+}
+
+TEST(RepairRules, ABrokenTagIsCountedAndNeverKept) {
+  TagList list = MakeList("Kaaa", {0, 0, 23, 46});
+  list.tags[2].broken = true;
+  list.tags[2].damaged = true;
+  EditPlan plan = PlanRepair(list);
+  EXPECT_EQ(Kept(plan), "1101");
+  EXPECT_EQ(plan.framesKept, 3u);
+  EXPECT_EQ(plan.framesLeftOut, 1u);
+}
+
+TEST(RepairRules, AGluedRecordingWaitsForItsOwnConfigurationsAndGoesOnInTime) {
+  // The second recording's first frames come before its configurations: they cannot decode.
+  TagList list = MakeList("CcKavaaCcKava", {0, 0, 0, 0, 40, 23, 46, 0, 0, 0, 0, 40, 23});
+  list.tags[5].segmentStart = true;
+  EditPlan plan = PlanRepair(list);
+  EXPECT_EQ(Kept(plan), "1111100111111");
+  std::vector<int64_t> times = OutputTimes(list, plan);
+  ASSERT_EQ(times.size(), 7u);
+  EXPECT_GT(times[3], 40) << "the second recording's keyframe comes after the first's frames";
+  EXPECT_EQ(times[4], times[3]);
+}
 
 TEST(RepairRules, NothingToSaveWithoutAFrame) {
   EXPECT_TRUE(PlanRepair(MakeList("sCc", {})).parts.empty());
@@ -178,6 +265,32 @@ TEST(SplitRules, AGroupOverTheLimitIsAPartOfItsOwn) {
   EXPECT_EQ(plan.parts[0].end, 4u);
   EXPECT_EQ(plan.parts[1].end, 6u);
   EXPECT_EQ(plan.parts[2].end, 7u);
+}
+
+// Big GOPs after a little audio, as a 720p recording with 8 s GOPs split at 5 MB: every GOP is
+// over the limit on its own.
+TEST(SplitRules, NoPartOfAudioAloneAndEachBigGroupAPartOfItsOwn) {
+  TagList list =
+      MakeList("sCcaaKvavvaKvavvaKvav", {0,   0,   0,   0,   20,  40,  80,  60,  120, 160, 100,
+                                         200, 240, 220, 280, 320, 300, 400, 440, 420, 480});
+  for (TagRecord& tag : list.tags) {
+    if (tag.type == kVideoTag && tag.frame) tag.dataSize = 2000;
+  }
+  for (SplitLimit limit :
+       {SplitLimit{SplitUnit::kBytes, 5000}, SplitLimit{SplitUnit::kMilliseconds, 100}}) {
+    EditPlan plan = PlanSplit(list, limit);
+    ASSERT_EQ(plan.parts.size(), 3u) << "one part per group";
+    EXPECT_EQ(plan.parts[0].begin, 0u);
+    EXPECT_EQ(plan.parts[0].end, 11u) << "the first part holds the first group";
+    EXPECT_EQ(plan.parts[1].end, 17u);
+    EXPECT_EQ(plan.parts[2].end, list.tags.size());
+    for (const PartPlan& part : plan.parts) {
+      bool picture = false;
+      for (uint64_t i = part.begin; i < part.end; i++)
+        picture |= list.tags[i].type == kVideoTag && list.tags[i].keyframe;
+      EXPECT_TRUE(picture) << "no part without a picture";
+    }
+  }
 }
 
 TEST(SplitRules, OnePartWhenEverythingFits) {

@@ -31,22 +31,35 @@ void AppendTagHeader(ByteVector& out, uint8_t type, uint32_t dataSize, uint32_t 
   AppendBigEndian(out, 0, 3);
 }
 
+// The offset of the time shift in force at each tag, followed as the walk goes forward.
+struct ShiftFollower {
+  const std::vector<TimeShift>* shifts;
+  size_t next = 0;
+  int64_t offset = 0;
+  int64_t At(uint64_t index) {
+    while (next < shifts->size() && (*shifts)[next].index <= index)
+      offset = (*shifts)[next++].offset;
+    return offset;
+  }
+};
+
 // Calls visit(tag, timestamp) for every tag of the part in output order: the configurations
 // carried over from before, then the kept tags.
 // Returns false when the stretch no longer holds the tags planned (the file changed).
 template <typename Visit>
 bool ForEachOutputTag(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
                       TagCursor& cursor, Visit visit) {
-  StartTagCursorAt(cursor, source, part.beginOffset, part.begin);
+  StartTagCursorAt(cursor, source, part.beginOffset, part.begin, &plan.resumes);
   for (const TagRecord& tag : part.leading) {
     if (!visit(tag, 0u)) return true;
   }
+  ShiftFollower shift{&plan.shifts};
   TagRecord tag;
   while (cursor.index < part.end) {
     uint64_t index = cursor.index;
     if (index >= plan.keep.size() || !NextTagRecord(cursor, &tag)) return false;
     if (!plan.keep[index]) continue;
-    if (!visit(tag, PartTimestamp(part, tag.timestamp))) return true;
+    if (!visit(tag, PartTimestamp(part, tag.timestamp, shift.At(index)))) return true;
   }
   return true;
 }

@@ -48,9 +48,11 @@ uint64_t MetaDataTagSizeFor(uint64_t keyframes);
 // The body of the onMetaData script tag for summary.
 ByteVector MetaDataBody(const PartSummary& summary);
 
-// The timestamp a tag of the part gets in the output.
-inline uint32_t PartTimestamp(const PartPlan& part, uint32_t timestamp) {
-  return timestamp >= part.timeBase ? timestamp - part.timeBase : 0;
+// The timestamp a tag of the part gets in the output, with the plan's time shift at that tag.
+// The rules keep no frame whose time would fall outside; a configuration there gets the nearest.
+inline uint32_t PartTimestamp(const PartPlan& part, uint32_t timestamp, int64_t shift = 0) {
+  int64_t time = int64_t(timestamp) + shift - int64_t(part.timeBase);
+  return time < 0 ? 0 : time > int64_t(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(time);
 }
 
 // Everything about a part that is known before a byte is written, its size included.

@@ -51,6 +51,15 @@ constexpr bool OutcomesFollowTheEnum() {
 }
 static_assert(OutcomesFollowTheEnum(), "one row per outcome, in the enum's order");
 
+// The counts after a job, between the numbers: "（N フレーム保存、M フレーム除外、B
+// バイト読めず）".
+struct CountTexts {
+  const char* kept;
+  const char* leftOut;
+  const char* unreadable;
+};
+constexpr CountTexts kCountTexts = {"フレーム保存、", "フレーム除外、", "バイト読めず"};
+
 // Room kept free beyond the outputs themselves, for the file system's own needs.
 constexpr uint64_t kSpareBytes = 1 << 20;
 
@@ -239,6 +248,7 @@ JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, c
   }
   result.framesKept = plan.framesKept;
   result.framesLeftOut = plan.framesLeftOut;
+  result.bytesUnreadable = plan.bytesUnreadable;
   return result;
 }
 
@@ -267,9 +277,17 @@ std::string EnglishReport(const JobResult& result) {
   for (const std::string& output : result.outputs) line += "  " + output + "\n";
   if (!result.outputs.empty()) {
     line += "  " + std::to_string(result.framesKept) + " frames kept, " +
-            std::to_string(result.framesLeftOut) + " left out\n";
+            std::to_string(result.framesLeftOut) + " left out, " +
+            std::to_string(result.bytesUnreadable) + " bytes unreadable\n";
   }
   return line;
+}
+
+std::string JapaneseCounts(const JobResult& result) {
+  if (result.outputs.empty()) return std::string();
+  return std::string("（") + std::to_string(result.framesKept) + kCountTexts.kept +
+         std::to_string(result.framesLeftOut) + kCountTexts.leftOut +
+         std::to_string(result.bytesUnreadable) + kCountTexts.unreadable + "）";
 }
 
 JobResult RepairFile(const std::string& input, const std::string& output, const Files& files,
@@ -308,13 +326,4 @@ JobResult SplitFile(const std::string& input, SplitLimit limit, const std::strin
   }
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, folder);
   return WriteOutputs(input, opened.source, plan, outputs, files, control, Outcome::kSplit);
-}
-
-bool RepairInMemory(const uint8_t* data, size_t size, ByteVector* output) {
-  MemorySource memory{data, size};
-  ByteSource source = MakeMemorySource(memory);
-  EditPlan plan = PlanRepair(source);
-  if (plan.parts.empty()) return false;
-  ByteSink sink = MakeVectorSink(*output);
-  return WritePart(source, plan, plan.parts[0], sink, WriteControl()) == WriteStatus::kDone;
 }

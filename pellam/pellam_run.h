@@ -63,7 +63,8 @@ struct JobResult {
   std::string detail;                // English: the path, the reason from the system or the checker
   std::vector<std::string> outputs;  // the files kept, in order
   uint64_t framesKept = 0;
-  uint64_t framesLeftOut = 0;
+  uint64_t framesLeftOut = 0;    // every frame of the input the outputs do not hold
+  uint64_t bytesUnreadable = 0;  // bytes of the input that were in no tag at all
 };
 
 int ExitCodeOf(Outcome outcome);
@@ -72,6 +73,9 @@ const char* JapaneseText(Outcome outcome);  // Shift-JIS bytes
 
 // The line the command-line programs print.
 std::string EnglishReport(const JobResult& result);
+// What the window adds after the outputs: the counts, in Japanese (Shift-JIS bytes); "" when
+// nothing was written.
+std::string JapaneseCounts(const JobResult& result);
 
 struct JobControl {
   const std::atomic<bool>* cancel = nullptr;
@@ -92,7 +96,3 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
 // Splits input into "<stem>_001.flv", ... in folder.
 JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder,
                     const Files& files, const JobControl& control);
-
-// Plans the repair of bytes already read, for the fuzz target: the output in memory, and
-// whether the checker calls it sound. False when there is nothing to save.
-bool RepairInMemory(const uint8_t* data, size_t size, ByteVector* output);

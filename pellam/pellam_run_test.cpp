@@ -168,6 +168,276 @@ TEST_P(Repair, KeepsExactlyTheSoundFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Repair, testing::ValuesIn(kDamageCases));
 
+// ---- damage to the framing and the times, on one longer recording ----
+
+// What a damaged copy is, seen from the original: which tags the damage touched (header, body or
+// the PreviousTagSize after it), where it begins (the video goes on at the next keyframe after
+// it), and how the input's frames are to be counted.
+struct Damaged {
+  Bytes file;
+  std::vector<size_t> touched;
+  uint64_t from = UINT64_MAX;  // UINT64_MAX: nothing lost, the video goes on
+  size_t framesInInput = 0;    // what kept + left out must come to
+  bool timesKept = true;       // the output's times are the original's
+  bool timesPlusWrap = false;  // ... plus the wrap base
+  uint32_t wrapBase = 0;
+  size_t copies = 1;  // the original glued this many times
+};
+
+size_t FrameCount(const TagList& list) {
+  size_t frames = 0;
+  for (const TagRecord& tag : list.tags) frames += tag.frame && tag.dataSize > 0 ? 1 : 0;
+  return frames;
+}
+
+uint64_t TagEnd(const TagRecord& tag) { return tag.offset + 11 + tag.dataSize + 4; }
+
+// The tags a range of the original meets, and the frames whose header stays outside it.
+void NoteRange(Damaged& d, const TagList& list, uint64_t begin, uint64_t end) {
+  d.from = begin;
+  d.framesInInput = 0;
+  for (size_t i = 0; i < list.tags.size(); i++) {
+    const TagRecord& tag = list.tags[i];
+    if (tag.offset < end && begin < TagEnd(tag)) d.touched.push_back(i);
+    bool headerGone = tag.offset < end && begin < tag.offset + 11;
+    if (tag.frame && tag.dataSize > 0 && !headerGone) d.framesInInput++;
+  }
+}
+
+// The tag nearest to a share of the file, of a kind.
+size_t TagNear(const TagList& list, double share, bool videoInterFrame) {
+  size_t best = 0;
+  uint64_t target = uint64_t(double(TagEnd(list.tags.back())) * share);
+  for (size_t i = 0; i < list.tags.size(); i++) {
+    const TagRecord& tag = list.tags[i];
+    if (videoInterFrame && !(tag.type == kVideoTag && tag.frame && !tag.keyframe)) continue;
+    if (!videoInterFrame && !tag.frame) continue;
+    uint64_t distance = tag.offset > target ? tag.offset - target : target - tag.offset;
+    uint64_t bestDistance = list.tags[best].offset > target ? list.tags[best].offset - target
+                                                            : target - list.tags[best].offset;
+    if (distance < bestDistance) best = i;
+  }
+  return best;
+}
+
+void SetTimestamp(Bytes& file, const TagRecord& tag, uint32_t time) {
+  file[tag.offset + 4] = uint8_t(time >> 16);
+  file[tag.offset + 5] = uint8_t(time >> 8);
+  file[tag.offset + 6] = uint8_t(time);
+  file[tag.offset + 7] = uint8_t(time >> 24);
+}
+
+Damaged DeleteRange(const Bytes& original, const TagList& list, uint64_t size) {
+  Damaged d;
+  uint64_t at = list.tags[TagNear(list, 0.4, true)].offset + 30;
+  NoteRange(d, list, at, at + size);
+  d.file = original;
+  d.file.erase(d.file.begin() + at, d.file.begin() + at + size);
+  return d;
+}
+
+Damaged FillAcrossHeader(const Bytes& original, const TagList& list, bool zero) {
+  Damaged d;
+  uint64_t header = list.tags[TagNear(list, 0.5, false)].offset;
+  NoteRange(d, list, header - 40, header + 60);
+  d.file = original;
+  for (uint64_t i = header - 40; i < header + 60; i++) d.file[i] = zero ? 0 : uint8_t(i * 151 + 7);
+  return d;
+}
+
+Damaged FlipPreviousTagSizeBit(const Bytes& original, const TagList& list) {
+  Damaged d;
+  d.framesInInput = FrameCount(list);
+  d.file = original;
+  d.file[TagEnd(list.tags[TagNear(list, 0.5, false)]) - 2] ^= 0x20;
+  return d;
+}
+
+Damaged FlipDataSizeBit(const Bytes& original, const TagList& list) {
+  Damaged d;
+  size_t index = TagNear(list, 0.5, false);
+  d.touched = {index};
+  d.from = list.tags[index].offset;
+  d.framesInInput = FrameCount(list);  // the tag is still read, and counted as left out
+  d.file = original;
+  d.file[list.tags[index].offset + 2] ^= 0x04;
+  return d;
+}
+
+Damaged JumpOneTimestamp(const Bytes& original, const TagList& list) {
+  Damaged d;
+  size_t index = TagNear(list, 0.5, true);
+  d.touched = {index};
+  d.from = list.tags[index].offset;
+  d.framesInInput = FrameCount(list);
+  d.file = original;
+  SetTimestamp(d.file, list.tags[index], list.tags[index].timestamp + (1u << 23));
+  return d;
+}
+
+// From a tag in the middle on, the times start again at 0, as after a reconnect.
+Damaged RestartTimes(const Bytes& original, const TagList& list) {
+  Damaged d;
+  d.framesInInput = FrameCount(list);
+  d.timesKept = false;
+  d.file = original;
+  size_t from = TagNear(list, 0.5, false);
+  uint32_t earliest = UINT32_MAX;
+  for (size_t i = from; i < list.tags.size(); i++)
+    earliest = std::min(earliest, list.tags[i].timestamp);
+  for (size_t i = from; i < list.tags.size(); i++)
+    SetTimestamp(d.file, list.tags[i], list.tags[i].timestamp - earliest);
+  return d;
+}
+
+// A writer that keeps 24 bits of time: the recording began just before the wrap.
+Damaged WrapTimes(const Bytes& original, const TagList& list) {
+  Damaged d;
+  d.framesInInput = FrameCount(list);
+  d.timesKept = false;
+  d.timesPlusWrap = true;
+  d.wrapBase = (1u << 24) - list.tags[TagNear(list, 0.5, false)].timestamp;
+  d.file = original;
+  for (const TagRecord& tag : list.tags)
+    SetTimestamp(d.file, tag, (tag.timestamp + d.wrapBase) & 0xFFFFFF);
+  return d;
+}
+
+Damaged GlueTwice(const Bytes& original, const TagList& list) {
+  Damaged d;
+  d.framesInInput = 2 * FrameCount(list);
+  d.timesKept = false;
+  d.copies = 2;
+  d.file = original;
+  d.file.insert(d.file.end(), original.begin(), original.end());
+  return d;
+}
+
+struct ResyncCase {
+  const char* name;
+  std::function<Damaged(const Bytes&, const TagList&)> damage;
+};
+
+const ResyncCase kResyncCases[] = {
+    {"4 KiB deleted", [](const Bytes& o, const TagList& l) { return DeleteRange(o, l, 4096); }},
+    {"64 KiB deleted", [](const Bytes& o, const TagList& l) { return DeleteRange(o, l, 65536); }},
+    {"a zeroed range across a header",
+     [](const Bytes& o, const TagList& l) { return FillAcrossHeader(o, l, true); }},
+    {"an overwritten range across a header",
+     [](const Bytes& o, const TagList& l) { return FillAcrossHeader(o, l, false); }},
+    {"one PreviousTagSize bit", FlipPreviousTagSizeBit},
+    {"one dataSize bit", FlipDataSizeBit},
+    {"one timestamp 2^23 ms ahead", JumpOneTimestamp},
+    {"times that start again at 0", RestartTimes},
+    {"times that wrap at 2^24 ms", WrapTimes},
+    {"two recordings glued together", GlueTwice},
+};
+
+// The frames the output must hold: every frame the damage did not touch, and in the video from
+// the next keyframe after the damage on; of every copy when glued.
+std::vector<Frame> RecoverableFrames(const Bytes& original, const TagList& list, const Damaged& d) {
+  std::vector<Frame> frames;
+  for (size_t copy = 0; copy < d.copies; copy++) {
+    bool waiting = false;
+    bool passed = false;
+    for (size_t i = 0; i < list.tags.size(); i++) {
+      const TagRecord& tag = list.tags[i];
+      if (!tag.frame || tag.dataSize == 0) continue;
+      bool isVideo = tag.type == kVideoTag;
+      bool touched = std::find(d.touched.begin(), d.touched.end(), i) != d.touched.end();
+      if (!passed && tag.offset >= d.from) {
+        passed = true;
+        waiting = true;
+      }
+      if (touched) {
+        if (isVideo) waiting = true;
+        continue;
+      }
+      if (isVideo && waiting) {
+        if (!tag.keyframe) continue;
+        waiting = false;
+      }
+      Frame frame{tag.type, tag.timestamp, tag.keyframe, {}, tag.compositionTime};
+      frame.body.assign(original.begin() + tag.offset + 11,
+                        original.begin() + tag.offset + 11 + tag.dataSize);
+      frames.push_back(frame);
+    }
+  }
+  return frames;
+}
+
+class Resync : public testing::TestWithParam<ResyncCase> {};
+
+TEST_P(Resync, KeepsEveryFrameThatSurvivedAndCountsTheRest) {
+  const ResyncCase& c = GetParam();
+  Bytes original = LoadPellamFixture("av-long.flv");
+  ASSERT_EQ(CheckBytes(original).exitCode, kExitSound);
+  TagList list = ListTagsOf(original);
+  Damaged damaged = c.damage(original, list);
+  ASSERT_NE(CheckBytes(damaged.file).exitCode, kExitSound) << c.name;
+  std::vector<Frame> expected = RecoverableFrames(original, list, damaged);
+
+  ScratchFolder folder(std::string("resync-") + std::to_string(&c - kResyncCases));
+  std::string input = folder / "damaged.flv";
+  ASSERT_TRUE(WriteWholeFile(input, damaged.file));
+  JobResult result = RepairFile(input, folder / "repaired.flv", PlatformFiles(), JobControl());
+  ASSERT_EQ(result.outcome, Outcome::kRepaired) << EnglishReport(result);
+  Bytes repaired;
+  ASSERT_TRUE(ReadWholeFile(result.outputs[0], &repaired));
+  CheckResult verdict = CheckBytes(repaired);
+  EXPECT_EQ(verdict.exitCode, kExitSound) << c.name << "\n" << Findings(verdict);
+
+  std::vector<Frame> frames = FramesOf(repaired);
+  ASSERT_EQ(frames.size(), expected.size()) << c.name;
+  uint32_t last[2] = {0, 0};
+  for (size_t i = 0; i < frames.size(); i++) {
+    EXPECT_EQ(frames[i].type, expected[i].type) << c.name << ": frame " << i;
+    EXPECT_TRUE(frames[i].body == expected[i].body) << c.name << ": frame " << i;
+    if (damaged.timesKept) {
+      EXPECT_EQ(frames[i].timestamp, expected[i].timestamp) << c.name << ": frame " << i;
+    }
+    if (damaged.timesPlusWrap) {
+      EXPECT_EQ(frames[i].timestamp, expected[i].timestamp + damaged.wrapBase) << i;
+    }
+    uint32_t& previous = last[frames[i].type == kVideoTag];
+    EXPECT_GE(frames[i].timestamp, previous) << c.name << ": frame " << i << " runs back";
+    previous = frames[i].timestamp;
+  }
+  // The times go on forward without a gap where they restarted: about as long as the frames.
+  double length = (list.tags.back().timestamp - list.tags.front().timestamp) / 1000.0;
+  MetaData meta = MetaDataOf(repaired);
+  EXPECT_LE(meta.duration, damaged.copies * (length + 1)) << c.name;
+  EXPECT_GE(meta.duration, damaged.copies * length * 0.5) << c.name;
+  EXPECT_EQ(KeyframeIndexProblems(repaired), "") << c.name;
+
+  EXPECT_EQ(result.framesKept, expected.size()) << c.name;
+  EXPECT_EQ(result.framesKept + result.framesLeftOut, damaged.framesInInput)
+      << c.name << ": " << EnglishReport(result);
+  if (damaged.touched.empty()) {
+    EXPECT_EQ(result.bytesUnreadable, 0u) << c.name;
+  } else {
+    uint32_t largest = 0;
+    for (size_t i : damaged.touched) largest = std::max(largest, list.tags[i].dataSize);
+    EXPECT_LE(result.bytesUnreadable, 2 * (largest + 15) + 100) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Resync, testing::ValuesIn(kResyncCases));
+
+TEST(Report, TheCountsAddUpInBothLanguages) {
+  JobResult result;
+  result.outcome = Outcome::kRepaired;
+  result.outputs = {"out.flv"};
+  result.framesKept = 1200;
+  result.framesLeftOut = 34;
+  result.bytesUnreadable = 5678;
+  EXPECT_EQ(EnglishReport(result),
+            "repaired\n  out.flv\n  1200 frames kept, 34 left out, 5678 bytes unreadable\n");
+  EXPECT_EQ(JapaneseCounts(result), "（1200フレーム保存、34フレーム除外、5678バイト読めず）");
+  result.outputs.clear();
+  EXPECT_EQ(JapaneseCounts(result), "") << "nothing written, nothing to count";
+}
+
 struct SplitCase {
   const char* fixture;
   SplitLimit limit;

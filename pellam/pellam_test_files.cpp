@@ -157,8 +157,9 @@ std::string KeyframeIndexProblems(const Bytes& file) {
   for (size_t k = 0; k < keyframes.size(); k++) {
     if (index.positions[k] != double(keyframes[k]->offset))
       return "position " + std::to_string(k) + " is off";
-    if (index.times[k] != keyframes[k]->timestamp / 1000.0)
-      return "time " + std::to_string(k) + " is off";
+    // Stored, so that x87 arithmetic compares the double the writer stored, not a wider one.
+    volatile double time = keyframes[k]->timestamp / 1000.0;
+    if (index.times[k] != time) return "time " + std::to_string(k) + " is off";
   }
   return "";
 }

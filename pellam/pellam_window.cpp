@@ -289,7 +289,7 @@ void PostResult(HWND window, const std::string& line) {
 std::string ResultLine(const FileRow& row, const JobResult& result) {
   std::string line = row.name + ": " + JapaneseText(result.outcome);
   for (const std::string& output : result.outputs) line += " → " + AnsiFromUtf8(NameOf(output));
-  return line;
+  return line + JapaneseCounts(result);
 }
 
 void RunJob(HWND window, JobRequest request, const std::atomic<bool>* cancel) {

@@ -67,7 +67,12 @@ bool WaitForFile(const std::string& path, DWORD timeoutMs = 20000) {
 TEST(PellamExe, RepairGivesTheLinuxProgramsBytes) {
   Scratch folder("wine-repair");
   Bytes original = Load(Fixture("av.flv"));
+  // Cut short, then a second recording glued on with bytes lost from its middle: the repair
+  // resynchronises twice and shifts the second one's times, which are then no whole seconds.
   Bytes cut(original.begin(), original.begin() + original.size() * 2 / 3);
+  cut.insert(cut.end(), original.begin(), original.end());
+  size_t lost = cut.size() - original.size() / 2;
+  cut.erase(cut.begin() + lost, cut.begin() + lost + 700);
   ASSERT_TRUE(WriteWholeFile(folder / "cut.flv", cut));
   EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "cut.flv") + " " + Quoted(folder / "win.flv")),
             0u);

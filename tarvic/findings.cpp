@@ -176,20 +176,21 @@ struct Verdict {
   int exitCode;
   const char* keyword;
   const char* text;
+  const char* japanese;  // UTF-8 (u8 literals stay UTF-8 in a Shift-JIS build)
 };
 
 constexpr Verdict kVerdicts[] = {
-    {kExitSound, "sound", "sound"},
-    {kExitNotFlv, "not_flv", "not an FLV file"},
-    {kExitTruncated, "truncated", "truncated"},
-    {kExitDamaged, "damaged_structure", "damaged structure"},
-    {kExitDurationMismatch, "duration_mismatch", "metadata duration mismatch"},
-    {kExitNoMedia, "no_media", "no media"},
-    {kExitBackwards, "timestamps_backwards", "timestamps run backwards"},
-    {kExitDamagedFrame, "damaged_frame_data", "damaged frame data"},
-    {kExitUnjudged, "unjudgeable", "could not be judged"},
-    {kExitUsage, "usage_error", "usage error"},
-    {kExitInUse, "in_use", "in use by another program"},
+    {kExitSound, "sound", "sound", u8"正常"},
+    {kExitNotFlv, "not_flv", "not an FLV file", u8"FLVではない"},
+    {kExitTruncated, "truncated", "truncated", u8"途中で切れている"},
+    {kExitDamaged, "damaged_structure", "damaged structure", u8"構造が壊れている"},
+    {kExitDurationMismatch, "duration_mismatch", "metadata duration mismatch", u8"長さが合わない"},
+    {kExitNoMedia, "no_media", "no media", u8"映像も音声もない"},
+    {kExitBackwards, "timestamps_backwards", "timestamps run backwards", u8"時刻が戻っている"},
+    {kExitDamagedFrame, "damaged_frame_data", "damaged frame data", u8"映像データが壊れている"},
+    {kExitUnjudged, "unjudgeable", "could not be judged", u8"判定できない"},
+    {kExitUsage, "usage_error", "usage error", u8"使い方の誤り"},
+    {kExitInUse, "in_use", "in use by another program", u8"使用中"},
 };
 
 constexpr bool VerdictsAreDistinct() {
@@ -257,18 +258,6 @@ int FindingCodeOf(FindingKind kind) { return InfoOf(kind).code; }
 
 const char* FindingKeyword(FindingKind kind) { return InfoOf(kind).keyword; }
 
-std::string FindingCodeLines() {
-  std::string lines;
-  for (const KindInfo& info : kKinds) {
-    char line[200];
-    // Single spaces: a line of the help is told from an option's row by its lack of a gap.
-    std::snprintf(line, sizeof line, "  %2d %s %s: %s\n", info.code, SeverityName(info.severity),
-                  info.keyword, info.about);
-    lines += line;
-  }
-  return lines;
-}
-
 const char* FindingCodeMeaning(FindingKind kind) { return InfoOf(kind).about; }
 
 const char* SeverityName(Severity severity) {
@@ -283,6 +272,11 @@ const char* SeverityName(Severity severity) {
 const char* VerdictText(int exitCode) {
   const Verdict* verdict = VerdictOf(exitCode);
   return verdict != nullptr ? verdict->text : "unknown";
+}
+
+const char* VerdictTextJapanese(int exitCode) {
+  const Verdict* verdict = VerdictOf(exitCode);
+  return verdict != nullptr ? verdict->japanese : u8"不明";
 }
 
 const char* VerdictKeyword(int exitCode) {
@@ -317,7 +311,13 @@ std::string ExitCodeLines() {
   std::string lines;
   for (const Verdict& verdict : kVerdicts) {
     char line[120];
-    std::snprintf(line, sizeof line, "  %2d  %s\n", verdict.exitCode, verdict.text);
+    // A POSIX shell sees an exit code modulo 256: -1 arrives as 255.
+    if (verdict.exitCode < 0) {
+      std::snprintf(line, sizeof line, "  %2d  %s (%d in a POSIX shell)\n", verdict.exitCode,
+                    verdict.text, verdict.exitCode & 0xFF);
+    } else {
+      std::snprintf(line, sizeof line, "  %2d  %s\n", verdict.exitCode, verdict.text);
+    }
     lines += line;
   }
   return lines;

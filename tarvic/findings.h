@@ -80,12 +80,12 @@ int FindingCodeOf(FindingKind kind);
 const char* FindingCodeMeaning(FindingKind kind);
 // The stable keyword of a finding kind (zero_run_in_frame, ...), as fixed as its number.
 const char* FindingKeyword(FindingKind kind);
-// One line per finding kind: code, severity, keyword and meaning, in the order of the codes.
-std::string FindingCodeLines();
 const char* SeverityName(Severity severity);
 
 // The one wording of an exit code, used by the report, the help and the README alike.
 const char* VerdictText(int exitCode);
+// The same in Japanese, in UTF-8, for a report on a Japanese system.
+const char* VerdictTextJapanese(int exitCode);
 // A short stable keyword for the exit code (sound, truncated, damaged_frame_data, ...).
 const char* VerdictKeyword(int exitCode);
 // Whether exitCode is one the checker gives.

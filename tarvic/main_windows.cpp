@@ -12,16 +12,49 @@ static std::string ModulePath() {
   return Utf8FromWide(path);
 }
 
+static bool SystemSpeaksJapanese() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+// The text report as the reader's tools expect it: a console gets UTF-16, so every name shows;
+// a file or a pipe gets the ANSI code page (Shift-JIS on a Japanese system), as other Windows
+// tools write and read it. JSON stays UTF-8, as JSON is.
+static void WriteReportTo(DWORD standardHandle, const std::string& utf8, bool json) {
+  if (json) {
+    WriteUtf8To(standardHandle, utf8);
+    return;
+  }
+  HANDLE handle = GetStdHandle(standardHandle);
+  if (utf8.empty() || handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  DWORD mode;
+  if (GetConsoleMode(handle, &mode)) {
+    WriteUtf8To(standardHandle, utf8);
+    return;
+  }
+  std::wstring wide = WideFromUtf8(utf8);
+  int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string ansi(size, '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], size,
+                      nullptr, nullptr);
+  DWORD written;
+  WriteFile(handle, ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr);
+}
+
 int main() {
   // Started hidden by Norvane: no dialog may ever wait for a click (an empty drive, a crash).
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
   std::string line = Utf8FromWide(GetCommandLineW());
   size_t start = ProgramNameLength(line, ModulePath());
   TarvicOptions options = ParseTarvicArguments(SplitWindowsArguments(line, start), line);
+  options.japaneseVerdicts = SystemSpeaksJapanese();
   RunOutput output;
-  output.write = [](void*, const std::string& text) { WriteUtf8To(STD_OUTPUT_HANDLE, text); };
+  output.writeContext = &options;
+  output.write = [](void* context, const std::string& text) {
+    WriteReportTo(STD_OUTPUT_HANDLE, text, static_cast<const TarvicOptions*>(context)->json);
+  };
   int exitCode = RunTarvic(options, WindowsFileAccess(), &output);
-  WriteUtf8To(STD_OUTPUT_HANDLE, output.out);
-  WriteUtf8To(STD_ERROR_HANDLE, output.err);
+  WriteReportTo(STD_OUTPUT_HANDLE, output.out, options.json);
+  WriteReportTo(STD_ERROR_HANDLE, output.err, false);
   return exitCode;
 }

@@ -44,6 +44,11 @@ std::string JsonFile(const FileReport& report) {
   return json + "]}";
 }
 
+const char* VerdictWording(int exitCode, ReportLanguage language) {
+  return language == ReportLanguage::kJapanese ? VerdictTextJapanese(exitCode)
+                                               : VerdictText(exitCode);
+}
+
 // The usage error is no verdict on a file: the summary leaves it out.
 bool CountsAsFileVerdict(int exitCode) { return exitCode != kExitUsage; }
 
@@ -56,18 +61,20 @@ CheckResult ResultWithoutReading(FindingKind kind, const std::string& message) {
   return result;
 }
 
-std::string FormatTextReport(const FileReport& report) {
+// Each finding as compilers write theirs, PATH:OFFSET: severity: message, so grep, sort and
+// editors' error lists read one file's lines apart from another's.
+std::string FormatTextReport(const FileReport& report, ReportLanguage language) {
   std::string text;
   for (const Finding& finding : report.result.findings) {
-    text += Format("%12llu  %-7s  %s\n", finding.offset, SeverityName(SeverityOf(finding.kind)),
-                   finding.message.c_str());
+    text += report.path + Format(":%llu: %s: %s\n", finding.offset,
+                                 SeverityName(SeverityOf(finding.kind)), finding.message.c_str());
   }
   if (report.result.findingsLeftOut > 0) {
-    text += "              info     " + FormatLeftOut(report.result.findingsLeftOut) + "\n";
+    text += report.path + ": info: " + FormatLeftOut(report.result.findingsLeftOut) + "\n";
   }
   char verdict[160];
   std::snprintf(verdict, sizeof verdict, "verdict %d: %s: ", report.result.exitCode,
-                VerdictText(report.result.exitCode));
+                VerdictWording(report.result.exitCode, language));
   return text + verdict + report.path + "\n";
 }
 
@@ -79,14 +86,14 @@ std::string FormatJsonReport(const std::vector<FileReport>& reports, int) {
   return json;
 }
 
-std::string FormatTextSummary(const RunCounts& counts) {
+std::string FormatTextSummary(const RunCounts& counts, ReportLanguage language) {
   std::string text =
       "summary: " + std::to_string(counts.files) + (counts.files == 1 ? " file" : " files");
   const char* separator = ": ";
   for (size_t i = 0; i < kVerdictCount; i++) {
     if (counts.perVerdict[i] == 0) continue;
-    text +=
-        separator + std::to_string(counts.perVerdict[i]) + " " + VerdictText(VerdictExitCodeAt(i));
+    text += separator + std::to_string(counts.perVerdict[i]) + " " +
+            VerdictWording(VerdictExitCodeAt(i), language);
     separator = ", ";
   }
   char tail[96];

@@ -22,11 +22,16 @@ struct RunCounts {
   double seconds = 0;
 };
 
-std::string FormatTextReport(const FileReport& report);
+// The wording of the verdicts in the text forms; JSON keeps its English keywords.
+enum class ReportLanguage { kEnglish, kJapanese };
+
+std::string FormatTextReport(const FileReport& report,
+                             ReportLanguage language = ReportLanguage::kEnglish);
 // One file as one line of JSON (JSON Lines), ending in a newline.
 std::string FormatJsonLine(const FileReport& report);
 // Every file's line, as a run without --summary prints them.
 std::string FormatJsonReport(const std::vector<FileReport>& reports, int exitCode);
-std::string FormatTextSummary(const RunCounts& counts);
+std::string FormatTextSummary(const RunCounts& counts,
+                              ReportLanguage language = ReportLanguage::kEnglish);
 std::string FormatJsonSummary(const RunCounts& counts);
 std::string JsonEscape(const std::string& text);

@@ -18,12 +18,23 @@ FileReport DamagedReport() {
 
 TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
   std::string text = FormatTextReport(DamagedReport());
-  EXPECT_NE(text.find("         123  error    PreviousTagSize 9 does not match\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("  warning  no onMetaData\n"), std::string::npos) << text;
+  const std::string path = "D:\\Rec\\\"odd\"\tname.flv";
+  EXPECT_EQ(text.find(path + ":123: error: PreviousTagSize 9 does not match\n"), 0u) << text;
+  EXPECT_NE(text.find("\n" + path + ":0: warning: no onMetaData\n"), std::string::npos) << text;
   size_t lastLine = text.rfind('\n', text.size() - 2);
   EXPECT_EQ(text.substr(lastLine + 1, 31), "verdict 3: damaged structure: D");
+}
+
+TEST(Report, JapaneseWordsTheVerdictsInUtf8) {
+  std::string text = FormatTextReport(DamagedReport(), ReportLanguage::kJapanese);
+  EXPECT_NE(text.find("verdict 3: \xE6\xA7\x8B\xE9\x80\xA0\xE3\x81\x8C"), std::string::npos)
+      << "構造が… in UTF-8: " << text;
+  RunCounts counts;
+  counts.files = 1;
+  counts.perVerdict[VerdictIndex(kExitSound)] = 1;
+  EXPECT_EQ(FormatTextSummary(counts, ReportLanguage::kJapanese)
+                .rfind("summary: 1 file: 1 \xE6\xAD\xA3\xE5\xB8\xB8; exit code 0; ", 0),
+            0u);
 }
 
 TEST(Report, JsonLineEscapesAndCarriesTheCodes) {

@@ -1,6 +1,7 @@
 // Splits and reads Tarvic's command line without any platform call.
 #include "tarvic_args.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -240,9 +241,6 @@ const char kPurpose[] = "Checks FLV files for damage and exits with the verdict.
 const char kFolderRule[] =
     "With -r, links are not followed (neither to folders nor to files) and a folder that cannot\n"
     "be read is reported as not judged and skipped. Each file is read once, front to back.\n";
-const char kFindingsIntro[] =
-    "findings (code, severity, keyword: meaning; code and keyword never change, and only\n"
-    "errors give a verdict):\n";
 const char kSeveralFilesRule[] =
     "Several problems in one file: the smallest positive code. Several files: the highest\n"
     "positive code if any file is faulty, otherwise the lowest negative code if any could\n"
@@ -280,18 +278,61 @@ std::string RoffLines(const char* text) {
   return out;
 }
 
-// The finding codes as the help lists them, one line each, and as the manual's list.
-std::string FindingsSection() {
-  std::string section = ".SH FINDINGS\n" + RoffLines(kFindingsIntro);
-  std::string lines = FindingCodeLines();
-  for (size_t start = 0; start < lines.size();) {
-    size_t end = lines.find('\n', start);
-    std::string line = lines.substr(start, end - start);
-    size_t first = line.find_first_not_of(' ');
-    size_t colon = line.find(": ");
-    section += ".TP\n.B " + RoffText(line.substr(first, colon - first)) + "\n" +
-               RoffText(line.substr(colon + 2)) + "\n";
-    start = end + 1;
+struct JsonKeyHelp {
+  const char* key;
+  const char* meaning;
+};
+
+constexpr JsonKeyHelp kJsonFileKeys[] = {
+    {"path", "the path as named or as the walk joined it (bytes that are not UTF-8 as \\u00XX)"},
+    {"exitCode", "the file's exit code, as listed under EXIT STATUS"},
+    {"verdict", "the exit code's keyword (below)"},
+    {"size", "the file's size in bytes (0 when it was not read)"},
+    {"findingsLeftOut", "findings beyond 5 of a kind, counted but not listed"},
+    {"findings",
+     "a list of objects {offset, severity, code, keyword, message}: the byte offset, info, "
+     "warning or error, the finding's code and keyword (see FINDING CODES) and its message in "
+     "English"},
+};
+
+std::string JsonSection() {
+  std::string section =
+      ".SH JSON LINES\nWith --json each file gives one line holding one object with these keys:\n";
+  for (const JsonKeyHelp& key : kJsonFileKeys) {
+    section += ".TP\n.B " + RoffText(key.key) + "\n" + RoffText(key.meaning) + "\n";
+  }
+  section += ".PP\nThe verdict keywords, by exit code:";
+  for (size_t i = 0; i < kVerdictCount; i++) {
+    int code = VerdictExitCodeAt(i);
+    section +=
+        std::string(i == 0 ? " " : ", ") + VerdictKeyword(code) + " (" + std::to_string(code) + ")";
+  }
+  section += ".\n.PP\n";
+  section += RoffText(
+      "With --summary the last line is {\"summary\":{\"files\":N, one count per verdict "
+      "keyword but usage_error},\"exitCode\":N,\"seconds\":S}.");
+  return section + "\n";
+}
+
+// One row per finding code, from the catalogue itself, in the order of the codes.
+std::string FindingCodeSection() {
+  std::string section =
+      ".SH FINDING CODES\nA code keeps its meaning for good and is never reused. Scripts should "
+      "match on the code (or its keyword, as fixed) and the verdict, never on the messages.\n";
+  const int kinds = static_cast<int>(FindingKind::kCount);
+  int highest = 0;
+  for (int k = 0; k < kinds; k++) highest = std::max(highest, FindingCodeOf(FindingKind(k)));
+  for (int code = 1; code <= highest; code++) {
+    for (int k = 0; k < kinds; k++) {
+      FindingKind kind = static_cast<FindingKind>(k);
+      if (FindingCodeOf(kind) != code) continue;
+      int exitCode = ExitCodeOf(kind);
+      std::string verdict = exitCode != 0 ? VerdictKeyword(exitCode) : "no verdict of its own";
+      section += ".TP\n.B " + std::to_string(code) + "\n" +
+                 RoffText(std::string(SeverityName(SeverityOf(kind))) + ", " + verdict +
+                          ", keyword " + FindingKeyword(kind) + ": " + FindingCodeMeaning(kind)) +
+                 "\n";
+    }
   }
   return section;
 }
@@ -311,8 +352,7 @@ const char* TarvicUsageText() {
       std::snprintf(line, sizeof line, "  %-18s %s\n", option.names, option.meaning);
       usage += line;
     }
-    return usage + "\n" + kFolderRule + "\nexit codes:\n" + ExitCodeLines() + kSeveralFilesRule +
-           "\n" + kFindingsIntro + FindingCodeLines();
+    return usage + "\n" + kFolderRule + "\nexit codes:\n" + ExitCodeLines() + kSeveralFilesRule;
   }();
   return text.c_str();
 }
@@ -340,10 +380,7 @@ std::string TarvicManPage() {
   }
   page += ".PP\n" + RoffLines(kSeveralFilesRule);
   page += "On Linux the negative codes arrive as 255, 254 and 253, as exit statuses do there.\n";
-  page += FindingsSection();
-  page +=
-      ".SH SEE ALSO\nThe JSON schema and the finding codes: tarvic/README.md in the Norvane "
-      "sources.\n";
+  page += JsonSection() + FindingCodeSection();
   return page;
 }
 

@@ -24,7 +24,8 @@ struct TarvicOptions {
   bool help = false;
   bool version = false;
   int marginSeconds = 2;
-  std::string error;  // set on a usage error
+  bool japaneseVerdicts = false;  // set by the program from the system's language, not the line
+  std::string error;              // set on a usage error
 };
 
 // How many bytes the program name takes at the start of a Windows command line. modulePath, when

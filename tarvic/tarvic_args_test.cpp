@@ -1,6 +1,8 @@
 // The command line as Norvane and users write it: quoting rules, unquoted paths, options.
 #include "tarvic_args.h"
 
+#include "findings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +118,23 @@ TEST(TarvicArgs, ArchiveOptions) {
        {"t.exe -j 0 a.flv", "t.exe -j a.flv", "t.exe --jobs -1 a.flv", "t.exe -r", "t.exe -j 2"}) {
     EXPECT_NE(ParseLine(line).error, "") << line;
   }
+}
+
+// The manual page carries the JSON schema and every finding code itself, from the catalogue.
+TEST(TarvicManPage, DocumentsTheJsonKeysAndEveryFindingCode) {
+  std::string page = TarvicManPage();
+  EXPECT_NE(page.find(".SH JSON LINES\n"), std::string::npos);
+  for (const char* key : {"path", "exitCode", "verdict", "size", "findingsLeftOut", "findings"}) {
+    EXPECT_NE(page.find(std::string(".TP\n.B ") + key + "\n"), std::string::npos) << key;
+  }
+  EXPECT_NE(page.find("damaged_frame_data (7)"), std::string::npos);
+  EXPECT_NE(page.find(".SH FINDING CODES\n"), std::string::npos);
+  for (int k = 0; k < static_cast<int>(FindingKind::kCount); k++) {
+    FindingKind kind = static_cast<FindingKind>(k);
+    std::string row = ".TP\n.B " + std::to_string(FindingCodeOf(kind)) + "\n";
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+  EXPECT_EQ(page.find("README"), std::string::npos) << "the page stands on its own";
 }
 
 }  // namespace

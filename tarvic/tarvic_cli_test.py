@@ -119,7 +119,8 @@ def check_manual_against_help(program, page):
     roff = open(page, encoding="utf-8").read()
     plain = lambda s: s.replace("\\-", "-").replace("\\e", "\\").replace("\\&", "")
     pairs, lines, tagged = [], [], None
-    for line in roff.splitlines():
+    # The JSON schema and the finding codes are the manual's own, beyond the help.
+    for line in roff.split(".SH JSON LINES\n")[0].splitlines():
         if line.startswith(".B ") and tagged is not None:
             tagged = plain(line[3:])
         elif line == ".TP":
@@ -134,7 +135,7 @@ def check_manual_against_help(program, page):
     man_pairs = [p for p in pairs if p[0].startswith("-") or re.fullmatch(r"-?\d", p[0])]
     check(man_pairs == help_pairs, "the manual's options and exit codes are the help's:\n%s\n%s" % (man_pairs, help_pairs))
     for line in lines[1:]:
-        check(line in help_text or line.startswith("On Linux") or line.startswith("The JSON"), "manual line in --help: %r" % line)
+        check(line in help_text or line.startswith("On Linux"), "manual line in --help: %r" % line)
     synopsis = re.search(r"^\.B (tarvic .*)$", roff, re.M).group(1)
     check("usage: " + plain(synopsis) + "\n" in help_text, "the synopsis is the help's")
 
@@ -159,6 +160,14 @@ def main():
             eight = run(program, "-r", "-j", "8", *extra, root)
             check(one == eight, "-j 1 and -j 8 give the same bytes with %s" % extra)
 
+        # Every finding line names its file first, PATH:OFFSET: severity: message, as grep wants it.
+        for line in text.splitlines():
+            if line.startswith(b"verdict ") or line.startswith(b"summary: "):
+                continue
+            match = re.match(rb"(.*):(\d+): (info|warning|error): \S", line)
+            check(match is not None and match.group(1) in expected + [root + b"/locked"],
+                  "a finding line begins with its file's path: %r" % line)
+
         code, text = run(program, "-r", "-q", "--summary", root)
         faulty = [p for p in verdict_paths(text)]
         check(all(not p.endswith(b"sound.flv") and b"LOUD" not in p for p in faulty) and len(faulty) == 4,
@@ -169,9 +178,10 @@ def main():
 
         codes, example, keywords = readme_schema()
         check(len(codes) >= 47, "the README documents the finding codes")
-        help_text = subprocess.run([program, "--help"], stdout=subprocess.PIPE, check=True).stdout.decode()
-        listed = {int(m.group(1)): (m.group(2), m.group(3)) for m in re.finditer(r"^ +(\d+) (info|warning|error) (\w+): ", help_text, re.M)}
-        check(listed == {n: (c[0], c[2]) for n, c in codes.items()}, "--help lists the README's finding codes and keywords")
+        manual = open(page, encoding="utf-8").read().split(".SH FINDING CODES\n")[1]
+        manual_codes = {int(m.group(1)): (m.group(2), m.group(3)) for m in re.finditer(r"^\.B (\d+)\n(info|warning|error), [^,]+, keyword (\w+):", manual, re.M)}
+        check(manual_codes == {code: (row[0], row[2]) for code, row in codes.items()},
+              "the manual and the README list the same finding codes, severities and keywords")
         check_json_lines("\n".join(json.dumps(o) for o in example).encode(), codes, keywords, True)
         code, text = run(program, "-r", "--json", "--summary", root)
         files = check_json_lines(text, codes, keywords, True)

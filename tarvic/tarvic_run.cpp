@@ -58,6 +58,10 @@ void Emit(RunOutput* output, const std::string& text) {
   }
 }
 
+ReportLanguage LanguageOf(const TarvicOptions& options) {
+  return options.japaneseVerdicts ? ReportLanguage::kJapanese : ReportLanguage::kEnglish;
+}
+
 void ReportFile(const FileReport& report, const TarvicOptions& options, RunTally* tally,
                 RunOutput* output) {
   int code = report.result.exitCode;
@@ -65,7 +69,8 @@ void ReportFile(const FileReport& report, const TarvicOptions& options, RunTally
   tally->files++;
   tally->perVerdict[VerdictIndex(code)]++;
   if (options.quiet || (options.errorsOnly && code == kExitSound)) return;
-  Emit(output, options.json ? FormatJsonLine(report) : FormatTextReport(report));
+  Emit(output,
+       options.json ? FormatJsonLine(report) : FormatTextReport(report, LanguageOf(options)));
 }
 
 void ReportSummary(const TarvicOptions& options, const RunTally& tally, RunOutput* output) {
@@ -77,7 +82,8 @@ void ReportSummary(const TarvicOptions& options, const RunTally& tally, RunOutpu
   for (size_t i = 0; i < kVerdictCount; i++) counts.perVerdict[i] = tally.perVerdict[i];
   counts.exitCode = tally.exitCode;
   counts.seconds = seconds;
-  Emit(output, options.json ? FormatJsonSummary(counts) : FormatTextSummary(counts));
+  Emit(output,
+       options.json ? FormatJsonSummary(counts) : FormatTextSummary(counts, LanguageOf(options)));
 }
 
 // The checks shared by the workers: each takes the next file, and the reporting thread takes
@@ -156,7 +162,7 @@ size_t JobsFor(const TarvicOptions& options, size_t files) {
 
 int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput* output) {
   if (!options.error.empty()) {
-    output->err += "tarvic: " + options.error + "\n" + TarvicUsageText();
+    output->err += "tarvic: " + options.error + "\nTry 'tarvic --help'.\n";
     return kExitUsage;
   }
   if (options.help) {

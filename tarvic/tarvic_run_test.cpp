@@ -237,13 +237,19 @@ TEST(TarvicRun, UsageErrorAndHelp) {
   FakeFiles fake = Files();
   RunResult bad = RunWith(fake, "-q");
   EXPECT_EQ(bad.exitCode, kExitUsage);
-  EXPECT_NE(bad.output.err.find("usage:"), std::string::npos);
+  // One line that says what is wrong, and where the help is.
+  EXPECT_EQ(bad.output.err, "tarvic: no file named\nTry 'tarvic --help'.\n");
   RunResult help = RunWith(fake, "--help");
   EXPECT_EQ(help.exitCode, 0);
-  // Each code once, in the wording the report uses.
+  // Each code once, in the wording the report uses; the negative ones as a shell sees them too.
   for (int code : {0, 1, 2, 3, 4, 5, 6, 7, -1, -2, -3}) {
     char line[120];
-    std::snprintf(line, sizeof line, "\n  %2d  %s\n", code, VerdictText(code));
+    if (code < 0) {
+      std::snprintf(line, sizeof line, "\n  %2d  %s (%d in a POSIX shell)\n", code,
+                    VerdictText(code), 256 + code);
+    } else {
+      std::snprintf(line, sizeof line, "\n  %2d  %s\n", code, VerdictText(code));
+    }
     EXPECT_NE(help.output.out.find(line), std::string::npos) << line;
   }
   EXPECT_NE(help.output.out.find("lowest negative code"), std::string::npos);

@@ -282,15 +282,15 @@ TEST(TarvicExe, SeveralFilesAndAFolderWalk) {
   int exitCode = 0;
   std::string one = RunCapturing(exe + " -r -j 1 \"" + folder + "\"", &exitCode);
   EXPECT_EQ(exitCode, 2) << one;
-  std::string root = Utf8FromAnsi(folder);
-  EXPECT_EQ(VerdictLines(one),
-            (std::vector<std::string>{
-                "verdict 2: truncated: " + root + "\\B.FLV",
-                "verdict 0: sound: " + root + "\\a.flv",
-                "verdict 0: sound: " + root + "\\long name of a recording.flv",
-                "verdict 0: sound: " + root + "\\sub\\c.flv",
-                "verdict 2: truncated: " + root + "\\" + Utf8FromAnsi("\x83\x5c") + "\\d.flv",
-            }))
+  // Redirected on a Japanese system: Shift-JIS, as the folder's own name is, Japanese verdicts.
+  const std::string& root = folder;
+  EXPECT_EQ(VerdictLines(one), (std::vector<std::string>{
+                                   "verdict 2: 途中で切れている: " + root + "\\B.FLV",
+                                   "verdict 0: 正常: " + root + "\\a.flv",
+                                   "verdict 0: 正常: " + root + "\\long name of a recording.flv",
+                                   "verdict 0: 正常: " + root + "\\sub\\c.flv",
+                                   "verdict 2: 途中で切れている: " + root + "\\\x83\x5c\\d.flv",
+                               }))
       << one;
   int manyCode = 0;
   EXPECT_EQ(RunCapturing(exe + " -r -j 4 \"" + folder + "\"", &manyCode), one);
@@ -302,9 +302,10 @@ TEST(TarvicExe, SeveralFilesAndAFolderWalk) {
   EXPECT_EQ(RunHidden(exe + " -n -j 3" + quoted), 2);
   std::string errors = RunCapturing(exe + " -q --summary -j 2" + quoted, &exitCode);
   EXPECT_EQ(VerdictLines(errors),
-            (std::vector<std::string>{"verdict 2: truncated: " + root + "\\B.FLV"}))
+            (std::vector<std::string>{"verdict 2: 途中で切れている: " + root + "\\B.FLV"}))
       << errors;
-  EXPECT_NE(errors.find("summary: 3 files: 2 sound, 1 truncated; exit code 2; "), std::string::npos)
+  EXPECT_NE(errors.find("summary: 3 files: 2 正常, 1 途中で切れている; exit code 2; "),
+            std::string::npos)
       << errors;
   EXPECT_EQ(RunHidden(exe + " -n -j 2 \"" + folder + "\\a.flv\" \"" + folder + "\\missing.flv\""),
             -1);
@@ -312,6 +313,24 @@ TEST(TarvicExe, SeveralFilesAndAFolderWalk) {
   EXPECT_EQ(RunHidden(exe + " -n -j 0" + quoted), -2);
   RemoveUnixSymbolicLink(folder + "\\linked");
   RemoveUnixSymbolicLink(folder + "\\alias.flv");
+}
+
+// A Japanese name reaches a redirected text report as Shift-JIS and the JSON as UTF-8.
+TEST(TarvicExe, RedirectedReportsKeepJapaneseNames) {
+  std::string folder = ScratchFolder("録画");
+  std::string file = folder + "\\番組.flv";
+  ASSERT_TRUE(WriteWholeFile(file, LongDuration(3)));
+  std::string exe = "\"" + TarvicExe() + "\"";
+  int exitCode = -9;
+  std::string text = RunCapturing(exe + " \"" + file + "\"", &exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(VerdictLines(text), (std::vector<std::string>{"verdict 0: 正常: " + file})) << text;
+  EXPECT_EQ(text.find(file + ":0: info: "), 0u) << text;
+  std::string json = RunCapturing(exe + " --json \"" + file + "\"", &exitCode);
+  std::string escaped;
+  for (char c : Utf8FromAnsi(file)) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(json.find("{\"path\":\"" + escaped + "\",\"exitCode\":0,\"verdict\":\"sound\""), 0u)
+      << json;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   window_remote command NAME          post WM_COMMAND with the id named NAME to it
 //   window_remote wait-pane TEXT MS     wait until pane 0 holds TEXT, then print pane 0
 //   window_remote text NAME             print the text of the child control named NAME
+//   window_remote click NAME            click the child control named NAME, as a user would
 // NAME is the id's name in ui/control_ids.h (IDC_START, kCommandExit, ...).
 // Texts are printed as the window holds them (Shift-JIS), one per line.
 #include <windows.h>
@@ -28,6 +29,9 @@ const NamedId kNamedIds[] = {
     {"kCommandExit", kCommandExit},
     {"kCommandVersion", kCommandVersion},
     {"IDM_SWEEP_EMPTY", IDM_SWEEP_EMPTY},
+    {"IDC_DATE_TODAY", IDC_DATE_TODAY},
+    {"IDC_DATE_PREVDAY", IDC_DATE_PREVDAY},
+    {"IDC_DATE_ALL", IDC_DATE_ALL},
     {"IDC_FOLDER_COMBO", IDC_FOLDER_COMBO},
     {"IDC_TARGET_RESULT", IDC_TARGET_RESULT},
     {"IDC_MARGIN_RESULT", IDC_MARGIN_RESULT},
@@ -108,6 +112,15 @@ int main(int argc, char** argv) {
     HWND child = GetDlgItem(window, id);
     if (child == nullptr) return 1;
     PrintText(child);
+    return 0;
+  }
+  if (std::strcmp(verb, "click") == 0 && argc > 2) {
+    int id = IdNamed(argv[2]);
+    if (id < 0) return 2;
+    HWND child = GetDlgItem(window, id);
+    if (child == nullptr) return 1;
+    // BM_CLICK goes through the button itself: it checks a radio button and tells the window.
+    SendMessageA(child, BM_CLICK, 0, 0);
     return 0;
   }
   return 2;

@@ -8,17 +8,35 @@
 #include "flv_writer.h"
 #include "pellam_run.h"
 
+namespace {
+
+uint64_t FramesIn(const ByteVector& file) {
+  MemorySource memory{file.data(), file.size()};
+  ByteSource source = MakeMemorySource(memory);
+  uint64_t frames = 0;
+  for (const TagRecord& tag : ListTags(source).tags) frames += tag.frame && tag.dataSize > 0;
+  return frames;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ByteVector output;
-  if (RepairInMemory(data, size, &output)) {
-    MemorySource memory{output.data(), output.size()};
-    ByteSource source = MakeMemorySource(memory);
-    // Pellam keeps an output only when the checker calls it sound; a plan that writes an unsound
-    // one would throw away the user's repair, so it counts as a bug here.
-    if (CheckFlv(source, CheckOptions()).exitCode != kExitSound) std::abort();
-  }
   MemorySource memory{data, size};
   ByteSource source = MakeMemorySource(memory);
+  EditPlan repair = PlanRepair(source);
+  if (!repair.parts.empty()) {
+    ByteVector output;
+    ByteSink sink = MakeVectorSink(output);
+    // The writing walk must reach the very tags planning judged, jumping where it resynchronised.
+    if (WritePart(source, repair, repair.parts[0], sink, WriteControl()) != WriteStatus::kDone)
+      std::abort();
+    if (FramesIn(output) != repair.framesKept) std::abort();
+    MemorySource written{output.data(), output.size()};
+    ByteSource outputSource = MakeMemorySource(written);
+    // Pellam keeps an output only when the checker calls it sound; a plan that writes an unsound
+    // one would throw away the user's repair, so it counts as a bug here.
+    if (CheckFlv(outputSource, CheckOptions()).exitCode != kExitSound) std::abort();
+  }
   SplitLimit limit{size > 0 && (data[0] & 1) ? SplitUnit::kBytes : SplitUnit::kMilliseconds,
                    1 + size % 5000};
   EditPlan plan = PlanSplit(source, limit);

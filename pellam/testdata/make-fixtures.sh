@@ -10,3 +10,5 @@ run() { ffmpeg -hide_banner -loglevel error -y -bitexact "$@"; }
 run "${video[@]}" "${audio[@]}" -t 6 "${h264[@]}" -c:a aac -b:a 24k av.flv
 run "${video[@]}" -t 6 "${h264[@]}" video.flv
 run "${audio[@]}" -t 6 -c:a aac -b:a 24k audio.flv
+# Long enough that 64 KiB can go from its middle: 10 s at a higher rate, for the resync table.
+run "${video[@]}" "${audio[@]}" -t 10 "${h264[@]/40k/120k}" -c:a aac -b:a 24k av-long.flv

@@ -15,7 +15,6 @@ constexpr uint32_t kDriftWarningMs = 5000;
 // Millisecond timestamps against a duration in seconds: rounding, and encoder delay at margin 0.
 constexpr double kDurationRoundingSeconds = 0.25;
 constexpr int kCommandFrame = 5;
-constexpr int kSorensonCodec = 2;
 constexpr int kMp3Format = 2;
 constexpr int kMp3At8kHzFormat = 14;
 // MP3 tags with a frame header at their start, against those without: a writer that aligns frames
@@ -40,6 +39,8 @@ struct Walk {
   bool stopped = false;         // framing lost or a read failed: nothing after this can be trusted
   NalContext nal;               // the latest H.264/HEVC configuration
   uint32_t frameTimestamp = 0;  // of the frame being scanned, for its findings
+  int64_t frameCodec = -1;
+  bool frameIsSorenson = false;
   // An audio tag of another format than the audio around it whose body reads as video: judged
   // when the next audio tag shows whether the stream really changed format.
   bool suspectPending = false;
@@ -259,90 +260,39 @@ void CheckMp3Alignment(Walk& walk) {
 
 TARVIC_COLD void ReportFrameDamage(void* context, const FrameDamage& damage) {
   Walk& walk = *static_cast<Walk*>(context);
-  if (damage.kind == FrameDamage::kZeroRun) {
-    Report(walk, damage.offset, FindingKind::kZeroRunInFrame,
-           "%llu zero bytes in a row inside the video frame at %u ms", Ull(damage.length),
-           walk.frameTimestamp);
-  } else {
-    Report(walk, damage.offset, FindingKind::kNalLengthPastFrame,
-           "NAL unit length %llu runs past the end of the video frame at %u ms (%llu bytes left)",
-           Ull(damage.length), walk.frameTimestamp, Ull(damage.left));
+  switch (damage.kind) {
+    case FrameDamage::kZeroRun:
+      Report(walk, damage.offset,
+             walk.frameIsSorenson ? FindingKind::kZeroRunInPicture : FindingKind::kZeroRunInFrame,
+             "%llu zero bytes in a row inside the %s frame at %u ms", Ull(damage.length),
+             walk.frameIsSorenson ? "Sorenson" : "video", walk.frameTimestamp);
+      break;
+    case FrameDamage::kLengthPastFrame:
+      Report(walk, damage.offset, FindingKind::kNalLengthPastFrame,
+             "NAL unit length %llu runs past the end of the video frame at %u ms (%llu bytes left)",
+             Ull(damage.length), walk.frameTimestamp, Ull(damage.left));
+      break;
+    case FrameDamage::kNoConfiguration:
+      Report(walk, damage.offset, FindingKind::kNoConfigurationRecord,
+             "the %s frame at %u ms has no configuration record before it",
+             CodecName(walk.frameCodec, false).c_str(), walk.frameTimestamp);
+      break;
+    case FrameDamage::kNoPictureStartCode:
+      Report(walk, damage.offset, FindingKind::kNoPictureStartCode,
+             "the Sorenson frame at %u ms does not begin with a picture start code",
+             walk.frameTimestamp);
+      break;
   }
 }
 
-// A length-prefixed frame before any configuration record of its codec cannot be decoded; one
-// written with start codes carries its parameter sets itself.
-TARVIC_COLD void CheckConfigurationBefore(Walk& walk, const FlvTag& tag) {
-  const FlvMediaHead& media = tag.media;
-  if (media.payloadOffset >= tag.dataSize) return;
-  uint64_t start = tag.dataOffset + media.payloadOffset;
-  size_t size = TagBodyEnd(tag) - start < 4 ? static_cast<size_t>(TagBodyEnd(tag) - start) : 4;
-  const uint8_t* first = PeekBytes(walk.reader, start, size);
-  if (first == nullptr || StartsWithStartCode(first, size)) return;
-  Report(walk, tag.offset, FindingKind::kNoConfigurationRecord,
-         "the %s frame at %u ms has no configuration record before it",
-         CodecName(media.codec, false).c_str(), tag.timestamp);
-}
-
-// H.264 and HEVC frames are read whole.
+// H.264, HEVC and Sorenson frames are read whole, through the same buffer.
 void CheckFrameData(Walk& walk, const FlvTag& tag) {
   walk.frameTimestamp = tag.timestamp;
-  if (walk.nal.codec != tag.media.codec && IsCodedNalFrame(tag.media))
-    CheckConfigurationBefore(walk, tag);
+  walk.frameCodec = tag.media.codec;
+  walk.frameIsSorenson = IsSorensonFrame(tag.media);
   if (CheckVideoFrame(walk.tags, tag, &walk.nal, ReportFrameDamage, &walk) < 0) {
     ReportReadFailure(walk, walk.tags.stopOffset, walk.tags.stopBytes);
   }
-}
-
-TARVIC_COLD void ReportPictureDamage(void* context, const FrameDamage& damage) {
-  Walk& walk = *static_cast<Walk*>(context);
-  Report(walk, damage.offset, FindingKind::kZeroRunInPicture,
-         "%llu zero bytes in a row inside the Sorenson frame at %u ms", Ull(damage.length),
-         walk.frameTimestamp);
-}
-
-// A Sorenson picture starts with its 17-bit start code and a format version of 0 or 1.
-bool StartsWithPictureStartCode(const uint8_t* bytes, size_t size) {
-  return size >= 3 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] & 0xF8) == 0x80;
-}
-
-// Sorenson frames are small: read through the same buffer, for the start code and zero runs (their
-// variable-length codes never make 64 zero bytes; zeros at the very end are padding).
-void CheckSorensonFrame(Walk& walk, const FlvTag& tag) {
-  uint64_t start = tag.dataOffset + 1;
-  uint64_t end = TagBodyEnd(tag);
-  if (start >= end) return;
-  walk.frameTimestamp = tag.timestamp;
-  size_t firstSize = end - start < 3 ? static_cast<size_t>(end - start) : 3;
-  const uint8_t* first = PeekBytes(walk.reader, start, firstSize);
-  if (first == nullptr) {
-    ReportReadFailure(walk, start, end - start);
-    return;
-  }
-  if (!StartsWithPictureStartCode(first, firstSize)) {
-    Report(walk, start, FindingKind::kNoPictureStartCode,
-           "the Sorenson frame at %u ms does not begin with a picture start code", tag.timestamp);
-  }
-  FrameScan scan;
-  scan.report = ReportPictureDamage;
-  scan.context = &walk;
-  StartFrameScan(scan, 0, start, end);
-  const uint8_t* whole = HeldBytes(walk.reader, start, end - start);
-  if (whole != nullptr) {
-    ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
-    return;
-  }
-  for (uint64_t offset = start; offset < end;) {
-    size_t available = 0;
-    const uint8_t* bytes = PeekTagBody(walk.tags, tag, offset, &available);
-    if (bytes == nullptr) {
-      ReportReadFailure(walk, offset, end - offset);
-      return;
-    }
-    FeedFrameScan(scan, bytes, available);
-    offset += available;
-  }
-  FinishFrameScan(scan);
 }
 
 void CheckVideoTag(Walk& walk, const FlvTag& tag) {
@@ -356,11 +306,7 @@ void CheckVideoTag(Walk& walk, const FlvTag& tag) {
   if (media.frameType == kCommandFrame) return;
   if (!media.isConfiguration)
     NoteTimestamp(walk, video, tag.timestamp, media.compositionTime, tag.offset, false);
-  if (CarriesNalUnits(media)) {
-    CheckFrameData(walk, tag);
-  } else if (media.codec == kSorensonCodec && !media.enhanced) {
-    CheckSorensonFrame(walk, tag);
-  }
+  if (CarriesNalUnits(media) || IsSorensonFrame(media)) CheckFrameData(walk, tag);
 }
 
 TARVIC_COLD void CheckScriptTag(Walk& walk, const FlvTag& tag) {

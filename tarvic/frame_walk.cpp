@@ -199,6 +199,18 @@ void FollowLengths(FrameScan& scan, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
+bool IsHevcFrame(const FlvMediaHead& media) {
+  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
+}
+
+bool IsSorensonFrame(const FlvMediaHead& media) {
+  return !media.enhanced && media.codec == kFlvSorensonCodec && media.frameType != 5;
+}
+
+bool StartsWithPictureStartCode(const uint8_t* bytes, size_t size) {
+  return size >= 3 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] & 0xF8) == 0x80;
+}
+
 bool IsCodedNalFrame(const FlvMediaHead& media) {
   if (!CarriesNalUnits(media) || media.isConfiguration) return false;
   if (!media.enhanced) return media.packetType == kFlvAvcNalu;
@@ -277,10 +289,6 @@ void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
 
 namespace {
 
-bool IsHevc(const FlvMediaHead& media) {
-  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
-}
-
 struct Counted {
   FrameDamageReport report;
   void* context;
@@ -306,8 +314,47 @@ bool LearnNalLengthSize(TagWalker& walker, const FlvTag& tag, uint64_t start, Na
   size_t want = size < sizeof record ? static_cast<size_t>(size) : sizeof record;
   if (!ReadTagBody(walker, tag, start, record, want)) return false;
   nal->codec = tag.media.codec;
-  nal->lengthSize = NalLengthSizeOf(IsHevc(tag.media), record, want);
+  nal->lengthSize = NalLengthSizeOf(IsHevcFrame(tag.media), record, want);
   return true;
+}
+
+// Scans [start, end) of the tag's body for zero runs, whole when the buffer holds it, else chunk
+// by chunk; false when the body could not be read.
+bool ScanBody(TagWalker& walker, const FlvTag& tag, FrameScan& scan, uint64_t start, uint64_t end) {
+  const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
+  if (whole != nullptr) {
+    ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
+    return true;
+  }
+  for (uint64_t offset = start; offset < end;) {
+    size_t available = 0;
+    const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
+    if (bytes == nullptr) return ReadFailure(walker, offset, end - offset) == 0;
+    FeedFrameScan(scan, bytes, available);
+    offset += available;
+  }
+  FinishFrameScan(scan);
+  return true;
+}
+
+// Sorenson frames are small: the start code, then the zero runs, through the same buffer.
+int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag, FrameDamageReport report,
+                       void* context) {
+  uint64_t start = tag.dataOffset + 1;
+  uint64_t end = TagBodyEnd(tag);
+  if (start >= end) return 0;
+  size_t firstSize = end - start < 3 ? static_cast<size_t>(end - start) : 3;
+  const uint8_t* first = PeekBytes(*walker.reader, start, firstSize);
+  if (first == nullptr) return ReadFailure(walker, start, end - start);
+  Counted counted{report, context, 0};
+  FrameScan scan;
+  scan.report = CountAndPass;
+  scan.context = &counted;
+  StartFrameScan(scan, 0, start, end);
+  if (!StartsWithPictureStartCode(first, firstSize))
+    Damage(scan, FrameDamage::kNoPictureStartCode, start, 0, 0);
+  if (!ScanBody(walker, tag, scan, start, end)) return -1;
+  return counted.count;
 }
 
 }  // namespace
@@ -315,8 +362,9 @@ bool LearnNalLengthSize(TagWalker& walker, const FlvTag& tag, uint64_t start, Na
 int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report,
                     void* context) {
   const FlvMediaHead& media = tag.media;
-  if (tag.type != kFlvVideoTag || tag.encrypted || !CarriesNalUnits(media) || media.frameType == 5)
-    return 0;
+  if (tag.type != kFlvVideoTag || tag.encrypted || media.frameType == 5) return 0;
+  if (IsSorensonFrame(media)) return CheckSorensonFrame(walker, tag, report, context);
+  if (!CarriesNalUnits(media)) return 0;
   if (media.payloadOffset >= tag.dataSize) return 0;
   uint64_t start = tag.dataOffset + media.payloadOffset;
   uint64_t end = TagBodyEnd(tag);
@@ -326,7 +374,8 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
     return 0;
   }
   if (!IsCodedNalFrame(media)) return 0;
-  int lengthSize = nal->codec == media.codec ? nal->lengthSize : 0;
+  bool configured = nal->codec == media.codec;
+  int lengthSize = configured ? nal->lengthSize : 0;
   // Small frames nearly always lie whole in the buffer: then one pointer serves the whole walk.
   const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
   size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
@@ -340,17 +389,12 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   scan.context = &counted;
   StartFrameScan(scan, lengthSize, start, end);
   scan.startCodes = startCodes;
+  // Frames written with start codes carry their parameter sets themselves.
+  if (!configured && !startCodes) Damage(scan, FrameDamage::kNoConfiguration, start, 0, 0);
   if (whole != nullptr) {
     ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
     return counted.count;
   }
-  for (uint64_t offset = start; offset < end;) {
-    size_t available = 0;
-    const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
-    if (bytes == nullptr) return ReadFailure(walker, offset, end - offset);
-    FeedFrameScan(scan, bytes, available);
-    offset += available;
-  }
-  FinishFrameScan(scan);
+  if (!ScanBody(walker, tag, scan, start, end)) return -1;
   return counted.count;
 }

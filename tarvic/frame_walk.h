@@ -18,7 +18,10 @@ constexpr uint64_t kDamagingZeroRun = 64;
 int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size);
 
 struct FrameDamage {
-  enum Kind { kZeroRun, kLengthPastFrame };
+  // kNoConfiguration: a length-prefixed H.264/HEVC frame with no configuration record of its codec
+  // before it, undecodable. kNoPictureStartCode: a Sorenson frame that does not start with one.
+  // Both at the payload's first byte, with length 0.
+  enum Kind { kZeroRun, kLengthPastFrame, kNoConfiguration, kNoPictureStartCode };
   Kind kind = kZeroRun;
   uint64_t offset = 0;  // where the run or the broken length field starts
   uint64_t length = 0;  // the run's length, or the NAL length the field gives
@@ -78,13 +81,20 @@ struct NalContext {
 
 // Whether a video tag holds coded H.264 or HEVC frames (not a configuration or sequence end).
 bool IsCodedNalFrame(const FlvMediaHead& media);
+bool IsHevcFrame(const FlvMediaHead& media);
+// A Sorenson H.263 (codec id 2) picture, not a command frame.
+bool IsSorensonFrame(const FlvMediaHead& media);
+// A Sorenson picture starts with its 17-bit start code and a format version of 0 or 1.
+bool StartsWithPictureStartCode(const uint8_t* bytes, size_t size);
 
 using FrameDamageReport = void (*)(void* context, const FrameDamage& damage);
 
 // Looks inside one video tag from NextTag: a configuration record updates *nal; an H.264 or HEVC
 // coded frame is read whole, once, through the walker's buffer, and each damage found is reported.
-// A frame before any configuration, or written with start codes, is searched for zero runs only;
-// other codecs, command frames and encrypted tags are not read. Returns the damages found, or -1
-// when the body could not be read (walker.stopOffset, walker.stopBytes say where).
+// A length-prefixed frame before any configuration record is damage, and searched for zero runs
+// only, as is one written with start codes. A Sorenson frame is read whole too: for its picture
+// start code and for zero runs (its variable-length codes never make 64 zero bytes). Other codecs,
+// command frames and encrypted tags are not read. Returns the damages found, or -1 when the body
+// could not be read (walker.stopOffset, walker.stopBytes say where).
 int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report,
                     void* context);

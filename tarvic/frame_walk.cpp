@@ -40,7 +40,7 @@ struct Run {
   uint64_t start;
 };
 
-// A run closed by the non-zero byte closing inside a unit: damage, unless it is the zeros before a
+// A run that the non-zero byte closing ends inside a unit: damage, unless it is the zeros before a
 // start code (closing 0x01 in a frame written with them). closing is 0 when not looked at.
 void EndRun(FrameScan& scan, Run& run, uint8_t closing) {
   bool beforeStartCode = scan.startCodes && closing == 1;
@@ -199,23 +199,8 @@ void FollowLengths(FrameScan& scan, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-bool IsHevcFrame(const FlvMediaHead& media) {
-  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
-}
-
-bool IsSorensonFrame(const FlvMediaHead& media) {
-  return !media.enhanced && media.codec == kFlvSorensonCodec && media.frameType != 5;
-}
-
 bool StartsWithPictureStartCode(const uint8_t* bytes, size_t size) {
   return size >= 3 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] & 0xF8) == 0x80;
-}
-
-bool IsCodedNalFrame(const FlvMediaHead& media) {
-  if (!CarriesNalUnits(media) || media.isConfiguration) return false;
-  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
-  return media.packetType == kFlvExCodedFramesX ||
-         (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
 }
 
 int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size) {
@@ -276,7 +261,13 @@ void FinishFrameScan(FrameScan& scan) {
   scan.lengthField = 0;
 }
 
-void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
+namespace {
+
+// The whole-frame scan, inlined where each frame of a stream goes through it.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void ScanWholeFrameInline(FrameScan& scan, const uint8_t* bytes, size_t size) {
   if (HoldsZeroBlock(bytes, size, scan.offset)) {
     FeedFrameScan(scan, bytes, size);
     FinishFrameScan(scan);
@@ -285,6 +276,12 @@ void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
   FollowLengths(scan, bytes, size);
   scan.offset += size;
   scan.nalLeft = 0;
+}
+
+}  // namespace
+
+void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  ScanWholeFrameInline(scan, bytes, size);
 }
 
 namespace {
@@ -318,18 +315,17 @@ bool LearnNalLengthSize(TagWalker& walker, const FlvTag& tag, uint64_t start, Na
   return true;
 }
 
-// Scans [start, end) of the tag's body for zero runs, whole when the buffer holds it, else chunk
-// by chunk; false when the body could not be read.
-bool ScanBody(TagWalker& walker, const FlvTag& tag, FrameScan& scan, uint64_t start, uint64_t end) {
-  const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
-  if (whole != nullptr) {
-    ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
-    return true;
-  }
+// Feeds [start, end) of the tag's body chunk by chunk as the buffer hands it out, and finishes;
+// false when the body could not be read.
+bool ScanBodyInChunks(TagWalker& walker, const FlvTag& tag, FrameScan& scan, uint64_t start,
+                      uint64_t end) {
   for (uint64_t offset = start; offset < end;) {
     size_t available = 0;
     const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
-    if (bytes == nullptr) return ReadFailure(walker, offset, end - offset) == 0;
+    if (bytes == nullptr) {
+      ReadFailure(walker, offset, end - offset);
+      return false;
+    }
     FeedFrameScan(scan, bytes, available);
     offset += available;
   }
@@ -337,8 +333,15 @@ bool ScanBody(TagWalker& walker, const FlvTag& tag, FrameScan& scan, uint64_t st
   return true;
 }
 
+// Kept out of CheckVideoFrame, so that the H.264 walk there keeps its scan inlined.
+#if defined(__GNUC__)
+#define TARVIC_OUT_OF_LINE __attribute__((noinline))
+#else
+#define TARVIC_OUT_OF_LINE
+#endif
+
 // Sorenson frames are small: the start code, then the zero runs, through the same buffer.
-int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag, FrameDamageReport report,
+TARVIC_OUT_OF_LINE int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag, FrameDamageReport report,
                        void* context) {
   uint64_t start = tag.dataOffset + 1;
   uint64_t end = TagBodyEnd(tag);
@@ -353,7 +356,14 @@ int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag, FrameDamageReport r
   StartFrameScan(scan, 0, start, end);
   if (!StartsWithPictureStartCode(first, firstSize))
     Damage(scan, FrameDamage::kNoPictureStartCode, start, 0, 0);
-  if (!ScanBody(walker, tag, scan, start, end)) return -1;
+  const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
+  size_t size = static_cast<size_t>(end - start);
+  if (whole == nullptr) return ScanBodyInChunks(walker, tag, scan, start, end) ? counted.count : -1;
+  // No framing to follow: only a frame with an all-zero block can hold a damaging run.
+  if (HoldsZeroBlock(whole, size, start)) {
+    FeedFrameScan(scan, whole, size);
+    FinishFrameScan(scan);
+  }
   return counted.count;
 }
 
@@ -392,9 +402,8 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
   // Frames written with start codes carry their parameter sets themselves.
   if (!configured && !startCodes) Damage(scan, FrameDamage::kNoConfiguration, start, 0, 0);
   if (whole != nullptr) {
-    ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
+    ScanWholeFrameInline(scan, whole, static_cast<size_t>(end - start));
     return counted.count;
   }
-  if (!ScanBody(walker, tag, scan, start, end)) return -1;
-  return counted.count;
+  return ScanBodyInChunks(walker, tag, scan, start, end) ? counted.count : -1;
 }

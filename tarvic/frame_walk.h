@@ -79,11 +79,21 @@ struct NalContext {
       0;  // its NAL length size; 0 while none is known (frames get the zero-run test only)
 };
 
+// Inline, as they are asked for every video tag.
 // Whether a video tag holds coded H.264 or HEVC frames (not a configuration or sequence end).
-bool IsCodedNalFrame(const FlvMediaHead& media);
-bool IsHevcFrame(const FlvMediaHead& media);
+inline bool IsCodedNalFrame(const FlvMediaHead& media) {
+  if (!CarriesNalUnits(media) || media.isConfiguration) return false;
+  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
+  return media.packetType == kFlvExCodedFramesX ||
+         (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
+}
+inline bool IsHevcFrame(const FlvMediaHead& media) {
+  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
+}
 // A Sorenson H.263 (codec id 2) picture, not a command frame.
-bool IsSorensonFrame(const FlvMediaHead& media);
+inline bool IsSorensonFrame(const FlvMediaHead& media) {
+  return !media.enhanced && media.codec == kFlvSorensonCodec && media.frameType != 5;
+}
 // A Sorenson picture starts with its 17-bit start code and a format version of 0 or 1.
 bool StartsWithPictureStartCode(const uint8_t* bytes, size_t size);
 

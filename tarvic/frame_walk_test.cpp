@@ -239,6 +239,14 @@ TEST(FrameWalk, ConfigurationRecordsAndStartCodes) {
   EXPECT_TRUE(StartsWithStartCode(four, 4));
   EXPECT_FALSE(StartsWithStartCode(length, 4));
   EXPECT_FALSE(StartsWithStartCode(four, 3));
+
+  const uint8_t picture[] = {0, 0, 0x84, 0x12};  // start code, format version 1
+  const uint8_t version2[] = {0, 0, 0x88, 0x12};
+  const uint8_t shifted[] = {0, 0x01, 0x84, 0x12};
+  EXPECT_TRUE(StartsWithPictureStartCode(picture, 4));
+  EXPECT_FALSE(StartsWithPictureStartCode(version2, 4));
+  EXPECT_FALSE(StartsWithPictureStartCode(shifted, 4));
+  EXPECT_FALSE(StartsWithPictureStartCode(picture, 2));
 }
 
 }  // namespace

@@ -258,35 +258,27 @@ TEST_F(ScanFolderTest, CountersAndTextsForEachErrorAction) {
   }
 }
 
-// Wine cannot put a file that another handle holds without delete sharing into
-// its bin, and then asks whether to delete it for good: Yes fails on the sharing,
-// No leaves the file. Either way the move failed and is counted.
+// Wine cannot put a file that another handle holds without delete sharing into its bin, and
+// would then ask whether to delete it for good. The move fails without a question, is counted,
+// leaves nothing of the file in the bin, and the scan goes on.
 TEST_F(ScanFolderTest, AMoveThatFailsIsCountedAndTheScanGoesOn) {
-  const struct {
-    const char* name;
-    int answer;
-  } cases[] = {{"delete for good: Yes", IDYES}, {"delete for good: No", IDNO}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EmptyTrash();
-    window->ClearTexts();
-    TestTree tree;
-    std::string held = tree.AddFile("held.flv", "exit=3");
-    std::string free = tree.AddFile("sub\\free.flv", "exit=3");
-    lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
-    context.errorAction = ErrorAction::Delete;
-    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
-    DialogAnswerer answerer([&](const DialogAnswerer::Seen&) { return c.answer; });
-    bool finished = RunJobAndPump(context, [&] { answerer.Tick(); });
-    CloseHandle(holder);
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(1u, answerer.seen().size()) << "Wine asks before it deletes for good";
-    ExpectCounts(2, 2, 2, 1);
-    EXPECT_EQ(Summary(2, 2, 2, 1), window->TextsOf(WindowText::kPaneZero).back());
-    tree.ExpectAfterJob({"sub\\free.flv"});
-  }
+  TestTree tree;
+  std::string held = tree.AddFile("held.flv", "exit=3");
+  std::string free = tree.AddFile("sub\\free.flv", "exit=3");
+  lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
+  context.errorAction = ErrorAction::Delete;
+  HANDLE holder =
+      CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  ForeignWindowWatch watch({window->window()});
+  bool finished = RunJobAndPump(context);
+  CloseHandle(holder);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen()) << "nothing is asked";
+  ExpectCounts(2, 2, 2, 1);
+  EXPECT_EQ(Summary(2, 2, 2, 1), window->TextsOf(WindowText::kPaneZero).back());
+  tree.ExpectAfterJob({"sub\\free.flv"});
+  EXPECT_EQ(1u, ListFolder(TrashFilesFolder() + "\\..\\info").size());
 }
 
 // Stop while a checker runs: its verdict is still acted on, the folder's queue is

@@ -13,6 +13,7 @@
 
 #include "norvane_version.h"
 #include "orsett_resource.h"
+#include "testing/engine_test_tree.h"
 #include "testing/job_test_window.h"
 #include "testing/win_test_support.h"
 #include "ui/folder_history.h"
@@ -219,6 +220,122 @@ TEST_F(OrsettWindowTest, AGroupWithNothingKeptIsRefused) {
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
 }
 
+// Replaces path with a Linux link to target (a file or folder), as a hostile disk can.
+bool ReplaceWithLink(const std::string& path, const std::string& target) {
+  return RunUnixShellScript("rm -rf -- '" + UnixPath(path) + "' && ln -s -- '" + UnixPath(target) +
+                            "' '" + UnixPath(path) + "'");
+}
+
+// Outside the chosen folder: files with the group's very bytes and times, which a link may lead
+// to.
+struct OutsideTwins {
+  TempFolder folder;
+  std::string copy = folder / "clip copy.flv";
+  std::string backup = folder / "backup";
+  explicit OutsideTwins(const SampleTree& tree) {
+    MakeFolders(backup);
+    WriteTextFile(copy, tree.video);
+    SetWriteTime(copy, kNewer);
+    WriteTextFile(backup + "\\clip copy.flv", tree.video);
+    SetWriteTime(backup + "\\clip copy.flv", kNewer);
+    WriteTextFile(backup + "\\clip cut.flv", tree.video.substr(0, 12345));
+  }
+};
+
+// After the scan and before the move, the group changes: the kept original or a checked copy.
+// Only what is still the file compared, inside the folder, with the kept file's bytes, goes.
+TEST_F(OrsettWindowTest, OnlyWhatIsStillTheComparedFileWithTheKeptBytesMoves) {
+  const char* const kKeptChanged = "残すファイルが変わったため残しました";
+  const char* const kKeptDiffers = "残すファイルと中身が合わないため残しました";
+  const char* const kChanged = "変更されたため残しました";
+  const char* const kMoved = "ごみ箱へ移動しました";
+  const char* const kGroupLeft = "、残すファイルを確かめられず手を付けなかったグループ 1 件";
+  const struct {
+    const char* name;
+    std::function<void(SampleTree&, OutsideTwins&)> change;
+    std::vector<std::string> trashed;  // names in the bin afterwards
+    std::vector<std::string> gone;     // relative paths the tree no longer holds
+    const char* copyResult;
+    const char* cutResult;
+    std::string summary;
+  } cases[] = {
+      {"kept file deleted",
+       [](SampleTree& tree, OutsideTwins&) { DeleteFileA(tree.original.c_str()); },
+       {},
+       {},
+       kKeptChanged,
+       kKeptChanged,
+       std::string("移動 0 件、変更されたため残した 0 件、移動できなかった 0 件") + kGroupLeft},
+      {"kept file rewritten, size and time put back",
+       [](SampleTree& tree, OutsideTwins&) {
+         WriteTextFile(tree.original, Content(30000, 9));
+         SetWriteTime(tree.original, kOlder);
+       },
+       {},
+       {},
+       kKeptDiffers,
+       kKeptDiffers,
+       std::string("移動 0 件、変更されたため残した 0 件、移動できなかった 0 件") + kGroupLeft},
+      {"kept file made a link to its twin outside",
+       [](SampleTree& tree, OutsideTwins& outside) {
+         ReplaceWithLink(tree.original, outside.copy);
+       },
+       {},
+       {},
+       kKeptChanged,
+       kKeptChanged,
+       std::string("移動 0 件、変更されたため残した 0 件、移動できなかった 0 件") + kGroupLeft},
+      {"checked copy rewritten, size and time put back",
+       [](SampleTree& tree, OutsideTwins&) {
+         WriteTextFile(tree.copy, Content(30000, 9));
+         SetWriteTime(tree.copy, kNewer);
+       },
+       {"clip cut.flv"},
+       {"backup/clip cut.flv"},
+       kChanged,
+       kMoved,
+       "移動 1 件、変更されたため残した 1 件、移動できなかった 0 件"},
+      {"checked copy made a link to a file outside",
+       [](SampleTree& tree, OutsideTwins& outside) { ReplaceWithLink(tree.copy, outside.copy); },
+       {"clip cut.flv"},
+       {"backup/clip cut.flv"},
+       kChanged,
+       kMoved,
+       "移動 1 件、変更されたため残した 1 件、移動できなかった 0 件"},
+      {"the copies' folder made a link to a folder outside",
+       [](SampleTree& tree, OutsideTwins& outside) {
+         ReplaceWithLink(tree.folder / "backup", outside.backup);
+       },
+       {},
+       {},
+       kChanged,
+       kChanged,
+       "移動 0 件、変更されたため残した 2 件、移動できなかった 0 件"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTrash();
+    SampleTree tree;
+    OutsideTwins outside(tree);
+    Open(tree.folder.path());
+    ASSERT_EQ(Rows().size(), 3u);
+    std::string outsideBefore = UnixTreeChecksums(outside.folder.path());
+    c.change(tree, outside);
+    std::string treeBefore = UnixTreeChecksums(tree.folder.path());
+    std::vector<DialogAnswerer::Seen> seen =
+        PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(TrashedNames(), c.trashed);
+    EXPECT_EQ(ChecksumsWithout(treeBefore, c.gone), UnixTreeChecksums(tree.folder.path()));
+    EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside.folder.path())) << "nothing outside moves";
+    EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), c.copyResult);
+    EXPECT_EQ(CellText(List(), ItemOf(tree.cut), kColumnResult), c.cutResult);
+    EXPECT_EQ(Summary(), c.summary);
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
 // A folder dropped on the window is scanned as one chosen with the button.
 TEST_F(OrsettWindowTest, ADroppedFolderIsScanned) {
   SampleTree tree;
@@ -268,22 +385,62 @@ TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
   CloseHandle(process);
 }
 
-// Wine without a recycle bin would delete for good: it asks first, and No leaves the file.
-TEST_F(OrsettNoRecycleBinTest, AsksAndDestroysNothing) {
+// Wine without a recycle bin would delete for good: the moves fail, nothing but Orsett's own
+// question is shown, and every file stays.
+TEST_F(OrsettNoRecycleBinTest, DestroysNothingAndAsksNothing) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
   ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
       << "this test needs a recycle bin that is not there";
   SampleTree tree;
   Open(tree.folder.path());
+  ForeignWindowWatch watch({window_}, "Orsett");
   std::vector<DialogAnswerer::Seen> seen = PressMove(
       [](const DialogAnswerer::Seen& box) { return box.caption == "Orsett" ? IDYES : IDNO; });
-  ASSERT_EQ(seen.size(), 3u) << "the question, then the shell's for each file";
+  ASSERT_EQ(seen.size(), 1u) << "Orsett's own question only";
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen());
   EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
   EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), "移動できませんでした");
   EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 2 件");
   EXPECT_FALSE(PathExists(WindowsPathOf(dataHome)));
+}
+
+// Run alone with XDG_DATA_HOME naming a folder of its own, on which the test mounts a bin on a
+// file system of 256 KiB, 200 KB of it taken: a copy of 1 MB cannot go there.
+class OrsettFullBinTest : public WindowDriver {
+ protected:
+  void SetUp() override {
+    if (!bin.mounted())
+      GTEST_SKIP() << "NO FULL-BIN TEST: the bin could not be mounted: " << bin.whyNot();
+    WindowDriver::SetUp();
+  }
+  FullRecycleBin bin;
+};
+
+TEST_F(OrsettFullBinTest, ALargeCopyStaysCountedAsNotMovedAndNothingOfItIsInTheBin) {
+  TempFolder folder, beside;
+  std::string video = Content(1024 * 1024, 7);
+  std::string original = folder / "clip.flv", copy = folder / "clip copy.flv";
+  WriteTextFile(original, video);
+  WriteTextFile(copy, video);
+  SetWriteTime(original, kOlder);
+  SetWriteTime(copy, kNewer);
+  WriteTextFile(beside / "clip.flv", video);
+  std::string treeBefore = UnixTreeChecksums(folder.path());
+  std::string besideBefore = UnixTreeChecksums(beside.path());
+  Open(folder.path());
+  ASSERT_EQ(Rows().size(), 2u);
+  ForeignWindowWatch watch({window_}, "Orsett");
+  std::vector<DialogAnswerer::Seen> seen = PressMove(
+      [](const DialogAnswerer::Seen& box) { return box.caption == "Orsett" ? IDYES : IDNO; });
+  ASSERT_EQ(seen.size(), 1u) << "Orsett's own question only";
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen());
+  EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 1 件");
+  EXPECT_EQ(CellText(List(), ItemOf(copy), kColumnResult), "移動できませんでした");
+  EXPECT_EQ(treeBefore, UnixTreeChecksums(folder.path()));
+  EXPECT_EQ(besideBefore, UnixTreeChecksums(beside.path()));
+  EXPECT_EQ(kEmptyTrashChecksums, bin.Contents());
 }
 
 // Orsett.exe as Explorer shows it: its own Japanese description, the release version, its icon.

@@ -41,7 +41,8 @@ ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& pro
   control.cancel = &progress.cancel;
   control.context = &progress;
   control.report = OnFinderProgress;
-  outcome.report = FindDuplicates(outcome.files, WindowsContentAccess(), control);
+  outcome.report =
+      FindDuplicates(outcome.files, WindowsContentAccess(&outcome.identities), control);
   if (progress.cancel.load()) outcome.report.cancelled = true;
   outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),
                                    unreadable.end());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "duplicate_finder.h"
+#include "folder_walk_windows.h"
 
 // Shared between the scanning thread and whoever watches it.
 struct ScanProgress {
@@ -22,7 +23,8 @@ struct ScanProgress {
 
 struct ScanOutcome {
   std::vector<ListedFile> files;
-  DuplicateReport report;  // the listing's unreadable entries first
+  DuplicateReport report;       // the listing's unreadable entries first
+  OpenedIdentities identities;  // every file the finder compared
 };
 
 // root is a full path without a trailing separator.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "file_access_windows.h"
+#include "output_names.h"
 
 namespace {
 
@@ -33,11 +34,30 @@ std::string ErrorText(DWORD error) {
   return length > 0 ? std::string(text) : "error " + std::to_string(error);
 }
 
+// Windows file systems take at most 255 UTF-16 units a name.
+constexpr size_t kLongestName = 255;
+
+size_t LastNameLength(const std::wstring& path) {
+  size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? path.size() : path.size() - slash - 1;
+}
+
+// Windows says so (and Wine says "not found") when a name is longer than a file system takes.
+bool IsNameTooLong(DWORD error, const std::wstring& path) {
+  if (error == ERROR_FILENAME_EXCED_RANGE) return true;
+  bool couldBeLength =
+      error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+  return couldBeLength && LastNameLength(path) > kLongestName;
+}
+
 bool Exists(void*, const std::string& path) {
-  if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  std::wstring wide = Wide(path);
+  if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   DWORD error = GetLastError();
-  // Only a name that is surely free counts as free.
-  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  // Only a name that is surely free counts as free; a name too long is left to create, which says
+  // so.
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+         !IsNameTooLong(error, wide);
 }
 
 bool IsFolder(void*, const std::string& path) {
@@ -67,11 +87,12 @@ bool WriteAll(void* context, const uint8_t* data, size_t size) {
 
 bool Create(void*, const std::string& path, ByteSink* sink, std::string* message) {
   // CREATE_NEW: an existing file is never opened; nobody else may write it meanwhile.
-  HANDLE handle =
-      CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  std::wstring wide = Wide(path);
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    *message = ErrorText(GetLastError());
+    DWORD error = GetLastError();
+    *message = IsNameTooLong(error, wide) ? TemporaryNameTooLongText(path) : ErrorText(error);
     return false;
   }
   WindowsOutput* output = new WindowsOutput;

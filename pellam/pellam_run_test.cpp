@@ -594,4 +594,18 @@ TEST(Repair, AnOutputFolderThatTakesNoFileIsAClearError) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
 }
 
+// An output whose own name fits but whose temporary name is too long for the file system: the
+// job says the name is too long, on either system, and leaves nothing behind.
+TEST(PellamRun, AnOutputNameTooLongForItsTemporaryNameIsSaidSo) {
+  ScratchFolder folder("too-long");
+  Bytes whole = LoadPellamFixture("av.flv");
+  std::string input = folder / "cut.flv";
+  ASSERT_TRUE(WriteWholeFile(input, Bytes(whole.begin(), whole.begin() + whole.size() / 2)));
+  std::string name = std::string(250, 'n') + ".flv";  // 254 characters; with ".pellam-tmp" 265
+  JobResult result = RepairFile(input, folder / name, PlatformFiles(), JobControl());
+  EXPECT_EQ(ExitCodeOf(result.outcome), kPellamFailed);
+  EXPECT_NE(result.detail.find("the name is too long"), std::string::npos) << EnglishReport(result);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"cut.flv"});
+}
+
 }  // namespace

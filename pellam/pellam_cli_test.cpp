@@ -52,6 +52,12 @@ TEST(PellamProgram, ExitCodesAndMessages) {
       RunPellam("split --max-mb lots " + Quoted(input) + " " + Quoted(folder.path()));
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_NE(usage.output.find("usage:"), std::string::npos);
+  ASSERT_TRUE(WriteWholeFile(folder / "sound.flv", original));
+  ProgramRun sound =
+      RunPellam("repair " + Quoted(folder / "sound.flv") + " " + Quoted(folder / "s.flv"));
+  EXPECT_EQ(sound.exitCode, 5) << sound.output;
+  EXPECT_NE(sound.output.find("nothing to repair"), std::string::npos) << sound.output;
+  ASSERT_EQ(std::remove((folder / "sound.flv").c_str()), 0);
   EXPECT_EQ(folder.Names(),
             (std::vector<std::string>{"in.flv", "in_001.flv", "out.flv", "text.flv"}));
 }
@@ -59,7 +65,7 @@ TEST(PellamProgram, ExitCodesAndMessages) {
 TEST(PellamProgram, AFullDiskOrAFullFolderLeavesNoFile) {
   ScratchFolder folder("cli-full");
   std::string input = folder / "in.flv";
-  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  ASSERT_TRUE(WriteWholeFile(input, CutFixture("av.flv")));
   // A file-size limit of 16 KiB makes the real writes fail as on a full disk; the signal is ignored
   // so that the program sees the error.
   ProgramRun full = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / "out.flv"),

@@ -1,7 +1,7 @@
 // The real Pellam.exe under Wine: pellam's forms and --repair / --split-mb as scripts run them,
 // the same bytes as the Linux program, the help and a usage error where the starter reads (in a
 // box without a console), and the window started as Norvane starts it, driven to a repair and a
-// split.
+// split, and a double click on a row that opens Explorer on the file's folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -353,6 +353,94 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
 
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+}
+
+// The visible top-level windows of other processes than these two: class, caption and window.
+struct ForeignWindow {
+  std::string className;
+  std::string caption;
+  HWND window;
+};
+
+struct ForeignQuery {
+  DWORD pellam;
+  std::vector<ForeignWindow> found;
+};
+
+BOOL CALLBACK CollectForeignWindow(HWND window, LPARAM parameter) {
+  ForeignQuery* query = reinterpret_cast<ForeignQuery*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == GetCurrentProcessId() || owner == query->pellam || !IsWindowVisible(window))
+    return TRUE;
+  char className[256] = "";
+  GetClassNameA(window, className, sizeof className);
+  query->found.push_back({className, WindowTextOf(window), window});
+  return TRUE;
+}
+
+std::vector<ForeignWindow> ForeignWindows(DWORD pellam) {
+  ForeignQuery query{pellam, {}};
+  EnumWindows(CollectForeignWindow, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+// A double click on a row as the mouse gives it, at the middle of the row's first column.
+void DoubleClickRow(HWND list, HANDLE process, int row) {
+  RECT bounds = {};
+  bounds.left = LVIR_LABEL;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof bounds, MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(remote, nullptr);
+  WriteProcessMemory(process, remote, &bounds, sizeof bounds, nullptr);
+  SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(process, remote, &bounds, sizeof bounds, nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(list, WM_LBUTTONUP, 0, at);
+  SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageA(list, WM_LBUTTONUP, 0, at);
+}
+
+TEST(PellamWindow, ADoubleClickOnARowShowsTheFileInItsFolder) {
+  Scratch scratch("wine-show");
+  std::string folder = scratch / "録画, 2 本";
+  MakeFolders(folder);
+  ASSERT_TRUE(WriteWholeFile(folder + "\\番組.flv", Load(Fixture("av.flv"))));
+  std::string line = "\"" + PellamExe() + "\" \"" + folder + "\" 1";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(PellamExe().c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
+  CloseHandle(process.hThread);
+  Started started;
+  started.process = process;
+  HWND window = FindProcessWindow(process.dwProcessId, kPellamWindowClass, "Pellam");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000));
+  HWND list = GetDlgItem(window, IDC_PELLAM_LIST);
+  ASSERT_EQ(
+      ReadUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }, LRESULT(1), 60000), 1);
+  auto explorerOnFolder = [&] {
+    for (const ForeignWindow& shown : ForeignWindows(process.dwProcessId)) {
+      if (shown.className == "ExplorerWClass" && shown.caption == "録画, 2 本") return shown.window;
+    }
+    return HWND(nullptr);
+  };
+  ASSERT_EQ(explorerOnFolder(), nullptr);
+  DoubleClickRow(list, process.hProcess, 0);
+  // Explorer opens on the file's folder: the comma in its name did not split the argument.
+  HWND explorer = nullptr;
+  WaitUntil([&] { return (explorer = explorerOnFolder()) != nullptr; }, 20000);
+  std::string seen;
+  for (const ForeignWindow& shown : ForeignWindows(process.dwProcessId))
+    seen += shown.className + " [" + shown.caption + "] ";
+  ASSERT_NE(explorer, nullptr) << "no Explorer on the row's folder; seen: " << seen;
+  PostMessageA(explorer, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindow(explorer) == FALSE; }, 10000));
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(started.WaitForExit(10000), 0u);
 }
 
 // Explorer shows Pellam.exe with a Japanese version resource of its own and its icon.

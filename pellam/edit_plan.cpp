@@ -417,8 +417,8 @@ PartPlan PartBetween(const CutLine& line, size_t from, size_t to) {
   return part;
 }
 
-// Of the cut points a part from `from` may end at, with the rest still done in `left` parts,
-// the one nearest to an even share of what remains.
+// Of the cut points a part from `from` may end at, with the rest still done in the parts - 1
+// after it, the one nearest to an even share (one in parts) of what remains.
 size_t EvenCut(const CutLine& line, const Reach& reach, size_t from, size_t parts) {
   SplitUnit unit = line.limit.unit;
   int64_t start = Position(line.At(from), unit);

@@ -1,11 +1,7 @@
 // The entry point of Norvane.exe.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "app/startup.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  // The runtime's split arguments, not the raw command line.
-  return RunNorvane(instance, __argc, __argv);
-}
+// The command line is read wide by RunNorvane, not from the runtime's best-fitted ANSI arguments.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunNorvane(instance); }

@@ -8,8 +8,7 @@
 #include "app/tool_discovery.h"
 #include "base/app_context.h"
 #include "base/bounded_text.h"
-#include "base/command_line.h"
-#include "base/shift_jis_path.h"
+#include "base/start_folder_windows.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
 #include "ui/ui_font.h"
@@ -46,27 +45,20 @@ void ReleaseUi(AppContext& context) {
 
 }  // namespace
 
-// The shell recycles only fully qualified paths; a relative one would be
-// deleted for good, so it is made absolute against the start-up directory.
-void TakeStartFolder(AppContext& context, int argc, char** argv) {
-  StartArguments arguments;
-  SplitStartArguments(argc, argv, arguments);
-  context.includeSubfolders = arguments.includeSubfolders;
-  if (arguments.folder[0] == '\0' || IsFullyQualifiedPath(arguments.folder)) {
-    CopyText(context.folder, kPathSize, arguments.folder);
-    return;
-  }
-  char full[kPathSize];
-  DWORD length = GetFullPathNameA(arguments.folder, sizeof(full), full, nullptr);
-  if (length == 0 || length >= sizeof(full)) full[0] = '\0';
-  CopyText(context.folder, kPathSize, full);
+TakenFolder PutStartFolder(AppContext& context, const std::vector<std::wstring>& arguments) {
+  int32_t number = 1;
+  TakenFolder folder = TakeStartFolder(arguments, number);
+  context.includeSubfolders = number;
+  CopyText(context.folder, kPathSize, folder.path);
+  return folder;
 }
 
-int RunNorvane(HINSTANCE instance, int argc, char** argv) {
+int RunNorvane(HINSTANCE instance) {
   // The job thread may still use the record while the process ends, so it is never destroyed.
   static AppContext record;
   InitAppContext(record, instance);
-  TakeStartFolder(record, argc, argv);
+  // Read wide: the runtime's ANSI arguments are best-fitted, and a best fit names another folder.
+  TakenFolder startFolder = PutStartFolder(record, ProgramArguments());
 
   InitCommonControls();
   CoInitialize(nullptr);
@@ -88,6 +80,8 @@ int RunNorvane(HINSTANCE instance, int argc, char** argv) {
   }
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
+  // The window first, so that the user sees which program refuses and can choose another folder.
+  if (startFolder.refusal != FolderRefusal::None) ShowFolderRefusal(window, kCaption, startFolder);
 
   int exitCode = RunMessageLoop(window);
   ReleaseUi(record);

@@ -27,3 +27,9 @@ bool IsFullyQualifiedPath(const char* path);
 // True when path names an existing file, not a folder. Asks the file system, so it
 // is defined in shift_jis_path_windows.cpp and built for Windows only.
 bool IsExistingFile(const char* path);
+
+// The Shift-JIS form of a UTF-16 name or path into out (outSize bytes), only when that form is
+// exact: no best-fit stand-in (U+00A5 would become a backslash, "é" an "e"), no default character,
+// and reading it back gives the very same UTF-16 text, so that the ANSI functions reach this entry
+// and no other. False when there is none or it does not fit. Windows only, as above.
+bool ExactShiftJis(const wchar_t* wide, char* out, size_t outSize);

@@ -172,6 +172,32 @@ TEST_F(SweepEmptyFoldersTest, FoldersWithNamesThatLeaveTheTreeStayAndSoDoesTheFo
   RemoveUnixSymbolicLink(root + "\\linkdir");
 }
 
+// The bin's own empty folders and the volume's stay, at any depth and in any case; so does
+// everything inside them, and chosen itself the bin is not swept.
+TEST_F(SweepEmptyFoldersTest, TheRecycleBinAndTheSystemsFoldersAreNeverSwept) {
+  TempFolder base;
+  std::string root = base / "drive", outside = base / "outside";
+  ASSERT_TRUE(MakeFolders(root));
+  ASSERT_TRUE(MakeFolders(outside + "\\empty"));
+  UnixEntries entries;
+  entries.folders = {"$Recycle.Bin/S-1-5-21/empty",         "$RECYCLE.BIN",
+                     "System Volume Information",           "sub/recycler/empty",
+                     "sub/System Volume Information/empty", "gone/empty"};
+  entries.files = {{"$Recycle.Bin/S-1-5-21/$RAB12CD.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(root, entries));
+  std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
+
+  Sweep(root);
+  EXPECT_EQ((std::vector<std::string>{"empty", "gone"}), TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"gone", "gone/empty"}), UnixTreeChecksums(root));
+
+  Sweep(root + "\\$Recycle.Bin");
+  Sweep(root + "\\sub\\recycler");
+  EXPECT_EQ((std::vector<std::string>{"empty", "gone"}), TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"gone", "gone/empty"}), UnixTreeChecksums(root));
+  EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
+}
+
 // A writer that puts a file into a folder while the sweep announces it: the
 // emptiness is tested again right before the move, and the folder stays.
 TEST_F(SweepEmptyFoldersTest, AFolderFilledJustBeforeItsMoveStays) {

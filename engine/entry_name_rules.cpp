@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/options.h"
 #include "base/shift_jis_path.h"
 
 namespace {
@@ -14,6 +15,18 @@ bool IsSecondByte(unsigned char byte) {
 bool IsForbiddenSingleByte(unsigned char byte) {
   return byte < 0x20 || std::strchr("\\/:*?\"<>|", byte) != nullptr;
 }
+
+bool SameAsciiNoCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+const char* const kSystemFolderNames[] = {"$Recycle.Bin", "RECYCLER", "RECYCLED",
+                                          "System Volume Information"};
 
 }  // namespace
 
@@ -33,6 +46,32 @@ bool IsUsableEntryName(const char* name) {
     ++at;
   }
   return lastSingle != ' ' && lastSingle != '.';
+}
+
+bool IsSystemFolderName(const char* name) {
+  for (const char* systemName : kSystemFolderNames) {
+    if (SameAsciiNoCase(name, systemName)) return true;
+  }
+  return false;
+}
+
+bool PathHasSystemFolder(const char* path) {
+  char name[kPathSize];
+  size_t length = 0;
+  for (const char* at = path;; at += ShiftJisCharWidth(at)) {
+    bool end = *at == '\0';
+    if (end || (ShiftJisCharWidth(at) == 1 && (*at == '\\' || *at == '/'))) {
+      name[length] = '\0';
+      if (IsSystemFolderName(name)) return true;
+      if (end) return false;
+      length = 0;
+      continue;
+    }
+    size_t width = ShiftJisCharWidth(at);
+    if (length + width >= sizeof(name)) return false;  // longer than any of those names
+    std::memcpy(name + length, at, width);
+    length += width;
+  }
 }
 
 bool LongNameMatchesPattern(const char* name, const char* pattern) {

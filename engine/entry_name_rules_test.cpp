@@ -94,3 +94,56 @@ TEST(IsShortcutPath, ByExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IsSystemFolderName, KnowsTheBinAndTheVolumeFoldersInAnyCase) {
+  const struct {
+    const char* name;
+    bool system;
+  } cases[] = {
+      {"$Recycle.Bin", true},
+      {"$RECYCLE.BIN", true},
+      {"$recycle.bin", true},
+      {"RECYCLER", true},
+      {"Recycler", true},
+      {"RECYCLED", true},
+      {"recycled", true},
+      {"System Volume Information", true},
+      {"SYSTEM VOLUME INFORMATION", true},
+      {"Recycle.Bin", false},
+      {"$Recycle.Bin2", false},
+      {"$Recycle", false},
+      {"RECYCLE", false},
+      {"System Volume", false},
+      {"System Volume Information (old)", false},
+      {"ごみ箱", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.system, IsSystemFolderName(c.name)) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathHasSystemFolder, FindsSuchAFolderAtAnyDepth) {
+  const struct {
+    const char* path;
+    bool system;
+  } cases[] = {
+      {"D:\\$Recycle.Bin", true},
+      {"D:\\$RECYCLE.BIN\\S-1-5-21\\$R0001.flv", true},
+      {"\\\\?\\D:\\recycler\\x", true},
+      {"D:\\rec\\System Volume Information\\", true},
+      {"D:\\rec\\RECYCLED/x", true},
+      {"D:\\rec\\Recycle.Bin", false},
+      {"D:\\rec\\RECYCLER.old", false},
+      {"D:\\\x83\\RECYCLER", false},  // ソRECYCLER: 0x5C is ソ's second byte, not a separator
+      {"D:\\", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.system, PathHasSystemFolder(c.path)) << c.path;
+}
+
+}  // namespace

@@ -14,7 +14,7 @@ HANDLE OpenSharingEverything(const char* path) {
 
 uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
-FileIdentity IdentityOf(HANDLE file) {
+FileIdentity IdentityOfHandle(HANDLE file) {
   FileIdentity identity = {};
   BY_HANDLE_FILE_INFORMATION info;
   if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &info)) return identity;
@@ -35,6 +35,8 @@ DWORD KindBits(DWORD attributes) {
 
 }  // namespace
 
+FileIdentity IdentityOfOpenFile(HANDLE file) { return IdentityOfHandle(file); }
+
 FileIdentity ReadFileIdentity(const char* path) {
   HeldFile file(path);
   return file.identity();
@@ -52,4 +54,4 @@ HeldFile::~HeldFile() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-FileIdentity HeldFile::identity() const { return IdentityOf(handle_); }
+FileIdentity HeldFile::identity() const { return IdentityOfHandle(handle_); }

@@ -19,6 +19,9 @@ struct FileIdentity {
 // access, and reads its volume, file index, size, last-write time and attributes.
 FileIdentity ReadFileIdentity(const char* path);
 
+// The same read from a file already open; unknown for INVALID_HANDLE_VALUE.
+FileIdentity IdentityOfOpenFile(HANDLE file);
+
 // True when both are known and every part agrees: the same file, unchanged.
 bool IsSameUnchangedFile(const FileIdentity& before, const FileIdentity& now);
 

@@ -258,35 +258,27 @@ TEST_F(ScanFolderTest, CountersAndTextsForEachErrorAction) {
   }
 }
 
-// Wine cannot put a file that another handle holds without delete sharing into
-// its bin, and then asks whether to delete it for good: Yes fails on the sharing,
-// No leaves the file. Either way the move failed and is counted.
+// Wine cannot put a file that another handle holds without delete sharing into its bin, and
+// would then ask whether to delete it for good. The move fails without a question, is counted,
+// leaves nothing of the file in the bin, and the scan goes on.
 TEST_F(ScanFolderTest, AMoveThatFailsIsCountedAndTheScanGoesOn) {
-  const struct {
-    const char* name;
-    int answer;
-  } cases[] = {{"delete for good: Yes", IDYES}, {"delete for good: No", IDNO}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EmptyTrash();
-    window->ClearTexts();
-    TestTree tree;
-    std::string held = tree.AddFile("held.flv", "exit=3");
-    std::string free = tree.AddFile("sub\\free.flv", "exit=3");
-    lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
-    context.errorAction = ErrorAction::Delete;
-    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
-    DialogAnswerer answerer([&](const DialogAnswerer::Seen&) { return c.answer; });
-    bool finished = RunJobAndPump(context, [&] { answerer.Tick(); });
-    CloseHandle(holder);
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(1u, answerer.seen().size()) << "Wine asks before it deletes for good";
-    ExpectCounts(2, 2, 2, 1);
-    EXPECT_EQ(Summary(2, 2, 2, 1), window->TextsOf(WindowText::kPaneZero).back());
-    tree.ExpectAfterJob({"sub\\free.flv"});
-  }
+  TestTree tree;
+  std::string held = tree.AddFile("held.flv", "exit=3");
+  std::string free = tree.AddFile("sub\\free.flv", "exit=3");
+  lstrcpynA(context.folder, tree.root().c_str(), sizeof(context.folder));
+  context.errorAction = ErrorAction::Delete;
+  HANDLE holder =
+      CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  ForeignWindowWatch watch({window->window()});
+  bool finished = RunJobAndPump(context);
+  CloseHandle(holder);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen()) << "nothing is asked";
+  ExpectCounts(2, 2, 2, 1);
+  EXPECT_EQ(Summary(2, 2, 2, 1), window->TextsOf(WindowText::kPaneZero).back());
+  tree.ExpectAfterJob({"sub\\free.flv"});
+  EXPECT_EQ(1u, ListFolder(TrashFilesFolder() + "\\..\\info").size());
 }
 
 // Stop while a checker runs: its verdict is still acted on, the folder's queue is
@@ -432,6 +424,70 @@ TEST_F(ScanFolderTest, NothingOutsideTheTreeAndNoOtherFileIsCheckedOrMoved) {
   EXPECT_EQ(u8"exit=3\nソ/s.flv\n", ReadTextFile(TrashFilesFolder() + "\\s.flv"));
   RemoveUnixSymbolicLink(root + "\\link.flv");
   RemoveUnixSymbolicLink(root + "\\linkdir");
+}
+
+// A link inside the folder to a document inside it: checking it would call the document no FLV
+// file and send the document to the bin, leaving the link dangling. It is passed over.
+TEST_F(ScanFolderTest, ALinkToADocumentInsideTheFolderIsNeitherCheckedNorMoved) {
+  TempFolder base;
+  std::string root = base / "tree", outside = base / "outside";
+  ASSERT_TRUE(MakeFolders(root + "\\docs"));
+  ASSERT_TRUE(MakeFolders(outside));
+  UnixEntries beside;
+  beside.files = {{"victim.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(outside, beside));
+  UnixEntries entries;
+  entries.files = {{"docs/thesis.docx", "exit=3"}, {"bad.flv", "exit=3"}};
+  entries.links = {{"video.flv", root + "\\docs\\thesis.docx"},
+                   {"clips", root + "\\docs"}};  // a folder link inside, too
+  ASSERT_TRUE(MakeUnixEntries(root, entries));
+  std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
+
+  ScanFolder(root.c_str(), context);
+
+  EXPECT_EQ(std::vector<std::string>{root + "\\bad.flv"}, CheckedFiles(log));
+  ExpectCounts(1, 1, 1, 0);
+  EXPECT_EQ(std::vector<std::string>{"bad.flv"}, TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"bad.flv"}), UnixTreeChecksums(root));
+  EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
+  RemoveUnixSymbolicLink(root + "\\video.flv");
+  RemoveUnixSymbolicLink(root + "\\clips");
+}
+
+// A drive's root holds the recycle bin and the volume's own folder: files already in the bin are
+// never checked or moved again (their restore information would be lost), at any depth, in any
+// case; and chosen itself, the bin is not scanned.
+TEST_F(ScanFolderTest, TheRecycleBinAndTheSystemsFoldersAreNeverScanned) {
+  TempFolder base;
+  std::string root = base / "drive", outside = base / "outside";
+  ASSERT_TRUE(MakeFolders(root));
+  ASSERT_TRUE(MakeFolders(outside));
+  UnixEntries beside;
+  beside.files = {{"victim.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(outside, beside));
+  UnixEntries entries;
+  entries.folders = {"$Recycle.Bin/S-1-5-21/empty", "System Volume Information/empty",
+                     "old/RECYCLER/S-1-5-21", "old/recycled", "rec"};
+  entries.files = {{"$Recycle.Bin/S-1-5-21/$RAB12CD.flv", "exit=3"},
+                   {"System Volume Information/x.flv", "exit=3"},
+                   {"old/RECYCLER/S-1-5-21/Dc1.flv", "exit=3"},
+                   {"old/recycled/Dc2.flv", "exit=3"},
+                   {"rec/bad.flv", "exit=3"}};
+  ASSERT_TRUE(MakeUnixEntries(root, entries));
+  std::string treeBefore = UnixTreeChecksums(root), outsideBefore = UnixTreeChecksums(outside);
+
+  ScanFolder(root.c_str(), context);
+  EXPECT_EQ(std::vector<std::string>{root + "\\rec\\bad.flv"}, CheckedFiles(log));
+  ExpectCounts(1, 1, 1, 0);
+  EXPECT_EQ(std::vector<std::string>{"bad.flv"}, TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"rec/bad.flv"}), UnixTreeChecksums(root));
+
+  ScanFolder((root + "\\$Recycle.Bin").c_str(), context);
+  ScanFolder((root + "\\old\\RECYCLER\\S-1-5-21").c_str(), context);
+  EXPECT_EQ(std::vector<std::string>{root + "\\rec\\bad.flv"}, CheckedFiles(log));
+  EXPECT_EQ(std::vector<std::string>{"bad.flv"}, TrashedNames());
+  EXPECT_EQ(ChecksumsWithout(treeBefore, {"rec/bad.flv"}), UnixTreeChecksums(root));
+  EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside));
 }
 
 // A recorder that finishes a file by renaming a new one over it, a writer that adds

@@ -33,7 +33,9 @@ struct WalkRoot {
 };
 
 // Fills root for folder; false when folder cannot be opened, or its path or
-// resolved path does not fit or has no exact code-page form.
+// resolved path does not fit or has no exact code-page form, or either passes
+// through a folder the system keeps for itself (IsSystemFolderName): the
+// recycle bin is never walked, not even when it is chosen.
 bool PrepareWalkRoot(const char* folder, WalkRoot& root);
 
 // Which entries a walk wants: only those are resolved and handed on.
@@ -45,11 +47,13 @@ using EntryVisitor = std::function<void(const FolderEntry&)>;
 // Lists dir (root's path or a path inside it) and calls visit once for each
 // entry of the kinds asked for whose long name matches pattern ("*.*" for every
 // entry, "*.ext" for one extension exactly; short names never match), in the
-// platform's order. Entries
-// passed over without a word: "." and "..", names with no exact code-page form
-// or that could name another entry (see IsUsableEntryName), links and junctions
-// to files or folders, and entries whose joined path, or the place it really
-// leads to (a link the listing does not show as one), lies outside root.
+// platform's order. Entries passed over without a word: "." and "..", names
+// with no exact code-page form or that could name another entry (see
+// IsUsableEntryName), the system's own folders (IsSystemFolderName), links and
+// junctions to files or folders, entries whose joined path lies outside root,
+// and entries whose real location is not dir's real location and their own
+// name (a link the listing does not show as one, even one that leads to
+// something else inside root).
 // stopped is tested before each entry, the first one included; once true the
 // listing ends. Returns false when dir cannot be listed. The listing is closed
 // on return.

@@ -1,5 +1,6 @@
 // The Linux side on real folders: the listing's rules, and the program's output and exit codes.
 #include "folder_walk_posix.h"
+#include "norvane_version.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,24 @@ TEST(OrsettProgram, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunProgram("--bogus /tmp").exitCode, 2);
   EXPECT_EQ(RunProgram("/nonexistent-orsett-folder").exitCode, 2);
   EXPECT_EQ(RunProgram("--help").exitCode, 0);
+}
+
+TEST(OrsettProgram, AnswersVersionAsTheOtherProgramsDo) {
+  ProgramRun run = RunProgram("--version");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "orsett " NORVANE_VERSION_DOTTED "\n");
+}
+
+// A name holding a line feed is one line of the report, not a second path of its own.
+TEST(OrsettProgram, NamesWithControlCharactersStayOneLine) {
+  ScratchTree tree;
+  tree.Write("a\nb", "same");
+  tree.Write("b", "same");
+  tree.Write("x", "other");
+  tree.Write("x\ty", "other");
+  ProgramRun run = RunProgram("'" + tree.root() + "'");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, tree / "a\\nb\n" + tree / "b\n\n" + tree / "x\n" + tree / "x\\ty\n");
 }
 
 }  // namespace

@@ -32,7 +32,17 @@ void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive,
   if (!listedFolder) unreadable.push_back({dir, "cannot list"});
 }
 
-void* OpenWindowsFile(void*, const std::string& path, std::string* reason) {
+void RecordIdentity(OpenedIdentities& opened, const std::string& path, HANDLE handle) {
+  FileIdentity now = IdentityOfOpenFile(handle);
+  auto known = opened.find(path);
+  if (known == opened.end()) {
+    opened.emplace(path, now);
+  } else if (!IsSameUnchangedFile(known->second, now)) {
+    known->second.known = false;
+  }
+}
+
+void* OpenWindowsFile(void* context, const std::string& path, std::string* reason) {
   WCHAR wide[kPathSize];
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide, kPathSize) == 0) {
     *reason = "name cannot be read";
@@ -55,6 +65,7 @@ void* OpenWindowsFile(void*, const std::string& path, std::string* reason) {
     *reason = "not a plain file";
     return nullptr;
   }
+  if (context != nullptr) RecordIdentity(*static_cast<OpenedIdentities*>(context), path, handle);
   return handle;
 }
 
@@ -99,8 +110,9 @@ void ListWindowsFolder(const char* root, bool recursive, const std::atomic<bool>
   }
 }
 
-ContentAccess WindowsContentAccess() {
+ContentAccess WindowsContentAccess(OpenedIdentities* opened) {
   ContentAccess access;
+  access.context = opened;
   access.open = OpenWindowsFile;
   access.describe = DescribeWindowsFile;
   access.readAt = ReadWindowsFileAt;

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "duplicate_finder.h"
+#include "engine/file_identity.h"
 
 // Appends the files under root (a full Shift-JIS path; with recursive, its subfolders' too)
 // as the walk hands them: exact names only, no links or junctions, nothing outside root.
@@ -17,5 +19,11 @@ void ListWindowsFolder(const char* root, bool recursive, const std::atomic<bool>
                        std::atomic<uint64_t>* listed, std::vector<ListedFile>& files,
                        std::vector<UnreadableFile>& unreadable);
 
-// Opens with every kind of sharing and no write access, never through a reparse point.
-ContentAccess WindowsContentAccess();
+// Each file as the finder found it when it first opened it to compare its bytes, by path: what a
+// move later checks the file still is. A file whose identity changed between two opens is
+// recorded as unknown, which matches nothing.
+using OpenedIdentities = std::map<std::string, FileIdentity>;
+
+// Opens with every kind of sharing and no write access, never through a reparse point; records
+// each file opened in opened (may be null).
+ContentAccess WindowsContentAccess(OpenedIdentities* opened = nullptr);

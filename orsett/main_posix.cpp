@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     std::fputs(OrsettUsageText().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(OrsettVersionText().c_str(), stdout);
+    return 0;
+  }
   std::vector<ListedFile> files;
   std::vector<UnreadableFile> unreadableFolders;
   for (const std::string& folder : options.folders) {
@@ -27,10 +31,10 @@ int main(int argc, char** argv) {
   DuplicateReport report = FindDuplicates(files, PosixContentAccess(), FinderControl());
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
-  std::string out =
-      options.json ? FormatJsonReport(report, options.stats) : FormatTextReport(report);
+  std::string out = options.json ? FormatJsonReport(report, options.stats)
+                                 : FormatTextReport(report, TextPaths::Posix);
   std::fputs(out.c_str(), stdout);
-  if (!options.json) std::fputs(FormatUnreadableLines(report).c_str(), stderr);
+  if (!options.json) std::fputs(FormatUnreadableLines(report, TextPaths::Posix).c_str(), stderr);
   if (options.stats) std::fputs(FormatCounts(report.counts).c_str(), stderr);
   return 0;
 }

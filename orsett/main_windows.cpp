@@ -1,11 +1,7 @@
 // The entry point of Orsett.exe.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "orsett_window.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  // The runtime's split arguments, as Norvane's own start-up takes them.
-  return RunOrsett(instance, __argc, __argv);
-}
+// The command line is read wide by RunOrsett, as Norvane's own start-up reads it.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunOrsett(instance); }

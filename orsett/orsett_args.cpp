@@ -1,5 +1,7 @@
-// The Linux program's command line: orsett [-r] [--json] [--stats] FOLDER...
+// The Linux program's command line: orsett [-r] [--json] [--stats] FOLDER... | --version
 #include "orsett_args.h"
+
+#include "norvane_version.h"
 
 OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments) {
   OrsettOptions options;
@@ -17,12 +19,15 @@ OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments) {
       options.stats = true;
     } else if (argument == "-h" || argument == "--help") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else {
       options.error = "unknown option " + argument;
       return options;
     }
   }
-  if (!options.help && options.folders.empty()) options.error = "no folder given";
+  if (!options.help && !options.version && options.folders.empty())
+    options.error = "no folder given";
   return options;
 }
 
@@ -33,5 +38,8 @@ std::string OrsettUsageText() {
          "  -r       include subfolders\n"
          "  --json   one JSON document instead of text\n"
          "  --stats  print files seen, files opened and bytes read to standard error\n"
+         "  --version  the version\n"
          "Exit status: 0, or 2 for a usage error.\n";
 }
+
+std::string OrsettVersionText() { return "orsett " NORVANE_VERSION_DOTTED "\n"; }

@@ -1,4 +1,4 @@
-// The Linux program's command line: orsett [-r] [--json] [--stats] FOLDER...
+// The Linux program's command line: orsett [-r] [--json] [--stats] FOLDER... | --version
 #pragma once
 
 #include <string>
@@ -9,9 +9,12 @@ struct OrsettOptions {
   bool json = false;
   bool stats = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> folders;
   std::string error;  // not empty for a usage error
 };
 
 OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments);
 std::string OrsettUsageText();
+// "orsett X.Y.Z\n", as tarvic and pellam answer --version.
+std::string OrsettVersionText();

@@ -40,19 +40,46 @@ std::string JsonUnreadable(const DuplicateReport& report) {
   return json + "]";
 }
 
+const char kHexDigits[] = "0123456789abcdef";
+
 }  // namespace
 
-std::string FormatTextReport(const DuplicateReport& report) {
+std::string EscapeTextPath(const std::string& path, TextPaths paths) {
+  std::string text;
+  for (char c : path) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      text += "\\t";
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      text += "\\x";
+      text += kHexDigits[byte >> 4];
+      text += kHexDigits[byte & 0xF];
+    } else if (c == '\\' && paths == TextPaths::Posix) {
+      text += "\\\\";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string FormatTextReport(const DuplicateReport& report, TextPaths paths) {
   std::string text;
   for (size_t g = 0; g < report.groups.size(); g++) {
     if (g > 0) text += "\n";
-    for (const std::string& path : report.groups[g]) text += path + "\n";
+    for (const std::string& path : report.groups[g]) text += EscapeTextPath(path, paths) + "\n";
   }
   if (report.incompletes.empty()) return text;
   if (!text.empty()) text += "\n";
   text += "# incomplete copies\n";
-  for (const IncompleteCopy& copy : report.incompletes)
-    text += copy.path + "\t" + copy.completePath + "\n";
+  for (const IncompleteCopy& copy : report.incompletes) {
+    text +=
+        EscapeTextPath(copy.path, paths) + "\t" + EscapeTextPath(copy.completePath, paths) + "\n";
+  }
   return text;
 }
 
@@ -68,10 +95,10 @@ std::string FormatJsonReport(const DuplicateReport& report, bool withCounts) {
   return json + "}\n";
 }
 
-std::string FormatUnreadableLines(const DuplicateReport& report) {
+std::string FormatUnreadableLines(const DuplicateReport& report, TextPaths paths) {
   std::string text;
   for (const UnreadableFile& file : report.unreadable)
-    text += "orsett: " + file.path + ": " + file.reason + "\n";
+    text += "orsett: " + EscapeTextPath(file.path, paths) + ": " + file.reason + "\n";
   return text;
 }
 

@@ -15,14 +15,40 @@ DuplicateReport Sample() {
 }
 
 TEST(OrsettReport, TextGroupsThenIncompleteCopies) {
-  EXPECT_EQ(FormatTextReport(Sample()),
+  EXPECT_EQ(FormatTextReport(Sample(), TextPaths::Posix),
             "/t/a\n/t/b c\n\n/t/x\n/t/y\n/t/z\n\n# incomplete copies\n/t/part\t/t/whole\n");
   DuplicateReport onlyCopies;
   onlyCopies.incompletes = {{"p", "w"}};
-  EXPECT_EQ(FormatTextReport(onlyCopies), "# incomplete copies\np\tw\n");
-  EXPECT_EQ(FormatTextReport(DuplicateReport()), "");
-  EXPECT_EQ(FormatUnreadableLines(Sample()), "orsett: /t/locked: cannot open\n");
+  EXPECT_EQ(FormatTextReport(onlyCopies, TextPaths::Posix), "# incomplete copies\np\tw\n");
+  EXPECT_EQ(FormatTextReport(DuplicateReport(), TextPaths::Posix), "");
+  EXPECT_EQ(FormatUnreadableLines(Sample(), TextPaths::Posix), "orsett: /t/locked: cannot open\n");
   EXPECT_EQ(FormatCounts(Sample().counts), "files seen 5\nfiles opened 4\nbytes read 1234\n");
+}
+
+TEST(OrsettReport, TextEscapesControlCharactersSoEachPathIsOneLine) {
+  const struct {
+    const char* path;
+    TextPaths paths;
+    const char* text;
+  } cases[] = {
+      {"/t/a\n/etc/passwd", TextPaths::Posix, "/t/a\\n/etc/passwd"},
+      {"/t/a\tb", TextPaths::Posix, "/t/a\\tb"},
+      {"/t/a\rb", TextPaths::Posix, "/t/a\\rb"},
+      {"/t/\x01\x1f\x7f", TextPaths::Posix, "/t/\\x01\\x1f\\x7f"},
+      {"/t/a\\nb", TextPaths::Posix, "/t/a\\\\nb"},                // a backslash of the name's own
+      {"/t/\xe3\x82\xbd", TextPaths::Posix, "/t/\xe3\x82\xbd"},    // UTF-8 stays
+      {"C:\\t\\\x83\x5c", TextPaths::Windows, "C:\\t\\\x83\x5c"},  // separators, ソ
+      {"C:\\t\\a\nb", TextPaths::Windows, "C:\\t\\a\\nb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, EscapeTextPath(c.path, c.paths)) << c.path;
+
+  DuplicateReport report;
+  report.groups = {{"/t/a\n/outside", "/t/b"}};
+  report.incompletes = {{"/t/x\ty", "/t/b"}};
+  report.unreadable = {{"/t/l\nx", "cannot open"}};
+  EXPECT_EQ(FormatTextReport(report, TextPaths::Posix),
+            "/t/a\\n/outside\n/t/b\n\n# incomplete copies\n/t/x\\ty\t/t/b\n");
+  EXPECT_EQ(FormatUnreadableLines(report, TextPaths::Posix), "orsett: /t/l\\nx: cannot open\n");
 }
 
 TEST(OrsettReport, JsonHoldsTheSameAndEscapes) {

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "base/bounded_text.h"
-#include "base/command_line.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
+#include "base/start_folder_windows.h"
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
 #include "engine/recycle_bin.h"
+#include "move_check_windows.h"
+#include "orsett_args.h"
 #include "orsett_resource.h"
 #include "removal_plan.h"
 #include "scan_windows.h"
@@ -46,7 +48,7 @@ const ColumnLayout kColumns[] = {{"グループ", 60}, {"パス", 330},     {"�
                                  {"サイズ", 90},   {"更新日時", 130}, {"結果", 150}};
 
 // What a member of a group came to when the move was tried.
-enum class MoveResult { None, Moved, Changed, Failed };
+enum class MoveResult { None, Moved, Changed, KeptChanged, KeptDiffers, Failed };
 
 struct ScanThreadJob {
   HWND window;
@@ -65,6 +67,7 @@ struct OrsettState {
   std::string keepFolder;
   int keepRuleIndex = 0;
   std::vector<ListedFile> files;
+  OpenedIdentities identities;  // each file as the scan compared it
   std::vector<PlanGroup> plan;
   std::vector<std::vector<MoveResult>> results;  // per group, per member
   std::unique_ptr<ScanProgress> progress;
@@ -171,6 +174,8 @@ const char* ResultText(const PlanMember& member, MoveResult result) {
   switch (result) {
     case MoveResult::Moved: return "ごみ箱へ移動しました";
     case MoveResult::Changed: return "変更されたため残しました";
+    case MoveResult::KeptChanged: return "残すファイルが変わったため残しました";
+    case MoveResult::KeptDiffers: return "残すファイルと中身が合わないため残しました";
     case MoveResult::Failed: return "移動できませんでした";
     default: return member.checked ? "移動する" : "残す";
   }
@@ -317,6 +322,7 @@ void StartScan(OrsettState& state, const char* folder) {
   CopyText(state.folder, sizeof(state.folder), root);
   SetWindowTextA(state.pathText, root);
   state.plan.clear();
+  state.identities.clear();
   state.results.clear();
   SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
@@ -358,6 +364,7 @@ void OnScanDone(OrsettState& state, ScanOutcome* finished) {
     return;
   }
   state.files = std::move(outcome->files);
+  state.identities = std::move(outcome->identities);
   state.plan = BuildRemovalPlan(outcome->report, state.files);
   FillList(state);
   ApplyChosenRule(state);
@@ -367,6 +374,7 @@ void OnScanDone(OrsettState& state, ScanOutcome* finished) {
 
 // --- Commands ------------------------------------------------------------------------------
 
+// The chosen folder's path is read wide: SHGetPathFromIDListA best-fits what the code page lacks.
 bool BrowseForFolder(HWND owner, const char* title, char (&out)[kPathSize]) {
   BROWSEINFOA browse = {};
   browse.hwndOwner = owner;
@@ -374,9 +382,11 @@ bool BrowseForFolder(HWND owner, const char* title, char (&out)[kPathSize]) {
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&browse);
   if (item == nullptr) return false;
-  bool got = SHGetPathFromIDListA(item, out) != FALSE;
+  TakenFolder folder = TakeChosenFolder(item);
   CoTaskMemFree(item);
-  return got;
+  if (folder.refusal != FolderRefusal::None) ShowFolderRefusal(owner, kCaption, folder);
+  CopyText(out, sizeof(out), folder.path);
+  return out[0] != '\0';
 }
 
 void OnChooseFolder(OrsettState& state) {
@@ -399,19 +409,97 @@ void OnKeepRuleChanged(OrsettState& state) {
   ApplyChosenRule(state);
 }
 
-// The file may go only while it is the file listed: same size and last-write time, a file, inside
-// the folder.
-bool IsStillAsListed(const FileIdentity& now, const PlanMember& member) {
-  return now.known &&
-         (now.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-         now.size == member.size && now.lastWriteTime == member.lastWriteTime;
+FileIdentity ComparedIdentity(const OrsettState& state, const std::string& path) {
+  auto compared = state.identities.find(path);
+  return compared == state.identities.end() ? FileIdentity{} : compared->second;
 }
 
-MoveResult MoveMember(const OrsettState& state, const PlanMember& member) {
-  if (!IsPathInsideFolder(member.path.c_str(), state.folder)) return MoveResult::Failed;
-  HeldFile held(member.path.c_str());
-  if (!IsStillAsListed(held.identity(), member)) return MoveResult::Changed;
-  return RecyclePath(member.path.c_str(), state.window) ? MoveResult::Moved : MoveResult::Failed;
+// The complete file the group keeps, the first one not checked; -1 when none is.
+int KeptMember(const PlanGroup& group) {
+  for (size_t index = 0; index < group.members.size(); index++) {
+    if (!group.members[index].incomplete && !group.members[index].checked)
+      return static_cast<int>(index);
+  }
+  return -1;
+}
+
+struct MoveCounts {
+  unsigned moved = 0, changed = 0, failed = 0, groupsLeft = 0;
+};
+
+// What the check of one checked member found.
+struct CopyCheck {
+  MoveResult verdict;  // None while it may go
+  bool bytesDiffer;    // the file compared, but no longer with the kept file's bytes
+};
+
+// A copy may go only while it is the file compared, reached inside the folder, and holds the
+// kept file's bytes; copy is held open from this check to its move.
+CopyCheck CheckCopy(const OrsettState& state, const MoveRoot& root, const VerifiedFile& kept,
+                    const VerifiedFile& copy, const PlanMember& member) {
+  if (!IsPathInsideFolder(member.path.c_str(), state.folder)) return {MoveResult::Failed, false};
+  if (!copy.IsAsListed(ComparedIdentity(state, member.path), root))
+    return {MoveResult::Changed, false};
+  if (!HoldsKeptBytes(kept, copy, member.incomplete)) return {MoveResult::Changed, true};
+  return {MoveResult::None, false};
+}
+
+void Count(MoveCounts& counts, MoveResult result) {
+  counts.moved += result == MoveResult::Moved;
+  counts.changed += result == MoveResult::Changed;
+  counts.failed += result == MoveResult::Failed;
+}
+
+// The kept file is held without write sharing for the whole group, and a copy goes only when
+// its bytes are the kept file's. A kept file that is gone or no longer the file compared leaves
+// the whole group untouched; so, in effect, does one that no checked copy agrees with any more
+// (it may have been rewritten with its size and time put back), and the rows then say so.
+void MoveGroup(OrsettState& state, const MoveRoot& root, size_t group, MoveCounts& counts) {
+  std::vector<PlanMember>& members = state.plan[group].members;
+  int keptIndex = KeptMember(state.plan[group]);
+  if (keptIndex < 0) return;
+  const std::string& keptPath = members[keptIndex].path;
+  VerifiedFile kept(keptPath, false);
+  bool keptAsListed = IsPathInsideFolder(keptPath.c_str(), state.folder) &&
+                      kept.IsAsListed(ComparedIdentity(state, keptPath), root);
+  std::vector<size_t> checked, differing;
+  bool anyAgrees = false;
+  for (size_t index = 0; index < members.size(); index++) {
+    if (!members[index].checked) continue;
+    checked.push_back(index);
+    MoveResult& result = state.results[group][index];
+    members[index].checked = false;
+    if (!keptAsListed) {
+      result = MoveResult::KeptChanged;
+      continue;
+    }
+    VerifiedFile copy(members[index].path, true);
+    CopyCheck check = CheckCopy(state, root, kept, copy, members[index]);
+    if (check.bytesDiffer) differing.push_back(index);
+    anyAgrees = anyAgrees || check.verdict == MoveResult::None;
+    result = check.verdict;
+    if (result == MoveResult::None)
+      result = RecyclePath(members[index].path.c_str(), state.window) ? MoveResult::Moved
+                                                                      : MoveResult::Failed;
+  }
+  bool keptDiffers = keptAsListed && !differing.empty() && !anyAgrees;
+  for (size_t index : differing) {
+    if (keptDiffers) state.results[group][index] = MoveResult::KeptDiffers;
+  }
+  for (size_t index : checked) Count(counts, state.results[group][index]);
+  counts.groupsLeft += !checked.empty() && (!keptAsListed || keptDiffers);
+}
+
+void ShowMoveSummary(const OrsettState& state, const MoveCounts& counts) {
+  char text[256];
+  int length = std::snprintf(text, sizeof text,
+                             "移動 %u 件、変更されたため残した %u 件、移動できなかった %u 件",
+                             counts.moved, counts.changed, counts.failed);
+  if (counts.groupsLeft > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
+    std::snprintf(text + length, sizeof text - length,
+                  "、残すファイルを確かめられず手を付けなかったグループ %u 件", counts.groupsLeft);
+  }
+  SetSummary(state, text);
 }
 
 bool AskToMove(const OrsettState& state, size_t count) {
@@ -434,24 +522,25 @@ void OnMove(OrsettState& state) {
   }
   size_t count = CountChecked(state.plan);
   if (count == 0 || !AskToMove(state, count)) return;
-  unsigned moved = 0, changed = 0, failed = 0;
+  MoveRoot root;
+  bool rootKnown = PrepareMoveRoot(state.folder, root);
+  MoveCounts counts;
   for (size_t group = 0; group < state.plan.size(); group++) {
+    if (rootKnown) {
+      MoveGroup(state, root, group, counts);
+      continue;
+    }
+    // A folder that can no longer be told where it lies moves nothing.
     for (size_t index = 0; index < state.plan[group].members.size(); index++) {
       PlanMember& member = state.plan[group].members[index];
       if (!member.checked) continue;
-      MoveResult result = MoveMember(state, member);
-      state.results[group][index] = result;
+      state.results[group][index] = MoveResult::Failed;
       member.checked = false;
-      moved += result == MoveResult::Moved;
-      changed += result == MoveResult::Changed;
-      failed += result == MoveResult::Failed;
+      Count(counts, MoveResult::Failed);
     }
   }
   ShowChecks(state);
-  char text[160];
-  std::snprintf(text, sizeof text, "移動 %u 件、変更されたため残した %u 件、移動できなかった %u 件",
-                moved, changed, failed);
-  SetSummary(state, text);
+  ShowMoveSummary(state, counts);
 }
 
 void OnCancel(OrsettState& state) {
@@ -469,6 +558,14 @@ void OnListItemChanged(OrsettState& state, const NMLISTVIEW& change) {
   planned.checked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
   SetCell(state.list, change.iItem, kColumnResult,
           ResultText(planned, state.results[group][member]));
+}
+
+void WriteVersion() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  std::string text = OrsettVersionText();
+  DWORD written = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE)
+    WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 // --- Messages ------------------------------------------------------------------------------
@@ -494,11 +591,15 @@ void OnCommand(OrsettState& state, int id, int notification) {
   }
 }
 
+// Read wide: DragQueryFileA best-fits a name, and the best fit may name another folder.
 void OnDropFiles(OrsettState& state, HDROP drop) {
-  char path[kPathSize];
-  UINT length = DragQueryFileA(drop, 0, path, sizeof(path));
+  TakenFolder dropped = TakeDroppedItem(drop, 0);
   DragFinish(drop);
-  if (length > 0 && length < sizeof(path) && PathIsDirectoryA(path)) StartScan(state, path);
+  if (dropped.refusal != FolderRefusal::None) {
+    ShowFolderRefusal(state.window, kCaption, dropped);
+  } else if (dropped.path[0] != '\0' && PathIsDirectoryA(dropped.path)) {
+    StartScan(state, dropped.path);
+  }
 }
 
 void OnDestroy(OrsettState& state) {
@@ -580,10 +681,15 @@ HWND CreateOrsettWindow(HINSTANCE instance, HFONT font, const char* folder,
   return window;
 }
 
-int RunOrsett(HINSTANCE instance, int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) return RunListCommand(argc, argv);
-  StartArguments arguments;
-  SplitStartArguments(argc, argv, arguments);
+int RunOrsett(HINSTANCE instance) {
+  std::vector<std::wstring> arguments = ProgramArguments();
+  if (!arguments.empty() && arguments[0] == L"--list") return RunListCommand(arguments);
+  if (arguments.size() == 1 && arguments[0] == L"--version") {
+    WriteVersion();
+    return 0;
+  }
+  int32_t number = 1;
+  TakenFolder startFolder = TakeStartFolder(arguments, number);
   INITCOMMONCONTROLSEX controls = {
       sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -591,11 +697,13 @@ int RunOrsett(HINSTANCE instance, int argc, char** argv) {
   HFONT font = CreateUiFont();
   HWND window = nullptr;
   if (RegisterOrsettClass(instance))
-    window = CreateOrsettWindow(instance, font, arguments.folder, arguments.includeSubfolders != 0);
+    window = CreateOrsettWindow(instance, font, startFolder.path, number != 0);
   int exitCode = -1;
   if (window == nullptr) {
     MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
   } else {
+    if (startFolder.refusal != FolderRefusal::None)
+      ShowFolderRefusal(window, kCaption, startFolder);
     exitCode = RunMessageLoop(window);
   }
   if (font != nullptr) DeleteObject(font);

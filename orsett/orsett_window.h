@@ -34,5 +34,6 @@ bool RegisterOrsettClass(HINSTANCE instance);
 // The window "Orsett"; with a folder (a full path) it scans it at once.
 HWND CreateOrsettWindow(HINSTANCE instance, HFONT font, const char* folder, bool includeSubfolders);
 
-// Orsett.exe's whole run: --list without a window, else the window and its message loop.
-int RunOrsett(HINSTANCE instance, int argc, char** argv);
+// Orsett.exe's whole run, its command line read wide: --list without a window, --version,
+// else the window and its message loop.
+int RunOrsett(HINSTANCE instance);

@@ -6,14 +6,18 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "folder_walk_windows.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
+#include "testing/engine_test_tree.h"
 #include "testing/job_test_window.h"
+#include "testing/start_folder_tree.h"
 #include "testing/win_test_support.h"
 #include "ui/folder_history.h"
 
@@ -219,6 +223,122 @@ TEST_F(OrsettWindowTest, AGroupWithNothingKeptIsRefused) {
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
 }
 
+// Replaces path with a Linux link to target (a file or folder), as a hostile disk can.
+bool ReplaceWithLink(const std::string& path, const std::string& target) {
+  return RunUnixShellScript("rm -rf -- '" + UnixPath(path) + "' && ln -s -- '" + UnixPath(target) +
+                            "' '" + UnixPath(path) + "'");
+}
+
+// Outside the chosen folder: files with the group's very bytes and times, which a link may lead
+// to.
+struct OutsideTwins {
+  TempFolder folder;
+  std::string copy = folder / "clip copy.flv";
+  std::string backup = folder / "backup";
+  explicit OutsideTwins(const SampleTree& tree) {
+    MakeFolders(backup);
+    WriteTextFile(copy, tree.video);
+    SetWriteTime(copy, kNewer);
+    WriteTextFile(backup + "\\clip copy.flv", tree.video);
+    SetWriteTime(backup + "\\clip copy.flv", kNewer);
+    WriteTextFile(backup + "\\clip cut.flv", tree.video.substr(0, 12345));
+  }
+};
+
+// After the scan and before the move, the group changes: the kept original or a checked copy.
+// Only what is still the file compared, inside the folder, with the kept file's bytes, goes.
+TEST_F(OrsettWindowTest, OnlyWhatIsStillTheComparedFileWithTheKeptBytesMoves) {
+  const char* const kKeptChanged = "残すファイルが変わったため残しました";
+  const char* const kKeptDiffers = "残すファイルと中身が合わないため残しました";
+  const char* const kChanged = "変更されたため残しました";
+  const char* const kMoved = "ごみ箱へ移動しました";
+  const char* const kGroupLeft = "、残すファイルを確かめられず手を付けなかったグループ 1 件";
+  const struct {
+    const char* name;
+    std::function<void(SampleTree&, OutsideTwins&)> change;
+    std::vector<std::string> trashed;  // names in the bin afterwards
+    std::vector<std::string> gone;     // relative paths the tree no longer holds
+    const char* copyResult;
+    const char* cutResult;
+    std::string summary;
+  } cases[] = {
+      {"kept file deleted",
+       [](SampleTree& tree, OutsideTwins&) { DeleteFileA(tree.original.c_str()); },
+       {},
+       {},
+       kKeptChanged,
+       kKeptChanged,
+       std::string("移動 0 件、変更されたため残した 0 件、移動できなかった 0 件") + kGroupLeft},
+      {"kept file rewritten, size and time put back",
+       [](SampleTree& tree, OutsideTwins&) {
+         WriteTextFile(tree.original, Content(30000, 9));
+         SetWriteTime(tree.original, kOlder);
+       },
+       {},
+       {},
+       kKeptDiffers,
+       kKeptDiffers,
+       std::string("移動 0 件、変更されたため残した 0 件、移動できなかった 0 件") + kGroupLeft},
+      {"kept file made a link to its twin outside",
+       [](SampleTree& tree, OutsideTwins& outside) {
+         ReplaceWithLink(tree.original, outside.copy);
+       },
+       {},
+       {},
+       kKeptChanged,
+       kKeptChanged,
+       std::string("移動 0 件、変更されたため残した 0 件、移動できなかった 0 件") + kGroupLeft},
+      {"checked copy rewritten, size and time put back",
+       [](SampleTree& tree, OutsideTwins&) {
+         WriteTextFile(tree.copy, Content(30000, 9));
+         SetWriteTime(tree.copy, kNewer);
+       },
+       {"clip cut.flv"},
+       {"backup/clip cut.flv"},
+       kChanged,
+       kMoved,
+       "移動 1 件、変更されたため残した 1 件、移動できなかった 0 件"},
+      {"checked copy made a link to a file outside",
+       [](SampleTree& tree, OutsideTwins& outside) { ReplaceWithLink(tree.copy, outside.copy); },
+       {"clip cut.flv"},
+       {"backup/clip cut.flv"},
+       kChanged,
+       kMoved,
+       "移動 1 件、変更されたため残した 1 件、移動できなかった 0 件"},
+      {"the copies' folder made a link to a folder outside",
+       [](SampleTree& tree, OutsideTwins& outside) {
+         ReplaceWithLink(tree.folder / "backup", outside.backup);
+       },
+       {},
+       {},
+       kChanged,
+       kChanged,
+       "移動 0 件、変更されたため残した 2 件、移動できなかった 0 件"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTrash();
+    SampleTree tree;
+    OutsideTwins outside(tree);
+    Open(tree.folder.path());
+    ASSERT_EQ(Rows().size(), 3u);
+    std::string outsideBefore = UnixTreeChecksums(outside.folder.path());
+    c.change(tree, outside);
+    std::string treeBefore = UnixTreeChecksums(tree.folder.path());
+    std::vector<DialogAnswerer::Seen> seen =
+        PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(TrashedNames(), c.trashed);
+    EXPECT_EQ(ChecksumsWithout(treeBefore, c.gone), UnixTreeChecksums(tree.folder.path()));
+    EXPECT_EQ(outsideBefore, UnixTreeChecksums(outside.folder.path())) << "nothing outside moves";
+    EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), c.copyResult);
+    EXPECT_EQ(CellText(List(), ItemOf(tree.cut), kColumnResult), c.cutResult);
+    EXPECT_EQ(Summary(), c.summary);
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
 // A folder dropped on the window is scanned as one chosen with the button.
 TEST_F(OrsettWindowTest, ADroppedFolderIsScanned) {
   SampleTree tree;
@@ -268,22 +388,62 @@ TEST(OrsettStartedByNorvane, ScansTheFolderAtOnceAndShowsTheGroup) {
   CloseHandle(process);
 }
 
-// Wine without a recycle bin would delete for good: it asks first, and No leaves the file.
-TEST_F(OrsettNoRecycleBinTest, AsksAndDestroysNothing) {
+// Wine without a recycle bin would delete for good: the moves fail, nothing but Orsett's own
+// question is shown, and every file stays.
+TEST_F(OrsettNoRecycleBinTest, DestroysNothingAndAsksNothing) {
   char dataHome[MAX_PATH] = {};
   ASSERT_NE(0u, GetEnvironmentVariableA("XDG_DATA_HOME", dataHome, sizeof(dataHome)));
   ASSERT_FALSE(PathExists(WindowsPathOf(dataHome)))
       << "this test needs a recycle bin that is not there";
   SampleTree tree;
   Open(tree.folder.path());
+  ForeignWindowWatch watch({window_}, "Orsett");
   std::vector<DialogAnswerer::Seen> seen = PressMove(
       [](const DialogAnswerer::Seen& box) { return box.caption == "Orsett" ? IDYES : IDNO; });
-  ASSERT_EQ(seen.size(), 3u) << "the question, then the shell's for each file";
+  ASSERT_EQ(seen.size(), 1u) << "Orsett's own question only";
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen());
   EXPECT_TRUE(PathExists(tree.original) && PathExists(tree.copy) && PathExists(tree.cut));
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
   EXPECT_EQ(CellText(List(), ItemOf(tree.copy), kColumnResult), "移動できませんでした");
   EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 2 件");
   EXPECT_FALSE(PathExists(WindowsPathOf(dataHome)));
+}
+
+// Run alone with XDG_DATA_HOME naming a folder of its own, on which the test mounts a bin on a
+// file system of 256 KiB, 200 KB of it taken: a copy of 1 MB cannot go there.
+class OrsettFullBinTest : public WindowDriver {
+ protected:
+  void SetUp() override {
+    if (!bin.mounted())
+      GTEST_SKIP() << "NO FULL-BIN TEST: the bin could not be mounted: " << bin.whyNot();
+    WindowDriver::SetUp();
+  }
+  FullRecycleBin bin;
+};
+
+TEST_F(OrsettFullBinTest, ALargeCopyStaysCountedAsNotMovedAndNothingOfItIsInTheBin) {
+  TempFolder folder, beside;
+  std::string video = Content(1024 * 1024, 7);
+  std::string original = folder / "clip.flv", copy = folder / "clip copy.flv";
+  WriteTextFile(original, video);
+  WriteTextFile(copy, video);
+  SetWriteTime(original, kOlder);
+  SetWriteTime(copy, kNewer);
+  WriteTextFile(beside / "clip.flv", video);
+  std::string treeBefore = UnixTreeChecksums(folder.path());
+  std::string besideBefore = UnixTreeChecksums(beside.path());
+  Open(folder.path());
+  ASSERT_EQ(Rows().size(), 2u);
+  ForeignWindowWatch watch({window_}, "Orsett");
+  std::vector<DialogAnswerer::Seen> seen = PressMove(
+      [](const DialogAnswerer::Seen& box) { return box.caption == "Orsett" ? IDYES : IDNO; });
+  ASSERT_EQ(seen.size(), 1u) << "Orsett's own question only";
+  EXPECT_EQ(std::vector<std::string>{}, watch.seen());
+  EXPECT_EQ(Summary(), "移動 0 件、変更されたため残した 0 件、移動できなかった 1 件");
+  EXPECT_EQ(CellText(List(), ItemOf(copy), kColumnResult), "移動できませんでした");
+  EXPECT_EQ(treeBefore, UnixTreeChecksums(folder.path()));
+  EXPECT_EQ(besideBefore, UnixTreeChecksums(beside.path()));
+  EXPECT_EQ(kEmptyTrashChecksums, bin.Contents());
 }
 
 // Orsett.exe as Explorer shows it: its own Japanese description, the release version, its icon.
@@ -305,6 +465,168 @@ TEST(OrsettResource, VersionStringsAndIcon) {
       FindResourceA(module, MAKEINTRESOURCEA(IDI_ORSETT), reinterpret_cast<LPCSTR>(RT_GROUP_ICON)),
       nullptr);
   FreeLibrary(module);
+}
+
+}  // namespace
+
+namespace {
+
+// Orsett.exe started on a folder as a shortcut or Norvane starts it: a name that would reach
+// another folder is refused aloud, a whole name with a comma is taken as it is.
+TEST(OrsettStartFolder, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole) {
+  for (const StartFolderCase& c : kStartFolderCases) {
+    StartFolderTree tree;
+    std::string before = tree.Checksums();
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(StartWide(WindowsPathOf(ORSETT_EXE_PATH), L"\"" + tree.WidePath(c.name) + L"\" 1",
+                          process));
+    HWND window = FindProcessWindow(process.dwProcessId, "Orsett", "Orsett", 20000);
+    ASSERT_NE(window, nullptr) << c.name;
+    // Found while it may still be being made: its controls exist once it is shown.
+    ASSERT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000));
+    HWND path = GetDlgItem(window, IDC_ORSETT_PATH);
+    HWND list = GetDlgItem(window, IDC_ORSETT_LIST);
+    if (c.refused) {
+      std::wstring message = AnswerProcessBox(process.dwProcessId);
+      EXPECT_NE(message.find(L"\n" + tree.WidePath(c.name)), std::wstring::npos) << c.name;
+      EXPECT_EQ(WindowTextOf(path), "フォルダを選ぶか、ここへドロップしてください") << c.name;
+      EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0) << c.name;
+    } else {
+      std::string taken = tree.tree() + "\\" + c.name;
+      EXPECT_EQ(ReadUntil([&] { return WindowTextOf(path); }, taken), taken);
+      ASSERT_TRUE(PumpUntil([&] { return SendMessageA(window, WM_ORSETT_SCANNING, 0, 0) == 0; }));
+      // Its own two files make the one group; the sibling x's are not looked at.
+      EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2) << c.name;
+    }
+    EXPECT_EQ(before, tree.Checksums()) << c.name;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+}
+
+struct ListRun {
+  DWORD exitCode = 0xDEAD;
+  std::string out, err;
+};
+
+// Orsett.exe with its standard output and error in files.
+ListRun RunOrsettExe(const std::wstring& arguments) {
+  ListRun run;
+  TempFolder scratch;
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE out = CreateFileA((scratch / "out").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+  HANDLE err = CreateFileA((scratch / "err").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+  std::wstring exe = WideFromUtf8Text(WindowsPathOf(ORSETT_EXE_PATH));
+  std::wstring line = L"\"" + exe + L"\" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, 30000);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  run.out = ReadTextFile(scratch / "out");
+  run.err = ReadTextFile(scratch / "err");
+  return run;
+}
+
+TEST(OrsettListCommand, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole) {
+  for (const StartFolderCase& c : kStartFolderCases) {
+    StartFolderTree tree;
+    std::string before = tree.Checksums();
+    ListRun run = RunOrsettExe(L"--list \"" + tree.WidePath(c.name) + L"\" 1");
+    std::string folder = AnsiWithQuestionMarks(tree.WidePath(c.name));
+    if (c.refused) {
+      EXPECT_EQ(run.exitCode, 2u) << c.name;
+      EXPECT_EQ(run.out, "") << c.name;
+      EXPECT_EQ(run.err.rfind("Orsett: このフォルダは", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find("\n  " + folder + "\n"), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.exitCode, 0u) << c.name;
+      EXPECT_EQ(run.out, folder + "\\one.flv\n" + folder + "\\two.flv\n") << c.name;
+    }
+    EXPECT_EQ(before, tree.Checksums()) << c.name;
+  }
+}
+
+TEST(OrsettExe, AnswersVersionAsTheOtherProgramsDo) {
+  ListRun run = RunOrsettExe(L"--version");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out, "orsett " NORVANE_VERSION_DOTTED "\n");
+}
+
+// A drop holds UTF-16 names: a¥b must not become the folder a\b.
+TEST_F(OrsettWindowTest, ADroppedFolderNamingAnotherIsRefused) {
+  StartFolderTree tree;
+  Open("");
+  std::wstring folder = tree.WidePath(kStartFolderCases[0].name);
+  size_t bytes = sizeof(DROPFILES) + (folder.size() + 2) * sizeof(WCHAR);
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), folder.c_str(),
+              folder.size() * sizeof(WCHAR));
+  GlobalUnlock(memory);
+  DialogAnswerer answerer([](const DialogAnswerer::Seen&) { return IDOK; });
+  currentAnswerer = &answerer;
+  UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerDialogs);
+  SendMessageA(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // the window frees it
+  KillTimer(nullptr, timer);
+  currentAnswerer = nullptr;
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].caption, "Orsett");
+  EXPECT_EQ(answerer.seen()[0].text.rfind("このフォルダは名前にShift-JISで表せない文字", 0), 0u)
+      << answerer.seen()[0].text;
+  EXPECT_EQ(SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0), 0);
+  char shown[MAX_PATH] = {};
+  GetDlgItemTextA(window_, IDC_ORSETT_PATH, shown, sizeof(shown));
+  EXPECT_STREQ(shown, "フォルダを選ぶか、ここへドロップしてください");
+  EXPECT_TRUE(Rows().empty());
+}
+
+// The listing passes over a link that leads elsewhere inside the folder and the system's own
+// folders, at any depth: what Orsett would move must be a file of the user's, as listed.
+TEST(OrsettListing, PassesOverLinksInsideAndTheSystemsFolders) {
+  TempFolder folder;
+  UnixEntries entries;
+  entries.folders = {"docs", "$Recycle.Bin/S-1-5-21", "sub/System Volume Information", "RECYCLER",
+                     "sub/recycled"};
+  entries.files = {{"docs/thesis.docx", "same"},
+                   {"$Recycle.Bin/S-1-5-21/$R0001.flv", "same"},
+                   {"sub/System Volume Information/x.flv", "same"},
+                   {"RECYCLER/y.flv", "same"},
+                   {"sub/recycled/z.flv", "same"},
+                   {"own.flv", "own"}};
+  entries.links = {{"video.flv", folder / "docs\\thesis.docx"}};
+  ASSERT_TRUE(MakeFolders(folder / "docs"));  // so that Wine can name the link's target
+  ASSERT_TRUE(MakeUnixEntries(folder.path(), entries));
+  std::string before = UnixTreeChecksums(folder.path());
+  std::vector<ListedFile> files;
+  std::vector<UnreadableFile> unreadable;
+  ListWindowsFolder(folder.path().c_str(), true, nullptr, nullptr, files, unreadable);
+  std::vector<std::string> paths;
+  for (const ListedFile& file : files) paths.push_back(file.path);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{folder / "docs\\thesis.docx", folder / "own.flv"}));
+  EXPECT_TRUE(unreadable.empty());
+  // Chosen itself, the bin is not walked either.
+  files.clear();
+  ListWindowsFolder((folder / "$Recycle.Bin").c_str(), true, nullptr, nullptr, files, unreadable);
+  EXPECT_TRUE(files.empty());
+  EXPECT_EQ(before, UnixTreeChecksums(folder.path()));
 }
 
 }  // namespace

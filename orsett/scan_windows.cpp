@@ -3,10 +3,10 @@
 
 #include <shlwapi.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "base/shift_jis_path.h"
+#include "base/start_folder_windows.h"
 #include "folder_walk_windows.h"
 #include "orsett_report.h"
 
@@ -41,7 +41,8 @@ ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& pro
   control.cancel = &progress.cancel;
   control.context = &progress;
   control.report = OnFinderProgress;
-  outcome.report = FindDuplicates(outcome.files, WindowsContentAccess(), control);
+  outcome.report =
+      FindDuplicates(outcome.files, WindowsContentAccess(&outcome.identities), control);
   if (progress.cancel.load()) outcome.report.cancelled = true;
   outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),
                                    unreadable.end());
@@ -55,18 +56,36 @@ bool FullFolderPath(const char* folder, char (&out)[260]) {
   return PathIsDirectoryA(out) != FALSE;
 }
 
-int RunListCommand(int argc, char** argv) {
-  bool usable = argc == 3 ||
-                (argc == 4 && (std::strcmp(argv[3], "0") == 0 || std::strcmp(argv[3], "1") == 0));
+// The refusal in the ANSI code page; a character the name cannot show exactly there is a '?',
+// never a best fit (which would show "a\b" for "a¥b").
+std::string RefusalLine(const TakenFolder& folder) {
+  std::string name;
+  for (wchar_t c : folder.given) {
+    wchar_t one[2] = {c, L'\0'};
+    char exact[8];
+    name += ExactShiftJis(one, exact, sizeof(exact)) ? exact : "?";
+  }
+  return std::string("Orsett: ") + FolderRefusalText(folder.refusal) + "\n  " + name + "\n";
+}
+
+int RunListCommand(const std::vector<std::wstring>& arguments) {
+  bool usable = arguments.size() == 2 ||
+                (arguments.size() == 3 && (arguments[2] == L"0" || arguments[2] == L"1"));
+  // A script names the folder as one argument: it is taken whole, commas and all.
+  TakenFolder folder = TakeFolder(usable ? arguments[1] : std::wstring());
+  if (usable && folder.refusal != FolderRefusal::None) {
+    WriteTo(STD_ERROR_HANDLE, RefusalLine(folder));
+    return 2;
+  }
   char root[260];
-  if (!usable || !FullFolderPath(argv[2], root)) {
+  if (!usable || !FullFolderPath(folder.path, root)) {
     WriteTo(STD_ERROR_HANDLE, "usage: Orsett.exe --list FOLDER [1|0]\n");
     return 2;
   }
-  bool recursive = argc == 3 || std::strcmp(argv[3], "1") == 0;
+  bool recursive = arguments.size() == 2 || arguments[2] == L"1";
   ScanProgress progress;
   ScanOutcome outcome = ScanChosenFolder(root, recursive, progress);
-  WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report));
-  WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report));
+  WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report, TextPaths::Windows));
+  WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
   return 0;
 }

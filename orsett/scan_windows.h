@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "duplicate_finder.h"
+#include "folder_walk_windows.h"
 
 // Shared between the scanning thread and whoever watches it.
 struct ScanProgress {
@@ -22,15 +24,18 @@ struct ScanProgress {
 
 struct ScanOutcome {
   std::vector<ListedFile> files;
-  DuplicateReport report;  // the listing's unreadable entries first
+  DuplicateReport report;       // the listing's unreadable entries first
+  OpenedIdentities identities;  // every file the finder compared
 };
 
 // root is a full path without a trailing separator.
 ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress);
 
-// Orsett.exe --list FOLDER [1|0]: the report on standard output, the unreadable on standard
-// error; 0, or 2 for a usage error.
-int RunListCommand(int argc, char** argv);
+// Orsett.exe --list FOLDER [1|0] (arguments: those after the program's name, "--list" first):
+// the report on standard output, the unreadable on standard error; 0, or 2 for a usage error
+// or a folder refused (a name that is not exact, see TakeFolder), which is said on standard
+// error.
+int RunListCommand(const std::vector<std::wstring>& arguments);
 
 // A folder from the command line as a full path without a trailing separator; false when it
 // does not fit or is no folder.

@@ -2,6 +2,7 @@
 // without one.
 #include <windows.h>
 
+#include "base/start_folder_windows.h"
 #include "file_access_windows.h"
 #include "output_windows.h"
 #include "pellam_args.h"
@@ -15,15 +16,6 @@ std::string ModulePath() {
   DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
   path.resize(length);
   return Utf8FromWide(path);
-}
-
-// The folder in the ANSI code page, only when that form is exact: the listing works in Shift-JIS.
-bool ExactAnsi(const std::string& utf8, char (&out)[MAX_PATH]) {
-  std::wstring wide = WideFromUtf8(utf8);
-  BOOL usedDefault = FALSE;
-  int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, out, MAX_PATH,
-                                  nullptr, &usedDefault);
-  return bytes > 0 && !usedDefault;
 }
 
 // A window program gets standard handles only when its starter hands them on (a console, a pipe,
@@ -81,7 +73,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       return RunWithoutWindow(options);
     case PellamCommand::kWindow: break;
   }
-  char folder[MAX_PATH] = "";
-  if (!options.folder.empty() && !ExactAnsi(options.folder, folder)) folder[0] = '\0';
-  return RunPellamWindow(instance, folder, options.includeSubfolders);
+  // Norvane's and Orsett's reading of the start folder, so that all three refuse the same names.
+  int32_t number = 1;
+  TakenFolder folder = TakeStartFolder(ProgramArguments(), number);
+  return RunPellamWindow(instance, folder, options.includeSubfolders && number != 0);
 }

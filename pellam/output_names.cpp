@@ -66,3 +66,9 @@ std::string TemporaryPath(const std::string& finalPath, int attempt) {
   std::string suffix = attempt == 0 ? ".pellam-tmp" : ".pellam-tmp" + std::to_string(attempt);
   return finalPath + suffix;
 }
+
+std::string TemporaryNameTooLongText(const std::string& temporaryPath) {
+  return "the name is too long: with its temporary ending it would be " +
+         std::to_string(NameOf(temporaryPath).size()) +
+         " bytes, more than the file system takes for a name";
+}

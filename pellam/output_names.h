@@ -28,3 +28,7 @@ std::string PartName(const std::string& inputPath, int index);
 
 // Where an output is written before it is complete: beside it, a name no user file takes.
 std::string TemporaryPath(const std::string& finalPath, int attempt);
+
+// Why an output cannot be created when the file system finds its temporary name too long: the
+// output's own name is too long, not every temporary name taken.
+std::string TemporaryNameTooLongText(const std::string& temporaryPath);

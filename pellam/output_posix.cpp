@@ -1,6 +1,8 @@
 // The Linux output layer: exclusive creation, fsync before the rename, renames that never replace.
 #include "output_posix.h"
 
+#include "output_names.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
@@ -21,9 +23,10 @@ struct PosixOutput {
 // waits for little more than the last stretch.
 constexpr uint64_t kWriteBackStep = 8 << 20;
 
+// Only a name that is surely free counts as free; a name too long is left to create, which says so.
 bool Exists(void*, const std::string& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  return lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENAMETOOLONG);
 }
 
 bool IsFolder(void*, const std::string& path) {
@@ -60,7 +63,7 @@ bool Create(void*, const std::string& path, ByteSink* sink, std::string* message
   // O_EXCL: an existing file, or a link planted under the name, is never opened.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    *message = std::strerror(errno);
+    *message = errno == ENAMETOOLONG ? TemporaryNameTooLongText(path) : std::strerror(errno);
     return false;
   }
   PosixOutput* output = new PosixOutput;

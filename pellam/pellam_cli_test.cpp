@@ -2,6 +2,9 @@
 // takes nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -80,6 +83,65 @@ TEST(PellamProgram, AFullDiskOrAFullFolderLeavesNoFile) {
   EXPECT_NE(closed.output.find("not enough free space"), std::string::npos) << closed.output;
   ProgramRun splitClosed = RunPellam("split --max-mb 1 " + Quoted(input) + " /proc/self");
   EXPECT_EQ(splitClosed.exitCode, 3) << splitClosed.output;
+}
+
+// An output whose own name fits but whose temporary name does not: the message says so.
+TEST(PellamProgram, AnOutputNameTooLongForItsTemporaryNameIsSaidSo) {
+  ScratchFolder folder("cli-long");
+  std::string input = folder / "in.flv";
+  ASSERT_TRUE(WriteWholeFile(input, CutFixture("av.flv")));
+  std::string name = std::string(250, 'n') + ".flv";  // 254 bytes; with ".pellam-tmp" 265
+  ProgramRun run = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / name));
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_NE(run.output.find("the name is too long"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("every temporary name is taken"), std::string::npos) << run.output;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
+}
+
+// A long recording whose repair takes a while: one AAC configuration, then 1000 frames of 64 KiB,
+// the last one cut short (a sound file would need no repair).
+Bytes LongRecording() {
+  Bytes file;
+  AppendFlvHeader(file, kFlagsAudio);
+  AppendTag(file, 8, 0, AacBody(0, 2));
+  for (uint32_t i = 0; i < 1000; i++) AppendTag(file, 8, 23 * i, AacBody(1, 65536));
+  file.resize(file.size() - 1000);
+  return file;
+}
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// Ctrl-C or SIGTERM while the output is being written: the temporary file goes, nothing is kept,
+// and the exit code says cancelled.
+TEST(PellamProgram, InterruptedWhileWritingItLeavesNoTemporaryFile) {
+  ScratchFolder folder("cli-signal");
+  std::string input = folder / "in.flv";
+  ASSERT_TRUE(WriteWholeFile(input, LongRecording()));
+  std::string output = folder / "out.flv";
+  for (int signalNumber : {SIGTERM, SIGINT}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      freopen("/dev/null", "w", stderr);
+      execl(PELLAM_EXE, "pellam", "repair", input.c_str(), output.c_str(), nullptr);
+      _exit(127);
+    }
+    bool writing = false;
+    for (int waited = 0; waited < 20000 && !writing; waited++) {
+      writing = IsFile(output + ".pellam-tmp");
+      if (!writing) usleep(1000);
+    }
+    EXPECT_TRUE(writing) << "the signal must land while the output is written";
+    kill(child, signalNumber);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << signalNumber;
+    EXPECT_EQ(WEXITSTATUS(status), 4) << "signal " << signalNumber;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"}) << "signal " << signalNumber;
+  }
 }
 
 }  // namespace

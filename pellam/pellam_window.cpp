@@ -366,20 +366,27 @@ void ChooseFolder(PellamWindow& state) {
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&browse);
   if (item == nullptr) return;
-  char folder[MAX_PATH];
-  bool found = SHGetPathFromIDListA(item, folder) != FALSE;
+  // Read wide: SHGetPathFromIDListA best-fits a name, and the best fit names another folder.
+  TakenFolder folder = TakeChosenFolder(item);
   CoTaskMemFree(item);
-  if (found) ShowFolder(state, folder, true);
+  if (folder.refusal != FolderRefusal::None) {
+    ShowFolderRefusal(state.window, kCaption, folder);
+  } else if (folder.path[0] != '\0') {
+    ShowFolder(state, folder.path, true);
+  }
 }
 
-// Dropped folders are walked with their subfolders; dropped files are shown as they are.
-Sources DroppedSources(HDROP drop) {
+// Dropped folders are walked with their subfolders; dropped files are shown as they are. Names are
+// read wide and taken only when exact; the first one refused is said once the drop is read.
+Sources DroppedSources(HDROP drop, TakenFolder& refused) {
   Sources sources;
-  UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; i++) {
-    char path[MAX_PATH];
-    UINT length = DragQueryFileA(drop, i, path, sizeof path);
-    if (length == 0 || length >= sizeof path) continue;
+    TakenFolder item = TakeDroppedItem(drop, i);
+    if (item.refusal != FolderRefusal::None && refused.refusal == FolderRefusal::None)
+      refused = item;
+    const char* path = item.path;
+    if (path[0] == '\0') continue;
     if (PathIsDirectoryA(path)) {
       sources.folders.push_back(path);
     } else if (HasFlvExtension(path)) {
@@ -558,8 +565,10 @@ LRESULT OnCommand(PellamWindow& state, int id) {
 }
 
 LRESULT OnDropFiles(PellamWindow& state, HDROP drop) {
-  Sources sources = DroppedSources(drop);
+  TakenFolder refused = TakeFolder(L"");
+  Sources sources = DroppedSources(drop, refused);
   DragFinish(drop);
+  if (refused.refusal != FolderRefusal::None) ShowFolderRefusal(state.window, kCaption, refused);
   if (state.busy || (sources.folders.empty() && sources.files.empty())) return 0;
   state.sources = sources;
   StartListing(state);
@@ -620,7 +629,7 @@ bool RegisterPellamClass(HINSTANCE instance) {
 
 }  // namespace
 
-int RunPellamWindow(HINSTANCE instance, const char* folder, bool includeSubfolders) {
+int RunPellamWindow(HINSTANCE instance, const TakenFolder& folder, bool includeSubfolders) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
   CoInitialize(nullptr);
@@ -629,8 +638,8 @@ int RunPellamWindow(HINSTANCE instance, const char* folder, bool includeSubfolde
   static PellamWindow state;
   state.instance = instance;
   state.font = CreateUiFont();
-  if (folder[0] != '\0') {
-    state.sources.folders.push_back(folder);
+  if (folder.path[0] != '\0') {
+    state.sources.folders.push_back(folder.path);
     state.sources.includeSubfolders = includeSubfolders;
   }
   HWND window = nullptr;
@@ -646,6 +655,7 @@ int RunPellamWindow(HINSTANCE instance, const char* folder, bool includeSubfolde
   }
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
+  if (folder.refusal != FolderRefusal::None) ShowFolderRefusal(window, kCaption, folder);
   int exitCode = RunMessageLoop(window);
   if (state.font != nullptr) DeleteObject(state.font);
   CoUninitialize();

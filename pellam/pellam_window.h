@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/start_folder_windows.h"
+
 // Control ids, for the window and for the tests that drive it.
 enum PellamControl : int {
   IDC_PELLAM_FOLDER = 101,  // 「フォルダ」
@@ -21,5 +23,6 @@ enum PellamControl : int {
 
 constexpr char kPellamWindowClass[] = "Pellam";
 
-// Shows the window on folder (Shift-JIS; "" for an empty list) and runs it until it closes.
-int RunPellamWindow(HINSTANCE instance, const char* folder, bool includeSubfolders);
+// Shows the window on folder (an empty list when there is none or it was refused, which a box
+// then says) and runs it until it closes.
+int RunPellamWindow(HINSTANCE instance, const TakenFolder& folder, bool includeSubfolders);

@@ -14,6 +14,8 @@
 #include "flv_test_writer.h"
 #include "norvane_version.h"
 #include "pellam_window.h"
+#include "testing/engine_test_tree.h"
+#include "testing/start_folder_tree.h"
 #include "testing/win_test_support.h"
 #include "ui/folder_history_rules.h"
 
@@ -441,6 +443,67 @@ TEST(PellamWindow, ADoubleClickOnARowShowsTheFileInItsFolder) {
   EXPECT_TRUE(WaitUntil([&] { return IsWindow(explorer) == FALSE; }, 10000));
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(started.WaitForExit(10000), 0u);
+}
+
+// Pellam.exe started on folder (UTF-16, as a shortcut hands it over), ended when the test ends.
+struct PellamStarted {
+  PROCESS_INFORMATION process = {};
+  HWND window = nullptr;
+  explicit PellamStarted(const std::wstring& arguments) {
+    if (!StartWide(PellamExe(), arguments, process)) return;
+    window = FindProcessWindow(process.dwProcessId, kPellamWindowClass, "Pellam", 20000);
+    if (window != nullptr) ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000);
+  }
+  ~PellamStarted() {
+    if (process.hProcess == nullptr) return;
+    if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_TIMEOUT)
+      TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  std::string Status() const { return WindowTextOf(GetDlgItem(window, IDC_PELLAM_STATUS)); }
+};
+
+// The same start folders as Norvane's and Orsett's, refused or taken the same way.
+TEST(PellamWindow, RefusesAStartFolderThatReachesAnotherAndTakesACommaWhole) {
+  for (const StartFolderCase& c : kStartFolderCases) {
+    StartFolderTree tree;
+    std::string before = tree.Checksums();
+    PellamStarted pellam(L"\"" + tree.WidePath(c.name) + L"\" 1");
+    ASSERT_NE(pellam.window, nullptr) << c.name;
+    HWND path = GetDlgItem(pellam.window, IDC_PELLAM_PATH);
+    if (c.refused) {
+      std::wstring message = AnswerProcessBox(pellam.process.dwProcessId);
+      EXPECT_NE(message.find(L"\n" + tree.WidePath(c.name)), std::wstring::npos) << c.name;
+      EXPECT_EQ(WindowTextOf(path), "") << c.name;
+      EXPECT_EQ(pellam.Status().rfind("0 件", 0), 0u) << pellam.Status();
+    } else {
+      std::string taken = tree.tree() + "\\" + c.name;
+      EXPECT_EQ(ReadUntil([&] { return WindowTextOf(path); }, taken), taken);
+      EXPECT_EQ(ReadUntil([&] { return pellam.Status(); }, std::string("2 件"), 20000), "2 件");
+    }
+    EXPECT_EQ(before, tree.Checksums()) << c.name;
+  }
+}
+
+// The list holds the user's FLV files only: no link that leads elsewhere inside the folder, nothing
+// in the recycle bin or the volume's own folder.
+TEST(PellamWindow, TheListPassesOverLinksInsideAndTheSystemsFolders) {
+  TempFolder folder;
+  UnixEntries entries;
+  entries.folders = {"docs", "$Recycle.Bin/S-1-5-21", "sub/System Volume Information", "RECYCLER"};
+  entries.files = {{"docs/thesis.docx", "text"},
+                   {"$Recycle.Bin/S-1-5-21/$R0001.flv", "binned"},
+                   {"sub/System Volume Information/x.flv", "system"},
+                   {"RECYCLER/y.flv", "binned"},
+                   {"own.flv", "own"}};
+  entries.links = {{"video.flv", folder / "docs\\thesis.docx"}};
+  ASSERT_TRUE(MakeFolders(folder / "docs"));  // so that Wine can name the link's target
+  ASSERT_TRUE(MakeUnixEntries(folder.path(), entries));
+  PellamStarted pellam(L"\"" + WideFromUtf8Text(folder.path()) + L"\" 1");
+  ASSERT_NE(pellam.window, nullptr);
+  EXPECT_EQ(ReadUntil([&] { return pellam.Status(); }, std::string("1 件"), 20000), "1 件");
 }
 
 // Explorer shows Pellam.exe with a Japanese version resource of its own and its icon.

@@ -11,79 +11,105 @@ namespace {
 struct KindInfo {
   FindingKind kind;
   int code;
+  const char* keyword;  // as stable as the code: the JSON carries both
   int exitCode;
   Severity severity;
   const char* about;  // what the code means, as the README's table of codes gives it
 };
 
 constexpr KindInfo kKinds[] = {
-    {FindingKind::kFileTooShort, 1, kExitNotFlv, Severity::kError, "shorter than the FLV header"},
-    {FindingKind::kNoSignature, 2, kExitNotFlv, Severity::kError, "no FLV signature"},
-    {FindingKind::kBadVersion, 3, kExitNotFlv, Severity::kError, "a version other than 1"},
-    {FindingKind::kDataOffsetOutside, 4, kExitNotFlv, Severity::kError,
+    {FindingKind::kFileTooShort, 1, "file_too_short", kExitNotFlv, Severity::kError,
+     "shorter than the FLV header"},
+    {FindingKind::kNoSignature, 2, "no_signature", kExitNotFlv, Severity::kError,
+     "no FLV signature"},
+    {FindingKind::kBadVersion, 3, "bad_version", kExitNotFlv, Severity::kError,
+     "a version other than 1"},
+    {FindingKind::kDataOffsetOutside, 4, "data_offset_outside", kExitNotFlv, Severity::kError,
      "the data offset points outside the file"},
-    {FindingKind::kTruncatedPreviousTagSize, 5, kExitTruncated, Severity::kError,
-     "ends inside a PreviousTagSize"},
-    {FindingKind::kTruncatedTagHeader, 6, kExitTruncated, Severity::kError,
+    {FindingKind::kTruncatedPreviousTagSize, 5, "truncated_previous_tag_size", kExitTruncated,
+     Severity::kError, "ends inside a PreviousTagSize"},
+    {FindingKind::kTruncatedTagHeader, 6, "truncated_tag_header", kExitTruncated, Severity::kError,
      "ends inside a tag header"},
-    {FindingKind::kTruncatedTagBody, 7, kExitTruncated, Severity::kError, "ends inside a tag body"},
-    {FindingKind::kPreviousTagSizeMismatch, 8, kExitDamaged, Severity::kError,
-     "a PreviousTagSize that breaks the file's rule"},
-    {FindingKind::kUnknownTagType, 9, kExitDamaged, Severity::kError, "an unknown tag type"},
-    {FindingKind::kZeroFilled, 10, kExitDamaged, Severity::kError,
+    {FindingKind::kTruncatedTagBody, 7, "truncated_tag_body", kExitTruncated, Severity::kError,
+     "ends inside a tag body"},
+    {FindingKind::kPreviousTagSizeMismatch, 8, "previous_tag_size_mismatch", kExitDamaged,
+     Severity::kError, "a PreviousTagSize that breaks the file's rule"},
+    {FindingKind::kUnknownTagType, 9, "unknown_tag_type", kExitDamaged, Severity::kError,
+     "an unknown tag type"},
+    {FindingKind::kZeroFilled, 10, "zero_filled", kExitDamaged, Severity::kError,
      "zero bytes where a tag should be"},
-    {FindingKind::kTrailingBytes, 11, kExitDamaged, Severity::kError,
+    {FindingKind::kTrailingBytes, 11, "trailing_bytes", kExitDamaged, Severity::kError,
      "bytes after the last tag that are not a tag"},
-    {FindingKind::kDurationMismatch, 12, kExitDurationMismatch, Severity::kError,
-     "the onMetaData duration differs from the stream's"},
-    {FindingKind::kNoMedia, 13, kExitNoMedia, Severity::kError, "no audio or video tag"},
-    {FindingKind::kAudioBackwards, 14, kExitBackwards, Severity::kError,
+    {FindingKind::kDurationMismatch, 12, "duration_mismatch", kExitDurationMismatch,
+     Severity::kError, "the onMetaData duration claims more than the stream holds"},
+    {FindingKind::kNoMedia, 13, "no_media", kExitNoMedia, Severity::kError,
+     "no audio or video tag"},
+    {FindingKind::kAudioBackwards, 14, "audio_backwards", kExitBackwards, Severity::kError,
      "audio timestamps run backwards"},
-    {FindingKind::kVideoBackwards, 15, kExitBackwards, Severity::kError,
+    {FindingKind::kVideoBackwards, 15, "video_backwards", kExitBackwards, Severity::kError,
      "video timestamps run backwards"},
-    {FindingKind::kZeroRunInFrame, 16, kExitDamagedFrame, Severity::kError,
+    {FindingKind::kZeroRunInFrame, 16, "zero_run_in_frame", kExitDamagedFrame, Severity::kError,
      "a run of zero bytes inside a NAL unit"},
-    {FindingKind::kNalLengthPastFrame, 17, kExitDamagedFrame, Severity::kError,
-     "a NAL length that runs past the frame's end"},
-    {FindingKind::kReadFailed, 18, kExitUnjudged, Severity::kError, "a read failed"},
-    {FindingKind::kSizeChanged, 19, kExitUnjudged, Severity::kError,
+    {FindingKind::kNalLengthPastFrame, 17, "nal_length_past_frame", kExitDamagedFrame,
+     Severity::kError, "a NAL length that runs past the frame's end"},
+    {FindingKind::kReadFailed, 18, "read_failed", kExitUnjudged, Severity::kError, "a read failed"},
+    {FindingKind::kSizeChanged, 19, "size_changed", kExitUnjudged, Severity::kError,
      "the file changed size while it was read"},
-    {FindingKind::kOpenFailed, 20, kExitUnjudged, Severity::kError,
+    {FindingKind::kOpenFailed, 20, "open_failed", kExitUnjudged, Severity::kError,
      "cannot be opened or listed: missing, unreadable, a folder"},
-    {FindingKind::kInUse, 21, kExitInUse, Severity::kError,
+    {FindingKind::kInUse, 21, "in_use", kExitInUse, Severity::kError,
      "another program has the file open for writing"},
-    {FindingKind::kLongHeader, 22, kExitSound, Severity::kInfo, "a header longer than 9 bytes"},
-    {FindingKind::kHeaderReservedBits, 23, kExitSound, Severity::kWarning,
+    {FindingKind::kLongHeader, 22, "long_header", kExitSound, Severity::kInfo,
+     "a header longer than 9 bytes"},
+    {FindingKind::kHeaderReservedBits, 23, "header_reserved_bits", kExitSound, Severity::kWarning,
      "reserved header flag bits are set"},
-    {FindingKind::kFirstPreviousTagSizeNotZero, 24, kExitSound, Severity::kWarning,
-     "the first PreviousTagSize is not 0"},
-    {FindingKind::kPreviousTagSizeWithoutHeader, 25, kExitSound, Severity::kWarning,
-     "PreviousTagSize counts the body alone"},
-    {FindingKind::kNoFinalPreviousTagSize, 26, kExitSound, Severity::kInfo,
-     "the last tag has no PreviousTagSize"},
-    {FindingKind::kTagReservedBits, 27, kExitSound, Severity::kWarning,
+    {FindingKind::kFirstPreviousTagSizeNotZero, 24, "first_previous_tag_size_not_zero", kExitSound,
+     Severity::kWarning, "the first PreviousTagSize is not 0"},
+    {FindingKind::kPreviousTagSizeWithoutHeader, 25, "previous_tag_size_without_header", kExitSound,
+     Severity::kWarning, "PreviousTagSize counts the body alone"},
+    {FindingKind::kNoFinalPreviousTagSize, 26, "no_final_previous_tag_size", kExitSound,
+     Severity::kInfo, "the last tag has no PreviousTagSize"},
+    {FindingKind::kTagReservedBits, 27, "tag_reserved_bits", kExitSound, Severity::kWarning,
      "reserved tag bits are set"},
-    {FindingKind::kEncryptedTag, 28, kExitSound, Severity::kWarning, "an encrypted tag"},
-    {FindingKind::kStreamIdNotZero, 29, kExitSound, Severity::kWarning, "a stream id other than 0"},
-    {FindingKind::kZeroLengthBody, 30, kExitSound, Severity::kWarning, "a tag with an empty body"},
-    {FindingKind::kNoMetaData, 31, kExitSound, Severity::kWarning, "no onMetaData"},
-    {FindingKind::kMetaDataUnparsable, 32, kExitSound, Severity::kWarning,
+    {FindingKind::kEncryptedTag, 28, "encrypted_tag", kExitSound, Severity::kWarning,
+     "an encrypted tag"},
+    {FindingKind::kStreamIdNotZero, 29, "stream_id_not_zero", kExitSound, Severity::kWarning,
+     "a stream id other than 0"},
+    {FindingKind::kZeroLengthBody, 30, "zero_length_body", kExitSound, Severity::kWarning,
+     "a tag with an empty body"},
+    {FindingKind::kNoMetaData, 31, "no_metadata", kExitSound, Severity::kWarning, "no onMetaData"},
+    {FindingKind::kMetaDataUnparsable, 32, "metadata_unparsable", kExitSound, Severity::kWarning,
      "a script tag that cannot be parsed"},
-    {FindingKind::kMetaDataTooLarge, 33, kExitSound, Severity::kWarning,
+    {FindingKind::kMetaDataTooLarge, 33, "metadata_too_large", kExitSound, Severity::kWarning,
      "a script tag too large to read"},
-    {FindingKind::kMetaDataRepeated, 34, kExitSound, Severity::kInfo, "another onMetaData"},
-    {FindingKind::kDurationNotJudged, 35, kExitSound, Severity::kInfo,
+    {FindingKind::kMetaDataRepeated, 34, "metadata_repeated", kExitSound, Severity::kInfo,
+     "another onMetaData"},
+    {FindingKind::kDurationNotJudged, 35, "duration_not_judged", kExitSound, Severity::kInfo,
      "the duration cannot be compared"},
-    {FindingKind::kMetaDataDisagrees, 36, kExitSound, Severity::kWarning,
+    {FindingKind::kMetaDataDisagrees, 36, "metadata_disagrees", kExitSound, Severity::kWarning,
      "onMetaData disagrees with the content"},
-    {FindingKind::kHeaderFlagMismatch, 37, kExitSound, Severity::kWarning,
+    {FindingKind::kHeaderFlagMismatch, 37, "header_flag_mismatch", kExitSound, Severity::kWarning,
      "header flags that do not match the streams"},
-    {FindingKind::kNoKeyframe, 38, kExitSound, Severity::kWarning, "video without a keyframe"},
-    {FindingKind::kCodecChange, 39, kExitSound, Severity::kWarning,
+    {FindingKind::kNoKeyframe, 38, "no_keyframe", kExitSound, Severity::kWarning,
+     "video without a keyframe"},
+    {FindingKind::kCodecChange, 39, "codec_change", kExitSound, Severity::kWarning,
      "a codec change within a stream"},
-    {FindingKind::kAudioVideoDrift, 40, kExitSound, Severity::kWarning,
+    {FindingKind::kAudioVideoDrift, 40, "audio_video_drift", kExitSound, Severity::kWarning,
      "audio and video end more than 5 s apart"},
-    {FindingKind::kStreamSummary, 41, kExitSound, Severity::kInfo, "what a stream holds"},
+    {FindingKind::kStreamSummary, 41, "stream_summary", kExitSound, Severity::kInfo,
+     "what a stream holds"},
+    {FindingKind::kNoConfigurationRecord, 42, "no_configuration_record", kExitDamagedFrame,
+     Severity::kError, "an H.264 or HEVC frame with no configuration record before it"},
+    {FindingKind::kVideoTagTypedAsAudio, 43, "video_tag_typed_as_audio", kExitDamaged,
+     Severity::kError, "a tag typed audio whose body is a video tag's"},
+    {FindingKind::kNoPictureStartCode, 44, "no_picture_start_code", kExitDamagedFrame,
+     Severity::kError, "a Sorenson frame that does not begin with its picture start code"},
+    {FindingKind::kZeroRunInPicture, 45, "zero_run_in_picture", kExitDamagedFrame, Severity::kError,
+     "a run of zero bytes inside a Sorenson frame"},
+    {FindingKind::kNoMp3FrameHeader, 46, "no_mp3_frame_header", kExitDamagedFrame, Severity::kError,
+     "an MP3 tag that does not begin with a frame header, among tags that do"},
+    {FindingKind::kDurationShorter, 47, "duration_shorter", kExitSound, Severity::kWarning,
+     "the onMetaData duration is shorter than the stream"},
 };
 
 constexpr size_t kKindRows = sizeof kKinds / sizeof kKinds[0];
@@ -109,6 +135,24 @@ constexpr bool CodesAreDistinct() {
   return true;
 }
 static_assert(CodesAreDistinct(), "one code per finding kind");
+
+constexpr bool SameText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    a++;
+    b++;
+  }
+  return *a == *b;
+}
+
+constexpr bool KeywordsAreDistinct() {
+  for (size_t i = 0; i < kKindRows; i++) {
+    for (size_t k = i + 1; k < kKindRows; k++) {
+      if (SameText(kKinds[i].keyword, kKinds[k].keyword)) return false;
+    }
+  }
+  return true;
+}
+static_assert(KeywordsAreDistinct(), "one keyword per finding kind");
 constexpr int PinnedCode(FindingKind kind) {
   for (const KindInfo& info : kKinds) {
     if (info.kind == kind) return info.code;
@@ -123,7 +167,9 @@ static_assert(PinnedCode(FindingKind::kFileTooShort) == 1 &&
                   PinnedCode(FindingKind::kOpenFailed) == 20 &&
                   PinnedCode(FindingKind::kInUse) == 21 &&
                   PinnedCode(FindingKind::kNoMetaData) == 31 &&
-                  PinnedCode(FindingKind::kStreamSummary) == 41,
+                  PinnedCode(FindingKind::kStreamSummary) == 41 &&
+                  PinnedCode(FindingKind::kNoConfigurationRecord) == 42 &&
+                  PinnedCode(FindingKind::kNoMp3FrameHeader) == 46,
               "finding codes are never renumbered");
 
 struct Verdict {
@@ -209,6 +255,8 @@ Severity SeverityOf(FindingKind kind) { return InfoOf(kind).severity; }
 int ExitCodeOf(FindingKind kind) { return InfoOf(kind).exitCode; }
 
 int FindingCodeOf(FindingKind kind) { return InfoOf(kind).code; }
+
+const char* FindingKeyword(FindingKind kind) { return InfoOf(kind).keyword; }
 
 const char* FindingCodeMeaning(FindingKind kind) { return InfoOf(kind).about; }
 

@@ -64,6 +64,12 @@ enum class FindingKind {
   kCodecChange,
   kAudioVideoDrift,
   kStreamSummary,
+  kNoConfigurationRecord,
+  kVideoTagTypedAsAudio,
+  kNoPictureStartCode,
+  kZeroRunInPicture,
+  kNoMp3FrameHeader,
+  kDurationShorter,
   kCount,
 };
 
@@ -72,6 +78,8 @@ int ExitCodeOf(FindingKind kind);
 // The stable number of a finding kind that the JSON carries, and what it means.
 int FindingCodeOf(FindingKind kind);
 const char* FindingCodeMeaning(FindingKind kind);
+// The stable keyword of a finding kind (zero_run_in_frame, ...), as fixed as its number.
+const char* FindingKeyword(FindingKind kind);
 const char* SeverityName(Severity severity);
 
 // The one wording of an exit code, used by the report, the help and the README alike.

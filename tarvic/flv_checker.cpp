@@ -12,8 +12,14 @@
 namespace {
 
 constexpr uint32_t kDriftWarningMs = 5000;
-constexpr double kFrameSlackCapSeconds = 2.0;
+// Millisecond timestamps against a duration in seconds: rounding, and encoder delay at margin 0.
+constexpr double kDurationRoundingSeconds = 0.25;
 constexpr int kCommandFrame = 5;
+constexpr int kMp3Format = 2;
+constexpr int kMp3At8kHzFormat = 14;
+// MP3 tags with a frame header at their start, against those without: a writer that aligns frames
+// with tags has nearly all of them; below this many good tags for each bad one, it does not.
+constexpr uint64_t kAlignedMp3TagsPerBadOne = 16;
 
 // Rare paths kept out of the per-tag loop, so its values stay in registers.
 #if defined(__GNUC__)
@@ -33,6 +39,20 @@ struct Walk {
   bool stopped = false;         // framing lost or a read failed: nothing after this can be trusted
   NalContext nal;               // the latest H.264/HEVC configuration
   uint32_t frameTimestamp = 0;  // of the frame being scanned, for its findings
+  int64_t frameCodec = -1;
+  bool frameIsSorenson = false;
+  // An audio tag of another format than the audio around it whose body reads as video: judged
+  // when the next audio tag shows whether the stream really changed format.
+  bool suspectPending = false;
+  uint64_t suspectOffset = 0;
+  uint32_t suspectTimestamp = 0;
+  int64_t audioFormat = -1;  // of the last audio tag that was no suspect
+  // MP3 tags whose data begins with a frame header, and the first few that do not: judged at the
+  // end, once the count says whether this writer aligns frames with tags.
+  uint64_t mp3Aligned = 0;
+  uint64_t mp3Unaligned = 0;
+  uint64_t mp3UnalignedOffsets[kFindingsPerKind] = {};
+  uint32_t mp3UnalignedTimes[kFindingsPerKind] = {};
 };
 
 #if defined(__GNUC__)
@@ -114,6 +134,10 @@ void NoteTimestamp(Walk& walk, StreamSummary& stream, uint32_t timestamp, int32_
            "%s timestamp %u ms comes after %u ms", isAudio ? "audio" : "video", timestamp,
            stream.previousTimestamp);
   }
+  if (stream.timedTags > 0 && timestamp >= stream.previousTimestamp) {
+    stream.recentIntervals[stream.timedTags % StreamSummary::kRecentIntervals] =
+        timestamp - stream.previousTimestamp;
+  }
   if (timestamp < stream.minTimestamp) stream.minTimestamp = timestamp;
   if (timestamp > stream.maxTimestamp) stream.maxTimestamp = timestamp;
   if (presentation > stream.maxPresentation) stream.maxPresentation = presentation;
@@ -138,31 +162,134 @@ void NoteCodec(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset
     ReportCodecChange(walk, stream, codec, offset, what);
 }
 
+// Whether an audio tag's first body bytes read as a video tag of this file: a frame type, and the
+// video's codec (any codec FLV carries while no video was seen).
+bool BodyReadsAsVideo(Walk& walk, const FlvTag& tag) {
+  size_t size = tag.dataSize < 8 ? tag.dataSize : 8;
+  const uint8_t* head = PeekBytes(walk.reader, tag.dataOffset, size);
+  if (head == nullptr) return false;
+  FlvMediaHead media = ReadMediaHead(kFlvVideoTag, head, size, tag.dataSize);
+  if (media.frameType < 1 || media.frameType > kCommandFrame) return false;
+  int64_t videoCodec = walk.result->video.codec;
+  if (videoCodec >= 0) {
+    if (media.codec != videoCodec) return false;
+  } else if (media.enhanced ? !CarriesNalUnits(media) : media.codec < 2 || media.codec > 7) {
+    return false;
+  }
+  // H.264 and HEVC bodies go on with a packet type.
+  return !CarriesNalUnits(media) || media.enhanced || media.packetType <= kFlvAvcEndOfSequence;
+}
+
+TARVIC_COLD void ReportTypeFlip(Walk& walk) {
+  Report(walk, walk.suspectOffset, FindingKind::kVideoTagTypedAsAudio,
+         "the tag at %u ms is typed audio but holds a video tag's body (the audio around it is "
+         "%s)",
+         walk.suspectTimestamp, CodecName(walk.audioFormat, true).c_str());
+}
+
+// One tag of another format between tags of the stream's format, whose body reads as video, is a
+// video tag whose type byte was damaged; a format that lasts is a real change.
+void TrackAudioFormat(Walk& walk, const FlvTag& tag) {
+  int64_t format = tag.media.codec;
+  if (walk.suspectPending) {
+    walk.suspectPending = false;
+    if (format == walk.audioFormat) {
+      ReportTypeFlip(walk);
+      return;
+    }
+  } else if (walk.audioFormat >= 0 && format != walk.audioFormat && BodyReadsAsVideo(walk, tag)) {
+    walk.suspectPending = true;
+    walk.suspectOffset = tag.offset;
+    walk.suspectTimestamp = tag.timestamp;
+    return;
+  }
+  walk.audioFormat = format;
+}
+
+// A frame header: the 11-bit sync, then a version, layer, bit rate and sample rate that exist.
+bool IsMp3FrameHeader(const uint8_t* bytes) {
+  if (bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) return false;
+  bool reservedVersion = ((bytes[1] >> 3) & 3) == 1;
+  bool reservedLayer = ((bytes[1] >> 1) & 3) == 0;
+  bool badBitRate = (bytes[2] >> 4) == 15;
+  bool reservedSampleRate = ((bytes[2] >> 2) & 3) == 3;
+  return !reservedVersion && !reservedLayer && !badBitRate && !reservedSampleRate;
+}
+
+void CountMp3Header(Walk& walk, const FlvTag& tag) {
+  const uint8_t* bytes =
+      tag.dataSize >= 5 ? PeekBytes(walk.reader, tag.dataOffset + 1, 4) : nullptr;
+  if (bytes != nullptr && IsMp3FrameHeader(bytes)) {
+    walk.mp3Aligned++;
+    return;
+  }
+  if (tag.dataSize >= 5 && bytes == nullptr) return;  // the read failure shows elsewhere
+  if (walk.mp3Unaligned < kFindingsPerKind) {
+    walk.mp3UnalignedOffsets[walk.mp3Unaligned] = tag.dataOffset + 1;
+    walk.mp3UnalignedTimes[walk.mp3Unaligned] = tag.timestamp;
+  }
+  walk.mp3Unaligned++;
+}
+
 void CheckAudioTag(Walk& walk, const FlvTag& tag) {
   StreamSummary& audio = walk.result->audio;
   audio.tags++;
   if (tag.dataSize == 0) return;
-  if (!tag.encrypted) NoteCodec(walk, audio, tag.media.codec, tag.dataOffset, "audio");
+  if (!tag.encrypted) {
+    NoteCodec(walk, audio, tag.media.codec, tag.dataOffset, "audio");
+    TrackAudioFormat(walk, tag);
+    if (tag.media.codec == kMp3Format || tag.media.codec == kMp3At8kHzFormat)
+      CountMp3Header(walk, tag);
+  }
   bool isConfiguration = !tag.encrypted && tag.media.isConfiguration;
   if (!isConfiguration) NoteTimestamp(walk, audio, tag.timestamp, 0, tag.offset, true);
 }
 
+// Judged once the whole stream was seen: only a writer that aligns frames with tags promises a
+// header at each tag's start.
+void CheckMp3Alignment(Walk& walk) {
+  uint64_t bad = walk.mp3Unaligned;
+  if (bad == 0 || walk.mp3Aligned < bad * kAlignedMp3TagsPerBadOne) return;
+  for (uint64_t i = 0; i < bad && i < kFindingsPerKind; i++) {
+    Report(walk, walk.mp3UnalignedOffsets[i], FindingKind::kNoMp3FrameHeader,
+           "the MP3 tag at %u ms does not begin with a frame header (%llu of %llu MP3 tags do not)",
+           walk.mp3UnalignedTimes[i], Ull(bad), Ull(bad + walk.mp3Aligned));
+  }
+  if (bad > kFindingsPerKind) walk.result->findingsLeftOut += bad - kFindingsPerKind;
+}
+
 TARVIC_COLD void ReportFrameDamage(void* context, const FrameDamage& damage) {
   Walk& walk = *static_cast<Walk*>(context);
-  if (damage.kind == FrameDamage::kZeroRun) {
-    Report(walk, damage.offset, FindingKind::kZeroRunInFrame,
-           "%llu zero bytes in a row inside the video frame at %u ms", Ull(damage.length),
-           walk.frameTimestamp);
-  } else {
-    Report(walk, damage.offset, FindingKind::kNalLengthPastFrame,
-           "NAL unit length %llu runs past the end of the video frame at %u ms (%llu bytes left)",
-           Ull(damage.length), walk.frameTimestamp, Ull(damage.left));
+  switch (damage.kind) {
+    case FrameDamage::kZeroRun:
+      Report(walk, damage.offset,
+             walk.frameIsSorenson ? FindingKind::kZeroRunInPicture : FindingKind::kZeroRunInFrame,
+             "%llu zero bytes in a row inside the %s frame at %u ms", Ull(damage.length),
+             walk.frameIsSorenson ? "Sorenson" : "video", walk.frameTimestamp);
+      break;
+    case FrameDamage::kLengthPastFrame:
+      Report(walk, damage.offset, FindingKind::kNalLengthPastFrame,
+             "NAL unit length %llu runs past the end of the video frame at %u ms (%llu bytes left)",
+             Ull(damage.length), walk.frameTimestamp, Ull(damage.left));
+      break;
+    case FrameDamage::kNoConfiguration:
+      Report(walk, damage.offset, FindingKind::kNoConfigurationRecord,
+             "the %s frame at %u ms has no configuration record before it",
+             CodecName(walk.frameCodec, false).c_str(), walk.frameTimestamp);
+      break;
+    case FrameDamage::kNoPictureStartCode:
+      Report(walk, damage.offset, FindingKind::kNoPictureStartCode,
+             "the Sorenson frame at %u ms does not begin with a picture start code",
+             walk.frameTimestamp);
+      break;
   }
 }
 
-// H.264 and HEVC frames are read whole; nothing else inside a body is.
+// H.264, HEVC and Sorenson frames are read whole, through the same buffer.
 void CheckFrameData(Walk& walk, const FlvTag& tag) {
   walk.frameTimestamp = tag.timestamp;
+  walk.frameCodec = tag.media.codec;
+  walk.frameIsSorenson = IsSorensonFrame(tag.media);
   if (CheckVideoFrame(walk.tags, tag, &walk.nal, ReportFrameDamage, &walk) < 0) {
     ReportReadFailure(walk, walk.tags.stopOffset, walk.tags.stopBytes);
   }
@@ -179,7 +306,7 @@ void CheckVideoTag(Walk& walk, const FlvTag& tag) {
   if (media.frameType == kCommandFrame) return;
   if (!media.isConfiguration)
     NoteTimestamp(walk, video, tag.timestamp, media.compositionTime, tag.offset, false);
-  if (CarriesNalUnits(media)) CheckFrameData(walk, tag);
+  if (CarriesNalUnits(media) || IsSorensonFrame(media)) CheckFrameData(walk, tag);
 }
 
 TARVIC_COLD void CheckScriptTag(Walk& walk, const FlvTag& tag) {
@@ -317,11 +444,56 @@ bool WalkTags(Walk& walk, uint64_t dataOffset) {
 
 bool HasTimedFrames(const StreamSummary& stream) { return stream.timedTags > 0; }
 
-// The mean time between frames: the last frame lasts about that long past its timestamp.
-double MeanFrameSeconds(const StreamSummary& stream) {
+// How long a stream's last frame lasts past its timestamp: the longest of the last few intervals,
+// and at least the mean (a 0.2 fps video's last frame lasts 5 s).
+double LastFrameSeconds(const StreamSummary& stream) {
   if (stream.timedTags < 2) return 0;
-  return (stream.maxTimestamp - stream.minTimestamp) / 1000.0 /
-         static_cast<double>(stream.timedTags - 1);
+  double mean = (stream.maxTimestamp - stream.minTimestamp) / 1000.0 /
+                static_cast<double>(stream.timedTags - 1);
+  uint32_t longest = 0;
+  for (uint32_t interval : stream.recentIntervals)
+    longest = interval > longest ? interval : longest;
+  return std::fmax(mean, longest / 1000.0);
+}
+
+// Where a stream ends, counted from time zero as writers count the duration: its latest
+// presentation time plus its last frame's length.
+double StreamEndSeconds(const StreamSummary& stream) {
+  return stream.maxPresentation / 1000.0 + LastFrameSeconds(stream);
+}
+
+// One stream, or both together, as writers measure it: from its first frame, and its end from
+// time zero. flvmeta counts the end plus the first timestamp.
+struct Extent {
+  double first = 0;
+  double end = 0;
+};
+
+Extent ExtentOf(const StreamSummary& stream) {
+  return Extent{stream.minTimestamp / 1000.0, StreamEndSeconds(stream)};
+}
+
+bool Near(double duration, double value, double allowed) {
+  return std::fabs(duration - value) <= allowed;
+}
+
+bool CountedSo(double duration, const Extent& extent, double allowed) {
+  return Near(duration, extent.end, allowed) ||
+         Near(duration, extent.end - extent.first, allowed) ||
+         Near(duration, extent.end + extent.first, allowed);
+}
+
+// A duration is a fault only when it claims more than the frames hold: more than the end from
+// time zero, or, for frames that start late, more than their length from the first frame without
+// being their end from zero (a cut file keeps the duration of the whole). A shorter duration is
+// what writers leave that measure one stream only or keep a guess (a pipe is not seekable).
+bool ClaimsMoreThanTheFramesHold(double duration, const StreamSummary* streams[2],
+                                 const Extent& all, double allowed) {
+  for (int i = 0; i < 2; i++) {
+    if (streams[i] != nullptr && CountedSo(duration, ExtentOf(*streams[i]), allowed)) return false;
+  }
+  if (duration > all.end + allowed) return true;
+  return duration > all.end - all.first + allowed && duration < all.end - allowed;
 }
 
 void CheckDuration(Walk& walk) {
@@ -336,34 +508,40 @@ void CheckDuration(Walk& walk) {
            "onMetaData duration is %g; nothing to compare", meta.duration);
     return;
   }
-  const StreamSummary& audio = result.audio;
-  const StreamSummary& video = result.video;
-  if (!HasTimedFrames(audio) && !HasTimedFrames(video)) return;
+  const StreamSummary* streams[2] = {&result.audio, &result.video};
   int64_t first = INT64_MAX;
   int64_t last = INT64_MIN;
-  for (const StreamSummary* stream : {&audio, &video}) {
-    if (!HasTimedFrames(*stream)) continue;
+  Extent all;
+  all.first = INFINITY;
+  for (const StreamSummary*& stream : streams) {
+    if (!HasTimedFrames(*stream)) {
+      stream = nullptr;
+      continue;
+    }
     if (stream->minTimestamp < first) first = stream->minTimestamp;
     if (stream->maxPresentation > last) last = stream->maxPresentation;
+    Extent extent = ExtentOf(*stream);
+    all.first = std::fmin(all.first, extent.first);
+    all.end = std::fmax(all.end, extent.end);
   }
+  if (first == INT64_MAX) return;
   if (last <= first) {
     Report(walk, 0, FindingKind::kDurationNotJudged,
            "all frames share one timestamp; the duration cannot be measured");
     return;
   }
-  double span = (last - first) / 1000.0;
-  // The last frame lasts about a frame, and frame lengths vary: allow one and a half.
-  double slack = 1.5 * std::fmax(MeanFrameSeconds(audio), MeanFrameSeconds(video));
-  if (slack > kFrameSlackCapSeconds) slack = kFrameSlackCapSeconds;
-  // A quarter second more covers rounding and encoder delay when the margin is 0.
-  double allowed = walk.options->durationMarginSeconds + slack + 0.25;
-  // Some writers count the duration from time zero rather than from the first frame.
-  bool fromFirstFrame = std::fabs(meta.duration - span) <= allowed;
-  bool fromZero = std::fabs(meta.duration - last / 1000.0) <= allowed;
-  if (fromFirstFrame || fromZero) return;
-  Report(walk, 0, FindingKind::kDurationMismatch,
-         "onMetaData duration is %.3f s but the stream lasts %.3f s (margin %d s)", meta.duration,
-         span, walk.options->durationMarginSeconds);
+  double allowed = walk.options->durationMarginSeconds + kDurationRoundingSeconds;
+  if (ClaimsMoreThanTheFramesHold(meta.duration, streams, all, allowed)) {
+    Report(walk, 0, FindingKind::kDurationMismatch,
+           "onMetaData duration is %.3f s but the frames hold %.3f s, from %.3f s to %.3f s "
+           "(margin %d s)",
+           meta.duration, all.end - all.first, all.first, all.end,
+           walk.options->durationMarginSeconds);
+  } else if (meta.duration + allowed < all.end - all.first) {
+    Report(walk, 0, FindingKind::kDurationShorter,
+           "onMetaData duration is %.3f s, shorter than the %.3f s the frames hold", meta.duration,
+           all.end - all.first);
+  }
 }
 
 void CheckMetaDataAgainstContent(Walk& walk) {
@@ -452,6 +630,7 @@ void CheckContent(Walk& walk, uint8_t flags) {
     CheckDuration(walk);
     CheckMetaDataAgainstContent(walk);
   }
+  CheckMp3Alignment(walk);
   CheckStreams(walk);
 }
 

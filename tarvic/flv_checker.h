@@ -24,6 +24,10 @@ struct StreamSummary {
   uint32_t maxTimestamp = 0;
   int64_t maxPresentation =
       0;  // the latest decode time plus composition offset: where the stream ends
+  // The last few intervals between frames, round by frame count: the last frame lasts about the
+  // longest of them.
+  static constexpr size_t kRecentIntervals = 4;
+  uint32_t recentIntervals[kRecentIntervals] = {};
   int64_t codec = -1;
   bool codecChanged = false;
   bool backwards = false;

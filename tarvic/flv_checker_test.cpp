@@ -52,7 +52,18 @@ Bytes Start(double duration = 0, uint8_t flags = kFlagsAudio | kFlagsVideo) {
   return out;
 }
 
+bool HoldsVideoTag(const Bytes& file) {
+  for (uint64_t tag : TagOffsets(file)) {
+    if ((file[tag] & 0x1F) == 9) return true;
+  }
+  return false;
+}
+
+// The frames, after an AVC configuration record when they start the video.
 Bytes Frames(Bytes out, const std::vector<std::pair<uint8_t, uint32_t>>& tags) {
+  bool video = false;
+  for (const auto& tag : tags) video = video || tag.first == 9;
+  if (video && !HoldsVideoTag(out)) AppendTag(out, 9, 0, AvcBody(true, 0));
   for (const auto& tag : tags)
     AppendTag(out, tag.first, tag.second, tag.first == 8 ? AacBody() : AvcBody(true));
   return out;
@@ -166,6 +177,7 @@ const Case kCases[] = {
     {"no keyframe",
      [] {
        Bytes b = Start(3.0);
+       AppendTag(b, 9, 0, AvcBody(true, 0));
        AppendTag(b, 9, 0, AvcBody(false));
        AppendTag(b, 9, 3000, AvcBody(false));
        return b;
@@ -197,6 +209,7 @@ const Case kCases[] = {
      [] {
        Bytes b;
        AppendFlvHeader(b, kFlagsVideo, 1, 13);
+       AppendTag(b, 9, 0, AvcBody(true, 0));
        AppendTag(b, 9, 0, AvcBody(true));
        AppendTag(b, 9, 40, AvcBody(false));
        return b;
@@ -385,14 +398,14 @@ const Case kCases[] = {
     // 4: incomplete.
     {"duration far longer", [] { return WithPlan([](SyntheticPlan& p) { p.duration = 60; }); }, 4,
      2},
-    {"duration far shorter",
+    {"duration far shorter, as from one stream or a guess",
      [] {
        return WithPlan([](SyntheticPlan& p) {
          p.duration = 0.5;
          p.audioFrames = 500;
        });
      },
-     4, 2},
+     0, 2},
     {"duration past the margin", [] { return WithPlan([](SyntheticPlan& p) { p.duration = 6; }); },
      4, 2},
     {"cut at a tag boundary",
@@ -549,7 +562,7 @@ int64_t ReadHugeAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
     if (within < 11)
       dst[i] = header[within];
     else if (within == 11)
-      dst[i] = tag % 25 == 0 ? 0x12 : 0x22;
+      dst[i] = tag % 25 == 0 ? 0x14 : 0x24;  // VP6, whose payloads are never read
     else if (within >= 11 + HugeFile::kBody)
       dst[i] = trailer[within - 11 - HugeFile::kBody];
     else

@@ -17,6 +17,7 @@ constexpr uint8_t kFlvHeaderAudioFlag = 0x04;
 constexpr uint8_t kFlvHeaderVideoFlag = 0x01;
 
 constexpr int kFlvAacFormat = 10;
+constexpr int kFlvSorensonCodec = 2;
 constexpr int kFlvH264Codec = 7;
 constexpr int kFlvHevcCodec = 12;  // not in the original format, but some writers use it
 // An enhanced video header's codec: this bit above the FourCC.

@@ -41,12 +41,14 @@ static Bytes Filled(Bytes head, size_t size) {
 }
 
 Bytes AacBody(uint8_t packetType, size_t size) { return Filled({0xAF, packetType}, size); }
-Bytes Mp3Body(size_t size) { return Filled({0x2F}, size); }
+// A frame header at the start (MPEG-1 Layer III, 128 kbit/s, 44.1 kHz), as muxers align them.
+Bytes Mp3Body(size_t size) { return Filled({0x2F, 0xFF, 0xFB, 0x90, 0x64}, size); }
 Bytes AvcBody(bool keyframe, uint8_t packetType, size_t size) {
   return Filled({static_cast<uint8_t>(keyframe ? 0x17 : 0x27), packetType, 0, 0, 0}, size);
 }
 Bytes H263Body(bool keyframe, size_t size) {
-  return Filled({static_cast<uint8_t>(keyframe ? 0x12 : 0x22)}, size);
+  // The picture start code and format version 0.
+  return Filled({static_cast<uint8_t>(keyframe ? 0x12 : 0x22), 0, 0, 0x80}, size);
 }
 
 void AppendAmfString(Bytes& out, const std::string& text) {

@@ -236,12 +236,19 @@ TEST(FrameData, AllowedShapesAreSound) {
   }
   Bytes flv1 = LoadFixture("flv1_mp3.flv");
   for (const FlvTag& tag : TagsOf(flv1)) {
-    if (tag.dataSize < 200 || tag.type == kFlvScriptTag) continue;
-    bool isAudio = tag.type == kFlvAudioTag;
+    if (tag.dataSize < 100 || tag.type != kFlvAudioTag) continue;
+    // Behind its frame header an MP3 frame may be all zeros: a silent one is.
     Bytes bytes = flv1;
-    Zero(bytes, tag.dataOffset + 1, tag.dataSize - 1);
-    cases.push_back({isAudio ? "a zeroed MP3 frame" : "a zeroed Sorenson frame", bytes});
-    if (cases.size() == 4) break;
+    Zero(bytes, tag.dataOffset + 5, tag.dataSize - 5);
+    cases.push_back({"a zeroed MP3 frame behind its header", bytes});
+    break;
+  }
+  for (const FlvTag& tag : TagsOf(flv1)) {
+    if (tag.dataSize < 200 || tag.type != kFlvVideoTag) continue;
+    Bytes body = BodyOf(flv1, tag);
+    body.insert(body.end(), 300, 0);
+    cases.push_back({"zero padding after a Sorenson picture", WithBody(flv1, tag, body)});
+    break;
   }
   Bytes aac = LoadFixture("high_rate.flv");
   for (const FlvTag& tag : TagsOf(aac)) {
@@ -257,8 +264,8 @@ TEST(FrameData, AllowedShapesAreSound) {
   }
 }
 
-// Without a configuration record before them, frames are only searched for zero runs.
-TEST(FrameData, FramesBeforeAnyConfigurationGetTheZeroRunTestOnly) {
+// Without a configuration record before them, length-prefixed frames cannot be decoded.
+TEST(FrameData, FramesWithoutAConfigurationRecordAreDamage) {
   Bytes original = LoadFixture("high_rate.flv");
   Bytes bytes;
   for (const FlvTag& tag : TagsOf(original)) {
@@ -267,12 +274,19 @@ TEST(FrameData, FramesBeforeAnyConfigurationGetTheZeroRunTestOnly) {
     }
   }
   ASSERT_FALSE(bytes.empty());
-  std::vector<FlvTag> frames = FramesOfAtLeast(bytes, 3000);
-  Bytes brokenLength = bytes;
-  brokenLength[PayloadStart(frames[0])] = 0x7F;
-  EXPECT_EQ(Check(brokenLength).exitCode, kExitSound) << "lengths are not judged without a record";
-  Zero(bytes, PayloadStart(frames[0]) + 500, 512);
-  EXPECT_EQ(Check(bytes).exitCode, kExitDamagedFrame);
+  CheckResult result = Check(bytes);
+  EXPECT_EQ(result.exitCode, kExitDamagedFrame) << Describe(result);
+  EXPECT_EQ(CountOf(result, FindingKind::kNoConfigurationRecord), size_t(kFindingsPerKind))
+      << Describe(result);
+  // Frames written with start codes carry their parameter sets themselves.
+  Bytes annexB = bytes;
+  for (const FlvTag& frame : FramesOfAtLeast(bytes, 1)) {
+    for (uint64_t field : LengthFields(bytes, frame)) {
+      const uint8_t startCode[4] = {0, 0, 0, 1};
+      std::copy(startCode, startCode + 4, annexB.begin() + static_cast<long>(field));
+    }
+  }
+  EXPECT_EQ(Check(annexB).exitCode, kExitSound) << Describe(Check(annexB));
 }
 
 TEST(FrameData, TheSmallestCodeStillWins) {

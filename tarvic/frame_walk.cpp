@@ -18,10 +18,19 @@ void Damage(FrameScan& scan, FrameDamage::Kind kind, uint64_t offset, uint64_t l
   scan.report(scan.context, damage);
 }
 
-void EndZeroRun(FrameScan& scan) {
-  if (scan.zeroRun >= kDamagingZeroRun)
-    Damage(scan, FrameDamage::kZeroRun, scan.zeroRunStart, scan.zeroRun, 0);
+void ForgetZeroRun(FrameScan& scan) {
   scan.zeroRun = 0;
+  scan.runAtUnitEnd = false;
+  scan.runCrossedField = false;
+}
+
+// A non-zero byte in a length field closes the run: right after its unit's end, the run was that
+// unit's padding and the field's own leading zeros; past a zeroed field, it is damage.
+void CloseZeroRunInField(FrameScan& scan) {
+  bool padding = scan.runAtUnitEnd && !scan.runCrossedField;
+  if (!padding && scan.zeroRun >= kDamagingZeroRun)
+    Damage(scan, FrameDamage::kZeroRun, scan.zeroRunStart, scan.zeroRun, 0);
+  ForgetZeroRun(scan);
 }
 
 // The run being measured, kept in registers while a stretch is scanned: the bytes may alias the
@@ -31,8 +40,12 @@ struct Run {
   uint64_t start;
 };
 
-void EndRun(FrameScan& scan, Run& run) {
-  if (run.length >= kDamagingZeroRun) Damage(scan, FrameDamage::kZeroRun, run.start, run.length, 0);
+// A run that the non-zero byte closing ends inside a unit: damage, unless it is the zeros before a
+// start code (closing 0x01 in a frame written with them). closing is 0 when not looked at.
+void EndRun(FrameScan& scan, Run& run, uint8_t closing) {
+  bool beforeStartCode = scan.startCodes && closing == 1;
+  if (run.length >= kDamagingZeroRun && !beforeStartCode)
+    Damage(scan, FrameDamage::kZeroRun, run.start, run.length, 0);
   run.length = 0;
 }
 
@@ -46,7 +59,7 @@ void ScanShortStretch(FrameScan& scan, Run& run, const uint8_t* bytes, size_t si
     while (i < size && bytes[i] == 0) i++;
     run.length += i;
     if (i == size) return;
-    EndRun(scan, run);
+    EndRun(scan, run, bytes[i]);
   }
   if (bytes[size - 1] != 0) return;
   size_t trailing = 0;
@@ -64,12 +77,14 @@ bool BlockIsZero(const uint8_t* block) {
 // A block with a non-zero byte: it ends the run before it and may start the next.
 void ScanMixedBlock(FrameScan& scan, Run& run, const uint8_t* block, uint64_t offset) {
   // Only a run that already has 33 bytes can reach the limit with this block's leading zeros.
+  uint8_t closing = 0;
   if (run.length > kDamagingZeroRun - kBlock) {
     size_t leading = 0;
     while (block[leading] == 0) leading++;
     run.length += leading;
+    closing = block[leading];
   }
-  EndRun(scan, run);
+  EndRun(scan, run, closing);
   size_t trailing = 0;
   while (block[kBlock - 1 - trailing] == 0) trailing++;
   if (trailing > 0) {
@@ -137,12 +152,13 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
     scan.lengthBytes++;
     // A run from inside a unit goes on over zeroed length fields; zeros here never start one.
     if (byte != 0) {
-      EndZeroRun(scan);
+      if (scan.zeroRun > 0) CloseZeroRunInField(scan);
     } else if (scan.zeroRun > 0) {
       scan.zeroRun++;
     }
   }
   if (scan.lengthBytes < scan.lengthSize) return used;
+  if (scan.lengthField == 0 && scan.zeroRun > 0) scan.runCrossedField = true;
   uint64_t length = scan.lengthField;
   scan.lengthField = 0;
   scan.lengthBytes = 0;
@@ -183,6 +199,10 @@ void FollowLengths(FrameScan& scan, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
+bool StartsWithPictureStartCode(const uint8_t* bytes, size_t size) {
+  return size >= 3 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] & 0xF8) == 0x80;
+}
+
 int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size) {
   size_t needed = hevc ? 23 : 7;
   if (size < needed || record[0] != 1) return 0;
@@ -205,6 +225,9 @@ void StartFrameScan(FrameScan& scan, int lengthSize, uint64_t offset, uint64_t e
   scan.lengthOffset = offset;
   scan.zeroRun = 0;
   scan.zeroRunStart = offset;
+  scan.runAtUnitEnd = false;
+  scan.runCrossedField = false;
+  scan.startCodes = false;
 }
 
 void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size) {
@@ -222,11 +245,13 @@ void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size) {
     i += take;
     scan.offset += take;
     scan.nalLeft -= take;
+    if (scan.nalLeft == 0 && scan.zeroRun > 0) scan.runAtUnitEnd = true;
   }
 }
 
 void FinishFrameScan(FrameScan& scan) {
-  EndZeroRun(scan);
+  // Zeros that reach the frame's end are padding, whatever unit or field they lie in.
+  ForgetZeroRun(scan);
   // A length field cut by the frame's end: zeros are padding, anything else a unit that cannot fit.
   if (scan.lengthSize > 0 && scan.lengthBytes > 0 && scan.lengthField != 0) {
     Damage(scan, FrameDamage::kLengthPastFrame, scan.lengthOffset, scan.lengthField,
@@ -236,7 +261,13 @@ void FinishFrameScan(FrameScan& scan) {
   scan.lengthField = 0;
 }
 
-void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
+namespace {
+
+// The whole-frame scan, inlined where each frame of a stream goes through it.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void ScanWholeFrameInline(FrameScan& scan, const uint8_t* bytes, size_t size) {
   if (HoldsZeroBlock(bytes, size, scan.offset)) {
     FeedFrameScan(scan, bytes, size);
     FinishFrameScan(scan);
@@ -247,17 +278,13 @@ void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
   scan.nalLeft = 0;
 }
 
+}  // namespace
+
+void ScanWholeFrame(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  ScanWholeFrameInline(scan, bytes, size);
+}
+
 namespace {
-
-bool IsHevc(const FlvMediaHead& media) {
-  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
-}
-
-bool IsCodedFrame(const FlvMediaHead& media) {
-  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
-  return media.packetType == kFlvExCodedFramesX ||
-         (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
-}
 
 struct Counted {
   FrameDamageReport report;
@@ -284,8 +311,60 @@ bool LearnNalLengthSize(TagWalker& walker, const FlvTag& tag, uint64_t start, Na
   size_t want = size < sizeof record ? static_cast<size_t>(size) : sizeof record;
   if (!ReadTagBody(walker, tag, start, record, want)) return false;
   nal->codec = tag.media.codec;
-  nal->lengthSize = NalLengthSizeOf(IsHevc(tag.media), record, want);
+  nal->lengthSize = NalLengthSizeOf(IsHevcFrame(tag.media), record, want);
   return true;
+}
+
+// Feeds [start, end) of the tag's body chunk by chunk as the buffer hands it out, and finishes;
+// false when the body could not be read.
+bool ScanBodyInChunks(TagWalker& walker, const FlvTag& tag, FrameScan& scan, uint64_t start,
+                      uint64_t end) {
+  for (uint64_t offset = start; offset < end;) {
+    size_t available = 0;
+    const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
+    if (bytes == nullptr) {
+      ReadFailure(walker, offset, end - offset);
+      return false;
+    }
+    FeedFrameScan(scan, bytes, available);
+    offset += available;
+  }
+  FinishFrameScan(scan);
+  return true;
+}
+
+// Kept out of CheckVideoFrame, so that the H.264 walk there keeps its scan inlined.
+#if defined(__GNUC__)
+#define TARVIC_OUT_OF_LINE __attribute__((noinline))
+#else
+#define TARVIC_OUT_OF_LINE
+#endif
+
+// Sorenson frames are small: the start code, then the zero runs, through the same buffer.
+TARVIC_OUT_OF_LINE int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag, FrameDamageReport report,
+                       void* context) {
+  uint64_t start = tag.dataOffset + 1;
+  uint64_t end = TagBodyEnd(tag);
+  if (start >= end) return 0;
+  size_t firstSize = end - start < 3 ? static_cast<size_t>(end - start) : 3;
+  const uint8_t* first = PeekBytes(*walker.reader, start, firstSize);
+  if (first == nullptr) return ReadFailure(walker, start, end - start);
+  Counted counted{report, context, 0};
+  FrameScan scan;
+  scan.report = CountAndPass;
+  scan.context = &counted;
+  StartFrameScan(scan, 0, start, end);
+  if (!StartsWithPictureStartCode(first, firstSize))
+    Damage(scan, FrameDamage::kNoPictureStartCode, start, 0, 0);
+  const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
+  size_t size = static_cast<size_t>(end - start);
+  if (whole == nullptr) return ScanBodyInChunks(walker, tag, scan, start, end) ? counted.count : -1;
+  // No framing to follow: only a frame with an all-zero block can hold a damaging run.
+  if (HoldsZeroBlock(whole, size, start)) {
+    FeedFrameScan(scan, whole, size);
+    FinishFrameScan(scan);
+  }
+  return counted.count;
 }
 
 }  // namespace
@@ -293,8 +372,9 @@ bool LearnNalLengthSize(TagWalker& walker, const FlvTag& tag, uint64_t start, Na
 int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report,
                     void* context) {
   const FlvMediaHead& media = tag.media;
-  if (tag.type != kFlvVideoTag || tag.encrypted || !CarriesNalUnits(media) || media.frameType == 5)
-    return 0;
+  if (tag.type != kFlvVideoTag || tag.encrypted || media.frameType == 5) return 0;
+  if (IsSorensonFrame(media)) return CheckSorensonFrame(walker, tag, report, context);
+  if (!CarriesNalUnits(media)) return 0;
   if (media.payloadOffset >= tag.dataSize) return 0;
   uint64_t start = tag.dataOffset + media.payloadOffset;
   uint64_t end = TagBodyEnd(tag);
@@ -303,30 +383,27 @@ int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, Frame
       return ReadFailure(walker, start, end - start);
     return 0;
   }
-  if (!IsCodedFrame(media)) return 0;
-  int lengthSize = nal->codec == media.codec ? nal->lengthSize : 0;
+  if (!IsCodedNalFrame(media)) return 0;
+  bool configured = nal->codec == media.codec;
+  int lengthSize = configured ? nal->lengthSize : 0;
   // Small frames nearly always lie whole in the buffer: then one pointer serves the whole walk.
   const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
   size_t firstSize = end - start < 4 ? static_cast<size_t>(end - start) : 4;
   const uint8_t* first = whole != nullptr ? whole : PeekBytes(*walker.reader, start, firstSize);
   if (first == nullptr) return ReadFailure(walker, start, end - start);
-  if (StartsWithStartCode(first, firstSize)) lengthSize = 0;
+  bool startCodes = StartsWithStartCode(first, firstSize);
+  if (startCodes) lengthSize = 0;
   Counted counted{report, context, 0};
   FrameScan scan;
   scan.report = CountAndPass;
   scan.context = &counted;
   StartFrameScan(scan, lengthSize, start, end);
+  scan.startCodes = startCodes;
+  // Frames written with start codes carry their parameter sets themselves.
+  if (!configured && !startCodes) Damage(scan, FrameDamage::kNoConfiguration, start, 0, 0);
   if (whole != nullptr) {
-    ScanWholeFrame(scan, whole, static_cast<size_t>(end - start));
+    ScanWholeFrameInline(scan, whole, static_cast<size_t>(end - start));
     return counted.count;
   }
-  for (uint64_t offset = start; offset < end;) {
-    size_t available = 0;
-    const uint8_t* bytes = PeekTagBody(walker, tag, offset, &available);
-    if (bytes == nullptr) return ReadFailure(walker, offset, end - offset);
-    FeedFrameScan(scan, bytes, available);
-    offset += available;
-  }
-  FinishFrameScan(scan);
-  return counted.count;
+  return ScanBodyInChunks(walker, tag, scan, start, end) ? counted.count : -1;
 }

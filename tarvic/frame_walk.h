@@ -1,7 +1,9 @@
 // Looks inside H.264 and HEVC frames: walks their length-prefixed NAL units and finds zero runs.
 // Valid NAL units never hold three zero bytes in a row (encoders insert emulation-prevention
 // bytes), so a long zero run inside one is damage, as is a NAL length that runs past the frame's
-// end. Fed chunk by chunk, so a frame is read once, in order, straight from the reader's buffer.
+// end. Zeros that reach a unit's end are the padding an H.264 byte stream may carry between units,
+// which converters leave inside the unit before. Fed chunk by chunk, so a frame is read once, in
+// order, straight from the reader's buffer.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,10 @@ constexpr uint64_t kDamagingZeroRun = 64;
 int NalLengthSizeOf(bool hevc, const uint8_t* record, size_t size);
 
 struct FrameDamage {
-  enum Kind { kZeroRun, kLengthPastFrame };
+  // kNoConfiguration: a length-prefixed H.264/HEVC frame with no configuration record of its codec
+  // before it, undecodable. kNoPictureStartCode: a Sorenson frame that does not start with one.
+  // Both at the payload's first byte, with length 0.
+  enum Kind { kZeroRun, kLengthPastFrame, kNoConfiguration, kNoPictureStartCode };
   Kind kind = kZeroRun;
   uint64_t offset = 0;  // where the run or the broken length field starts
   uint64_t length = 0;  // the run's length, or the NAL length the field gives
@@ -34,23 +39,31 @@ struct FrameScan {
   uint32_t lengthField = 0;
   int lengthBytes = 0;
   uint64_t lengthOffset = 0;
-  // The zero bytes that end what was fed so far: a run starts inside a unit (valid units never end
-  // in a zero byte) and goes on over any zeroed length fields after it.
+  // The zero bytes that end what was fed so far: a run starts inside a unit and goes on over any
+  // zeroed length fields after it.
   uint64_t zeroRun = 0;
   uint64_t zeroRunStart = 0;
+  // The run reached its unit's end: padding if the next length field is a real one (its leading
+  // zeros are no damage), damage if a zeroed field comes first.
+  bool runAtUnitEnd = false;
+  bool runCrossedField = false;
+  // Without framing, in a frame written with start codes: zeros closed by the 01 of a start code
+  // are padding before the next unit.
+  bool startCodes = false;
 };
 
 // Whether a frame's first bytes are a start code (00 00 01 or 00 00 00 01): Annex B framing,
 // as some encoders send, which is then checked for zero runs only.
 bool StartsWithStartCode(const uint8_t* bytes, size_t size);
 
-// Starts on the frame payload [offset, end). lengthSize 0 checks zero runs only.
+// Starts on the frame payload [offset, end). lengthSize 0 checks zero runs only; startCodes is
+// cleared (set it after this for Annex B frames).
 void StartFrameScan(FrameScan& scan, int lengthSize, uint64_t offset, uint64_t end);
 
 // Feeds the next size bytes of the payload (the caller keeps them in order).
 void FeedFrameScan(FrameScan& scan, const uint8_t* bytes, size_t size);
 
-// At the payload's end: closes the last run and judges a length field cut by the end.
+// At the payload's end: a run that reaches it is padding; judges a length field cut by the end.
 void FinishFrameScan(FrameScan& scan);
 
 // Feeds a whole payload held in memory and finishes, with the same findings in the same order as
@@ -66,12 +79,32 @@ struct NalContext {
       0;  // its NAL length size; 0 while none is known (frames get the zero-run test only)
 };
 
+// Inline, as they are asked for every video tag.
+// Whether a video tag holds coded H.264 or HEVC frames (not a configuration or sequence end).
+inline bool IsCodedNalFrame(const FlvMediaHead& media) {
+  if (!CarriesNalUnits(media) || media.isConfiguration) return false;
+  if (!media.enhanced) return media.packetType == kFlvAvcNalu;
+  return media.packetType == kFlvExCodedFramesX ||
+         (media.packetType == kFlvExCodedFrames && media.hasCompositionTime);
+}
+inline bool IsHevcFrame(const FlvMediaHead& media) {
+  return media.codec == kFlvHevcCodec || media.codec == (kFlvFourCcCodec | kFourCcHvc1);
+}
+// A Sorenson H.263 (codec id 2) picture, not a command frame.
+inline bool IsSorensonFrame(const FlvMediaHead& media) {
+  return !media.enhanced && media.codec == kFlvSorensonCodec && media.frameType != 5;
+}
+// A Sorenson picture starts with its 17-bit start code and a format version of 0 or 1.
+bool StartsWithPictureStartCode(const uint8_t* bytes, size_t size);
+
 using FrameDamageReport = void (*)(void* context, const FrameDamage& damage);
 
 // Looks inside one video tag from NextTag: a configuration record updates *nal; an H.264 or HEVC
 // coded frame is read whole, once, through the walker's buffer, and each damage found is reported.
-// A frame before any configuration, or written with start codes, is searched for zero runs only;
-// other codecs, command frames and encrypted tags are not read. Returns the damages found, or -1
-// when the body could not be read (walker.stopOffset, walker.stopBytes say where).
+// A length-prefixed frame before any configuration record is damage, and searched for zero runs
+// only, as is one written with start codes. A Sorenson frame is read whole too: for its picture
+// start code and for zero runs (its variable-length codes never make 64 zero bytes). Other codecs,
+// command frames and encrypted tags are not read. Returns the damages found, or -1 when the body
+// could not be read (walker.stopOffset, walker.stopBytes say where).
 int CheckVideoFrame(TagWalker& walker, const FlvTag& tag, NalContext* nal, FrameDamageReport report,
                     void* context);

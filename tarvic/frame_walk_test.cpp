@@ -93,12 +93,27 @@ const FrameCase kCases[] = {
      0},
     {"a run of 4096 zeros", 4, Frame({Unit(9000, 333, 4096)}, 4), 1, FrameDamage::kZeroRun, 4 + 333,
      4096},
-    {"zeros to the end of a unit, on over the next length field", 4,
-     Frame({Unit(200, 120, 80), Unit(50)}, 4), 1, FrameDamage::kZeroRun, 4 + 120, 80 + 3},
+    {"zeros to the end of a unit, then a real length field: padding", 4,
+     Frame({Unit(200, 120, 80), Unit(50)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
+    {"80 zeros at the end of the last unit, as a converter leaves them", 4,
+     Frame({Unit(300), Unit(200, 120, 80)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
+    {"zeros to the end of a unit, on over a zeroed length field", 4,
+     Frame({Unit(200, 120, 80), Unit(0), Unit(50)}, 4), 1, FrameDamage::kZeroRun, 4 + 120,
+     80 + 4 + 3},
+    {"zeros from inside a unit over the next length field into the next unit", 4,
+     [] {
+       Bytes frame = Frame({Unit(200), Unit(300)}, 4);
+       std::fill(frame.begin() + 4 + 120, frame.begin() + 4 + 200 + 4 + 40, 0);
+       return frame;
+     }(),
+     2, FrameDamage::kZeroRun, 4 + 120, 80 + 44},
     {"40 zeros at the end of one unit, a length field, 40 at the start of the next", 4,
      Frame({Unit(200, 160, 40), Unit(200, 0, 40)}, 4), 0, FrameDamage::kZeroRun, 0, 0},
-    {"zeros from inside a unit over the next length fields", 4,
-     Frame({Unit(100, 70, 30)}, 4, Bytes(40, 0)), 1, FrameDamage::kZeroRun, 4 + 70, 70},
+    {"zeros from inside the last unit to the frame's end", 4,
+     Frame({Unit(100, 70, 30)}, 4, Bytes(40, 0)), 0, FrameDamage::kZeroRun, 0, 0},
+    {"zeros from inside a unit over zeroed length fields, then a unit", 4,
+     Frame({Unit(100, 40, 60), Unit(0), Unit(0), Unit(20)}, 4), 1, FrameDamage::kZeroRun, 4 + 40,
+     60 + 8 + 3},
     {"zero padding alone, then a unit", 4,
      Frame({Unit(100), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0),
             Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0), Unit(0),
@@ -117,6 +132,8 @@ const FrameCase kCases[] = {
      201 + 1 + 10, 70},
     {"zero runs only: 100 zeros", 0, Unit(1000, 500, 100), 1, FrameDamage::kZeroRun, 500, 100},
     {"zero runs only: 63 zeros", 0, Unit(1000, 500, 63), 0, FrameDamage::kZeroRun, 0, 0},
+    {"zero runs only: 100 zeros at the end", 0, Unit(1000, 900, 100), 0, FrameDamage::kZeroRun, 0,
+     0},
     {"a length past the end after zero-length units", 2,
      Cut(Frame({Unit(0), Unit(40), Unit(0), Unit(90)}, 2), 5), 1, FrameDamage::kLengthPastFrame,
      2 + 42 + 2, 90},
@@ -167,11 +184,37 @@ TEST(FrameWalk, AWholeFrameFindsWhatTheChunkedWalkFinds) {
 TEST(FrameWalk, ABrokenLengthStillLeavesTheRestSearchedForZeros) {
   Bytes frame = Frame({Unit(100)}, 4, {0x7F, 0, 0, 0});
   frame.insert(frame.end(), 200, 0);
+  frame.push_back(5);  // the zeros lie inside: zeros that reach the end are padding
   std::vector<FrameDamage> found = Scan(frame, 4, 64);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].kind, FrameDamage::kLengthPastFrame);
   EXPECT_EQ(found[1].kind, FrameDamage::kZeroRun);
   EXPECT_EQ(found[1].length, 200u);
+}
+
+// In a frame written with start codes, zeros before a start code are padding; elsewhere a run
+// closed by 01 is damage like any other.
+TEST(FrameWalk, ZerosBeforeAStartCodeArePaddingOnlyInStartCodeFrames) {
+  Bytes frame = {0, 0, 0, 1, 0x65};
+  Bytes unit = Unit(300, 200, 100);
+  frame.insert(frame.end(), unit.begin(), unit.end());
+  frame.insert(frame.end(), {0, 0, 1, 0x41, 7, 7});
+  for (bool startCodes : {true, false}) {
+    for (size_t chunk : {size_t(1), size_t(7), frame.size()}) {
+      std::vector<FrameDamage> found;
+      FrameScan scan;
+      scan.context = &found;
+      scan.report = [](void* context, const FrameDamage& damage) {
+        static_cast<std::vector<FrameDamage>*>(context)->push_back(damage);
+      };
+      StartFrameScan(scan, 0, 0, frame.size());
+      scan.startCodes = startCodes;
+      for (size_t i = 0; i < frame.size(); i += chunk)
+        FeedFrameScan(scan, frame.data() + i, std::min(chunk, frame.size() - i));
+      FinishFrameScan(scan);
+      EXPECT_EQ(found.size(), startCodes ? 0u : 1u) << "chunks of " << chunk;
+    }
+  }
 }
 
 TEST(FrameWalk, ConfigurationRecordsAndStartCodes) {
@@ -196,6 +239,14 @@ TEST(FrameWalk, ConfigurationRecordsAndStartCodes) {
   EXPECT_TRUE(StartsWithStartCode(four, 4));
   EXPECT_FALSE(StartsWithStartCode(length, 4));
   EXPECT_FALSE(StartsWithStartCode(four, 3));
+
+  const uint8_t picture[] = {0, 0, 0x84, 0x12};  // start code, format version 1
+  const uint8_t version2[] = {0, 0, 0x88, 0x12};
+  const uint8_t shifted[] = {0, 0x01, 0x84, 0x12};
+  EXPECT_TRUE(StartsWithPictureStartCode(picture, 4));
+  EXPECT_FALSE(StartsWithPictureStartCode(version2, 4));
+  EXPECT_FALSE(StartsWithPictureStartCode(shifted, 4));
+  EXPECT_FALSE(StartsWithPictureStartCode(picture, 2));
 }
 
 }  // namespace

@@ -19,11 +19,12 @@ std::string FormatLeftOut(uint64_t count) {
 }
 
 std::string JsonFinding(const Finding& finding) {
-  char head[160];
-  std::snprintf(head, sizeof head,
-                "{\"offset\":%llu,\"severity\":\"%s\",\"code\":%d,\"message\":\"",
-                static_cast<unsigned long long>(finding.offset),
-                SeverityName(SeverityOf(finding.kind)), FindingCodeOf(finding.kind));
+  char head[200];
+  std::snprintf(
+      head, sizeof head,
+      "{\"offset\":%llu,\"severity\":\"%s\",\"code\":%d,\"keyword\":\"%s\",\"message\":\"",
+      static_cast<unsigned long long>(finding.offset), SeverityName(SeverityOf(finding.kind)),
+      FindingCodeOf(finding.kind), FindingKeyword(finding.kind));
   return head + JsonEscape(finding.message) + "\"}";
 }
 

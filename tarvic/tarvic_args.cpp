@@ -230,7 +230,7 @@ constexpr OptionHelp kOptionHelp[] = {
     {"-q, --errors-only", "report only the files that are not sound"},
     {"--summary", "after the files, the count of each verdict and the time taken"},
     {"--json", "JSON Lines: one object per file, then the summary's"},
-    {"-d SECONDS", "how far the metadata duration may differ from the stream (default 2)"},
+    {"-d SECONDS", "how much longer than the stream the metadata duration may be (default 2)"},
     {"-h, --help", "this text"},
     {"--version", "the version"},
 };
@@ -290,8 +290,9 @@ constexpr JsonKeyHelp kJsonFileKeys[] = {
     {"size", "the file's size in bytes (0 when it was not read)"},
     {"findingsLeftOut", "findings beyond 5 of a kind, counted but not listed"},
     {"findings",
-     "a list of objects {offset, severity, code, message}: the byte offset, info, warning or "
-     "error, the finding's code (see FINDING CODES) and its message in English"},
+     "a list of objects {offset, severity, code, keyword, message}: the byte offset, info, "
+     "warning or error, the finding's code and keyword (see FINDING CODES) and its message in "
+     "English"},
 };
 
 std::string JsonSection() {
@@ -317,7 +318,7 @@ std::string JsonSection() {
 std::string FindingCodeSection() {
   std::string section =
       ".SH FINDING CODES\nA code keeps its meaning for good and is never reused. Scripts should "
-      "match on the code and the verdict, never on the messages.\n";
+      "match on the code (or its keyword, as fixed) and the verdict, never on the messages.\n";
   const int kinds = static_cast<int>(FindingKind::kCount);
   int highest = 0;
   for (int k = 0; k < kinds; k++) highest = std::max(highest, FindingCodeOf(FindingKind(k)));
@@ -328,8 +329,8 @@ std::string FindingCodeSection() {
       int exitCode = ExitCodeOf(kind);
       std::string verdict = exitCode != 0 ? VerdictKeyword(exitCode) : "no verdict of its own";
       section += ".TP\n.B " + std::to_string(code) + "\n" +
-                 RoffText(std::string(SeverityName(SeverityOf(kind))) + ", " + verdict + ": " +
-                          FindingCodeMeaning(kind)) +
+                 RoffText(std::string(SeverityName(SeverityOf(kind))) + ", " + verdict +
+                          ", keyword " + FindingKeyword(kind) + ": " + FindingCodeMeaning(kind)) +
                  "\n";
     }
   }

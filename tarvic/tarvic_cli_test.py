@@ -79,14 +79,14 @@ def verdict_paths(text):
 
 def readme_schema():
     readme = open(os.path.join(HERE, "README.md"), encoding="utf-8").read()
-    codes = {int(m.group(1)): (m.group(2), m.group(3)) for m in re.finditer(r"^\| (\d+) \| (info|warning|error) \| (\w+|\(none\)) \|", readme, re.M)}
+    codes = {int(m.group(1)): (m.group(2), m.group(3), m.group(4)) for m in re.finditer(r"^\| (\d+) \| (info|warning|error) \| (\w+|\(none\)) \| [^|]+ \| `(\w+)` \|$", readme, re.M)}
     example = readme.split("```json\n", 1)[1].split("```", 1)[0]
     keywords = re.search(r"\| `verdict` \| string \| (.*) \|", readme).group(1)
     return codes, [json.loads(line) for line in example.splitlines()], re.findall(r"`(\w+)`", keywords)
 
 
 FILE_KEYS = {"path", "exitCode", "verdict", "size", "findingsLeftOut", "findings"}
-FINDING_KEYS = {"offset", "severity", "code", "message"}
+FINDING_KEYS = {"offset", "severity", "code", "keyword", "message"}
 EXIT_OF = {"sound": 0, "not_flv": 1, "truncated": 2, "damaged_structure": 3, "duration_mismatch": 4, "no_media": 5,
            "timestamps_backwards": 6, "damaged_frame_data": 7, "unjudgeable": -1, "in_use": -3}
 
@@ -102,6 +102,7 @@ def check_json_lines(text, codes, keywords, with_summary):
             check(set(finding) == FINDING_KEYS, "a finding's keys %s" % sorted(finding))
             documented = codes.get(finding["code"])
             check(documented is not None and documented[0] == finding["severity"], "code %s documented with its severity" % finding["code"])
+            check(documented is not None and documented[2] == finding["keyword"], "code %s documented with its keyword" % finding["code"])
             if documented and documented[1] != "(none)":
                 check(EXIT_OF[documented[1]] <= 0 or entry["exitCode"] > 0, "code %d's verdict shows" % finding["code"])
     if with_summary:
@@ -176,11 +177,11 @@ def main():
               "the summary line: %s" % summary)
 
         codes, example, keywords = readme_schema()
-        check(len(codes) >= 41, "the README documents the finding codes")
+        check(len(codes) >= 47, "the README documents the finding codes")
         manual = open(page, encoding="utf-8").read().split(".SH FINDING CODES\n")[1]
-        manual_codes = {int(m.group(1)): m.group(2) for m in re.finditer(r"^\.B (\d+)\n(info|warning|error),", manual, re.M)}
-        check(manual_codes == {code: row[0] for code, row in codes.items()},
-              "the manual and the README list the same finding codes and severities")
+        manual_codes = {int(m.group(1)): (m.group(2), m.group(3)) for m in re.finditer(r"^\.B (\d+)\n(info|warning|error), [^,]+, keyword (\w+):", manual, re.M)}
+        check(manual_codes == {code: (row[0], row[2]) for code, row in codes.items()},
+              "the manual and the README list the same finding codes, severities and keywords")
         check_json_lines("\n".join(json.dumps(o) for o in example).encode(), codes, keywords, True)
         code, text = run(program, "-r", "--json", "--summary", root)
         files = check_json_lines(text, codes, keywords, True)

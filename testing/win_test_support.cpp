@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <gtest/gtest.h>
+#include <process.h>
 #include <shlwapi.h>
 
 #include "norvane_version.h"
@@ -416,4 +417,126 @@ void ExpectReleaseVersionInfo(const std::string& resource) {
   EXPECT_EQ(static_cast<DWORD>(MAKELONG(NORVANE_VERSION_TWEAK, NORVANE_VERSION_PATCH)),
             fixed->dwFileVersionLS);
   EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
+}
+
+const char kEmptyTrashChecksums[] = "d files -> \nd info -> \n";
+
+namespace {
+
+std::string FullBinScript(const std::string& action, const std::string& unixFolder) {
+  return std::string("sh '") + FULL_BIN_SCRIPT + "' " + action + " '" + unixFolder + "'";
+}
+
+}  // namespace
+
+FullRecycleBin::FullRecycleBin() {
+  std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
+  if (dataHome.empty()) {
+    whyNot_ = "XDG_DATA_HOME is not set";
+    return;
+  }
+  unixFolder_ = dataHome;
+  TempFolder scratch;
+  std::string result = scratch / "result";
+  if (!RunUnixShellScript(FullBinScript("mount", unixFolder_) + " '" + UnixPathOf(result) + "'")) {
+    whyNot_ = "testing/full_bin.sh did not run";
+    return;
+  }
+  std::string said = ReadTextFile(result);
+  if (said != "mounted\n") whyNot_ = said.empty() ? "testing/full_bin.sh said nothing" : said;
+}
+
+FullRecycleBin::~FullRecycleBin() {
+  if (!unixFolder_.empty()) RunUnixShellScript(FullBinScript("unmount", unixFolder_));
+}
+
+bool FullRecycleBin::Fill() { return RunUnixShellScript(FullBinScript("fill", unixFolder_)); }
+bool FullRecycleBin::Unfill() { return RunUnixShellScript(FullBinScript("unfill", unixFolder_)); }
+
+std::string FullRecycleBin::Contents() const {
+  return UnixTreeChecksums(WindowsPathOf(unixFolder_) + "\\Trash");
+}
+
+struct ForeignWindowWatch::Shared {
+  std::vector<HWND> allowed;
+  std::string ownCaption;
+  CRITICAL_SECTION lock;
+  std::vector<std::string> seen;
+  std::vector<HWND> closed;
+  std::atomic<bool> stop{false};
+};
+
+namespace {
+
+// Read without a message: the window's thread may be busy, in the very call being watched.
+std::string CaptionOf(HWND window) {
+  WCHAR wide[512] = {};
+  InternalGetWindowText(window, wide, 512);
+  char caption[1024] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, caption, sizeof(caption), nullptr, nullptr);
+  return caption;
+}
+
+std::string ClassAndCaption(HWND window) {
+  char className[128] = {};
+  GetClassNameA(window, className, sizeof(className));
+  return std::string(className) + ": " + CaptionOf(window);
+}
+
+BOOL CALLBACK LookAtWindow(HWND window, LPARAM parameter) {
+  auto& shared = *reinterpret_cast<ForeignWindowWatch::Shared*>(parameter);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  if (std::find(shared.allowed.begin(), shared.allowed.end(), window) != shared.allowed.end())
+    return TRUE;
+  if (!shared.ownCaption.empty() && shared.ownCaption == CaptionOf(window)) return TRUE;
+  EnterCriticalSection(&shared.lock);
+  bool known = std::find(shared.closed.begin(), shared.closed.end(), window) != shared.closed.end();
+  if (!known) {
+    shared.closed.push_back(window);
+    shared.seen.push_back(ClassAndCaption(window));
+  }
+  LeaveCriticalSection(&shared.lock);
+  if (!known) {
+    PostMessageA(window, WM_COMMAND, IDNO, 0);
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  }
+  return TRUE;
+}
+
+unsigned __stdcall WatchWindows(void* parameter) {
+  auto& shared = *static_cast<ForeignWindowWatch::Shared*>(parameter);
+  while (!shared.stop.load()) {
+    EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&shared));
+    Sleep(2);
+  }
+  return 0;
+}
+
+}  // namespace
+
+ForeignWindowWatch::ForeignWindowWatch(std::vector<HWND> allowed, std::string ownCaption)
+    : shared_(new Shared) {
+  shared_->allowed = std::move(allowed);
+  shared_->ownCaption = std::move(ownCaption);
+  InitializeCriticalSection(&shared_->lock);
+  thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WatchWindows, shared_, 0, nullptr));
+}
+
+ForeignWindowWatch::~ForeignWindowWatch() {
+  shared_->stop.store(true);
+  if (thread_ != nullptr) {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  DeleteCriticalSection(&shared_->lock);
+  delete shared_;
+}
+
+std::vector<std::string> ForeignWindowWatch::seen() {
+  EnterCriticalSection(&shared_->lock);
+  std::vector<std::string> copy = shared_->seen;
+  LeaveCriticalSection(&shared_->lock);
+  return copy;
 }

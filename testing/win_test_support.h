@@ -133,3 +133,47 @@ std::string VersionString(const std::string& resource, const char* name);
 // Expects what every program of the release carries: the Japanese Unicode translation
 // (0411, 1200) and the release version as the fixed version of an application.
 void ExpectReleaseVersionInfo(const std::string& resource);
+
+// Wine's recycle bin on a 256 KiB file system of its own, 200 KB of it filled, mounted at
+// XDG_DATA_HOME by testing/full_bin.sh (as root) and unmounted again when it goes out of scope.
+// The test program's XDG_DATA_HOME must name a folder only this program uses.
+class FullRecycleBin {
+ public:
+  FullRecycleBin();
+  ~FullRecycleBin();
+  FullRecycleBin(const FullRecycleBin&) = delete;
+  FullRecycleBin& operator=(const FullRecycleBin&) = delete;
+  bool mounted() const { return whyNot_.empty(); }
+  const std::string& whyNot() const { return whyNot_; }
+  // Takes the last free block as well, and gives the room back.
+  bool Fill();
+  bool Unfill();
+  // Every entry of the bin's Trash folder with its checksum (UnixTreeChecksums).
+  std::string Contents() const;
+
+ private:
+  std::string unixFolder_;
+  std::string whyNot_;
+};
+
+// What UnixTreeChecksums gives for a bin holding nothing.
+extern const char kEmptyTrashChecksums[];
+
+// Watches, from a thread of its own, for any visible top-level window of this process other
+// than those allowed and the boxes captioned ownCaption (the program's own questions); each one
+// seen is recorded and closed with its No or Cancel, so that a test can fail instead of hang.
+class ForeignWindowWatch {
+ public:
+  ForeignWindowWatch(std::vector<HWND> allowed, std::string ownCaption = "");
+  ~ForeignWindowWatch();
+  ForeignWindowWatch(const ForeignWindowWatch&) = delete;
+  ForeignWindowWatch& operator=(const ForeignWindowWatch&) = delete;
+  // "class: caption" of each window seen so far.
+  std::vector<std::string> seen();
+
+  struct Shared;
+
+ private:
+  Shared* shared_;
+  HANDLE thread_;
+};

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "norvane_version.h"
 #include "testing/job_test_window.h"
 #include "testing/main_window_host.h"
+#include "testing/start_folder_tree.h"
 #include "testing/win_test_support.h"
 #include "ui/control_ids.h"
 #include "ui/folder_history.h"
@@ -178,6 +180,55 @@ TEST_F(MainWindowTest, ADroppedPathTooLongToFitIsSkipped) {
   std::string tooLong = "Z:\\" + std::string(257, 'g');  // 260 bytes
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({fits, tooLong})), 0);
   EXPECT_EQ((std::vector<std::string>{fits}), HistoryEntries());
+}
+
+// Dialogs of this thread answered from a timer, which runs inside their modal loops too.
+DialogAnswerer* currentAnswerer = nullptr;
+void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  if (currentAnswerer != nullptr) currentAnswerer->Tick();
+}
+
+// A drop as Explorer makes it, in UTF-16: a name without a Shift-JIS form arrives as it is.
+HDROP MakeWideDrop(const std::vector<std::wstring>& paths) {
+  size_t size = sizeof(DROPFILES) + sizeof(WCHAR);
+  for (const std::wstring& path : paths) size += (path.size() + 1) * sizeof(WCHAR);
+  HGLOBAL memory = GlobalAlloc(GHND, size);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  WCHAR* at = reinterpret_cast<WCHAR*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
+  for (const std::wstring& path : paths) {
+    memcpy(at, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+    at += path.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// a¥b would best-fit to the folder a\b beside it, rec. and "rec " to rec: each is refused with a
+// box, and the items of the drop that name themselves exactly still come in, x,y among them.
+TEST_F(MainWindowTest, ADroppedFolderThatWouldReachAnotherIsRefusedAloud) {
+  OpenWindow();
+  StartFolderTree tree;
+  std::vector<std::wstring> dropped;
+  for (const StartFolderCase& c : kStartFolderCases) dropped.push_back(tree.WidePath(c.name));
+  DialogAnswerer answerer([](const DialogAnswerer::Seen&) { return IDOK; });
+  currentAnswerer = &answerer;
+  UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerDialogs);
+  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeWideDrop(dropped)), 0);
+  KillTimer(nullptr, timer);
+  currentAnswerer = nullptr;
+  EXPECT_EQ((std::vector<std::string>{tree.tree() + "\\x,y"}), HistoryEntries());
+  ASSERT_EQ(3u, answerer.seen().size());
+  for (const DialogAnswerer::Seen& seen : answerer.seen()) EXPECT_EQ("Norvane", seen.caption);
+  EXPECT_EQ(0u, answerer.seen()[0].text.rfind("このフォルダは名前にShift-JISで表せない文字", 0))
+      << answerer.seen()[0].text;
+  EXPECT_EQ(0u, answerer.seen()[1].text.rfind("このフォルダは名前が空白か「.」で終わっている", 0))
+      << answerer.seen()[1].text;
+  // The folder named last, exactly, its trailing space kept.
+  const std::string& text = answerer.seen()[2].text;
+  std::string tail = "\n" + tree.tree() + "\\rec ";
+  EXPECT_EQ(tail, text.substr(text.size() - std::min(text.size(), tail.size()))) << text;
 }
 
 TEST_F(MainWindowTest, AFolderAddedAgainInOtherCaseMovesToTheTop) {

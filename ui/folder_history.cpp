@@ -8,6 +8,7 @@
 #include "base/app_context.h"
 #include "base/bounded_text.h"
 #include "base/shift_jis_path.h"
+#include "base/start_folder_windows.h"
 #include "ui/folder_history_rules.h"
 #include "ui/main_window.h"
 
@@ -31,12 +32,17 @@ void InsertAtComboTop(void* combo, const char* text) {
 }
 void SelectComboTop(void* combo) { SendMessageA(static_cast<HWND>(combo), CB_SETCURSEL, 0, 0); }
 
-// DragQueryFileA cuts a long path to 259 bytes, and the cut one may name
-// another folder that exists: such an item is skipped.
-void AddDroppedItem(HDROP drop, UINT index) {
-  if (DragQueryFileA(drop, index, nullptr, 0) >= kPathSize) return;
+// Read wide: DragQueryFileA best-fits a name and cuts a long path, and either may name another
+// folder that exists. An item too long is skipped; one whose name is not exact is refused aloud.
+void AddDroppedItem(HWND window, HDROP drop, UINT index) {
+  TakenFolder item = TakeDroppedItem(drop, index);
+  if (item.refusal == FolderRefusal::TooLong) return;
+  if (item.refusal != FolderRefusal::None) {
+    ShowFolderRefusal(window, "Norvane", item);
+    return;
+  }
   char path[kPathSize] = {};
-  DragQueryFileA(drop, index, path, sizeof(path));
+  CopyText(path, sizeof(path), item.path);
   CleanDroppedPath(path, IsExistingFile(path));
   AddToHistory(path);
   SetFocus(HistoryCombo());
@@ -96,11 +102,11 @@ void AddCommandLineFolder(AppContext& context) {
   AddToHistory(entry);
 }
 
-LRESULT OnDropFiles(HWND, WPARAM wParam) {
+LRESULT OnDropFiles(HWND window, WPARAM wParam) {
   HDROP drop = reinterpret_cast<HDROP>(wParam);
   if (!IsBusy(*appContext)) {
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) AddDroppedItem(drop, i);
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) AddDroppedItem(window, drop, i);
   }
   DragFinish(drop);
   return 0;
@@ -138,8 +144,14 @@ void OnBrowseFolder(HWND window) {
   browse.lParam = reinterpret_cast<LPARAM>(initialSelection);
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&browse);
   if (chosen == nullptr) return;
-  if (SHGetPathFromIDListA(chosen, displayName)) AddToHistory(displayName);
+  // The wide path: SHGetPathFromIDListA best-fits a name the code page cannot hold.
+  TakenFolder folder = TakeChosenFolder(chosen);
   ILFree(chosen);
+  if (folder.refusal != FolderRefusal::None) {
+    ShowFolderRefusal(window, "Norvane", folder);
+  } else if (folder.path[0] != '\0') {
+    AddToHistory(folder.path);
+  }
 }
 
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {

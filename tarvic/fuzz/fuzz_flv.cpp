@@ -84,7 +84,10 @@ void ScanAsOneFrame(const uint8_t* data, size_t size) {
   FrameScan scan;
   scan.report = CollectDamage;
   scan.context = &chunked;
+  // Without framing, the frame may be one written with start codes.
+  bool startCodes = lengthSize == 0 && (data[0] & 4) != 0;
   StartFrameScan(scan, lengthSize, start, start + frameSize);
+  scan.startCodes = startCodes;
   for (size_t i = 0; i < frameSize; i += chunk) {
     FeedFrameScan(scan, frame + i, frameSize - i < chunk ? frameSize - i : chunk);
   }
@@ -93,6 +96,7 @@ void ScanAsOneFrame(const uint8_t* data, size_t size) {
   whole.bounds = chunked.bounds;
   scan.context = &whole;
   StartFrameScan(scan, lengthSize, start, start + frameSize);
+  scan.startCodes = startCodes;
   ScanWholeFrame(scan, frame, frameSize);
   if (!SameDamages(chunked, whole)) __builtin_trap();
 }

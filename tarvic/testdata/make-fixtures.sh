@@ -32,3 +32,36 @@ run "${video2[@]}" -t 1 -c:v libx265 -preset fast -b:v 300k -x265-params bframes
   -pix_fmt yuv420p -f hevc "$hevc"
 python3 hevc_to_flv.py "$hevc" hevc_enhanced.flv
 rm -f "$hevc"
+
+# Sound files that real tools write and a checker must not call faulty, all small.
+scratch="$(mktemp -d)"
+# Zero bytes between access units of an H.264 byte stream, which the conversion to FLV leaves inside
+# the last NAL unit of each frame.
+run "${video[@]}" -t 2 "${h264[@]}" -bf 0 -x264-params aud=1 -f h264 "$scratch/plain.h264"
+python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write(d.replace(b"\0\0\0\1\x09", bytes(80) + b"\0\0\0\1\x09"))' \
+  "$scratch/plain.h264" "$scratch/zeros.h264"
+run -r 15 -i "$scratch/zeros.h264" -c copy trailing_zeros.flv
+# One frame every 5 s: ffmpeg's duration counts the last frame's 5 s.
+run -f lavfi -i testsrc=size=160x120:rate=0.2 -t 30 "${h264[@]}" slow_video.flv
+# One still picture with 20 s of MP3, after yamdi: its duration is the video's, a few milliseconds.
+run -f lavfi -i testsrc=size=160x120:rate=1:duration=1 -f lavfi -i sine=frequency=440:sample_rate=11025:duration=20 \
+  "${h264[@]}" -c:a libmp3lame -b:a 8k "$scratch/still.flv"
+yamdi -i "$scratch/still.flv" -o still_picture_yamdi.flv
+# Audio outlasting the video, after flvmeta -U and after yamdi: the duration is the video's.
+run -f lavfi -i testsrc=size=160x120:rate=15:duration=3 -f lavfi -i sine=frequency=440:sample_rate=22050:duration=6 \
+  "${h264[@]}" -c:a aac -b:a 24k "$scratch/outlast.flv"
+flvmeta -U "$scratch/outlast.flv" audio_outlasts_video_flvmeta.flv >/dev/null
+yamdi -i "$scratch/outlast.flv" -o audio_outlasts_video_yamdi.flv
+# A cut written to a pipe keeps the duration ffmpeg guessed, shorter than what it holds.
+run "${video[@]}" "${audio[@]}" -t 8 "${h264[@]}" -c:a aac -b:a 24k "$scratch/long.flv"
+run -ss 2 -i "$scratch/long.flv" -t 3 -c copy -f flv - > cut_to_pipe.flv
+# Timestamps that start late, after flvmeta -U: it counts the last timestamp plus the first.
+flvmeta -U offset_start.flv offset_start_flvmeta.flv >/dev/null
+# A broadcast recording's way: H.264 and AAC remuxed from MPEG-TS.
+run "${video[@]}" "${audio[@]}" -t 2 "${h264[@]}" -x264-params aud=1 -c:a aac -b:a 24k -f mpegts "$scratch/rec.ts"
+run -i "$scratch/rec.ts" -c copy ts_remux.flv
+# Sorenson with the other audio codecs the muxer takes.
+run "${video[@]}" "${audio[@]}" -t 2 -c:v flv1 -b:v 40k -c:a nellymoser flv1_nellymoser.flv
+run "${video[@]}" -f lavfi -i sine=frequency=440:sample_rate=16000 -t 2 -c:v flv1 -b:v 40k -c:a libspeex flv1_speex.flv
+run "${video[@]}" "${audio[@]}" -t 2 -c:v flv1 -b:v 40k -c:a adpcm_swf flv1_adpcm.flv
+rm -rf "$scratch"

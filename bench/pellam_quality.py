@@ -54,6 +54,9 @@ def quiet(argv, **options):
                           stderr=subprocess.STDOUT, **options)
 
 
+NOTHING_TO_REPAIR = 5  # pellam's exit code for a file that is already sound
+
+
 def repair(pellam, damaged, output):
     """Pellam's exit code, its last report line and the count of frames it says it left out."""
     result = quiet([pellam, "repair", damaged, output])
@@ -86,8 +89,10 @@ def measure(corpus, tools, work, entry, cache):
     pellam_out = os.path.join(work, "pellam", name)
     ffmpeg_out = os.path.join(work, "ffmpeg", name)
     code, report, said_left_out = repair(pellam, damaged, pellam_out)
+    # A copy pellam finds sound it leaves as it is (exit 5, no output): the copy is its own repair.
+    kept = damaged if code == NOTHING_TO_REPAIR else pellam_out
     ffmpeg_copy(damaged, ffmpeg_out)
-    verdict, decode_errors = output_checks(tarvic, pellam_out)
+    verdict, decode_errors = output_checks(tarvic, kept)
     tags = reference_tags(corpus, entry["sources"], cache)
     wanted = flv_frames.recoverable(tags, [tuple(r) for r in entry["ranges"]])
     every = flv_frames.frames(tags)
@@ -96,7 +101,7 @@ def measure(corpus, tools, work, entry, cache):
     readable = [t for t in every if not header_touched(t, entry["ranges"]) and
                 not (entry["kind"] == "cut" and flv_frames.touches(t, entry["ranges"]))]
     known = collections.Counter((t.type, t.payload_hash) for t in every)
-    pellam_keys, ffmpeg_keys = output_keys(pellam_out), output_keys(ffmpeg_out)
+    pellam_keys, ffmpeg_keys = output_keys(kept), output_keys(ffmpeg_out)
     case = {"name": name, "kind": entry["kind"], "source": os.path.basename(entry["sources"][0]),
             "recoverable": len(wanted), "pellam": flv_frames.kept_count(wanted, pellam_keys),
             "ffmpeg": flv_frames.kept_count(wanted, ffmpeg_keys),
@@ -104,7 +109,7 @@ def measure(corpus, tools, work, entry, cache):
             "lost": len(every) - flv_frames.kept_count(every, pellam_keys),
             "lost_readable": len(readable) - flv_frames.kept_count(readable, pellam_keys),
             "said_left_out": said_left_out, "code": code, "report": report,
-            "written": os.path.exists(pellam_out), "verdict": verdict,
+            "written": os.path.exists(kept), "verdict": verdict,
             "decode_errors": decode_errors}
     if met(case):  # only the outputs worth a look stay
         for path in (pellam_out, ffmpeg_out):

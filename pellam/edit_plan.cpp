@@ -274,19 +274,15 @@ struct CutPoint {
   uint64_t bytesBefore = 0;        // output bytes of the kept tags before index
   uint64_t keyframesBefore = 0;    // video keyframes before index
   std::vector<TagRecord> leading;  // the latest video and audio configurations before index
+  // The smallest frame time from here to the next cut point: the time base of a part from here.
+  uint32_t earliestAfter = UINT32_MAX;
 };
 
-// One greedy run over the cut points of one kind: a part grows cut point by cut point while it
-// stays within the limit. The smallest frame time of the frames since start and since fitting
-// become the parts' time bases.
-struct Greedy {
+// The cut points of one kind, gathered while the walk goes by: a few hundred bytes per keyframe.
+// The parts are chosen at the end, when the whole length is known.
+struct CutList {
   bool video = true;  // cut at video keyframes, or at audio frames
-  bool started = false;
-  CutPoint start;
-  CutPoint fitting;
-  uint32_t minBeforeFitting = UINT32_MAX;
-  uint32_t minAfterFitting = UINT32_MAX;
-  std::vector<PartPlan> parts;
+  std::vector<CutPoint> points;
 };
 
 struct SplitRules {
@@ -298,9 +294,13 @@ struct SplitRules {
   bool hasAudioConfiguration = false;
   bool anyVideoFrame = false;
   uint32_t lastTimestamp = 0;
-  Greedy byVideo;
-  Greedy byAudio;
+  CutList byVideo;
+  CutList byAudio;
 };
+
+// Audio frames are cut points only while no video is seen; of them one is kept per this share of
+// the limit, so that an hour of audio needs no list of every frame.
+constexpr uint64_t kAudioCutsPerLimit = 256;
 
 uint64_t Measure(const CutPoint& start, const CutPoint& end, SplitUnit unit) {
   if (unit == SplitUnit::kMilliseconds)
@@ -312,44 +312,24 @@ uint64_t Measure(const CutPoint& start, const CutPoint& end, SplitUnit unit) {
          start.bytesBefore;
 }
 
-void EmitPart(Greedy& greedy, const CutPoint& from, const CutPoint& to, uint32_t minTimestamp) {
-  PartPlan part;
-  part.begin = from.index;
-  part.end = to.index;
-  part.beginOffset = from.offset;
-  part.leading = from.leading;
-  part.timeBase = minTimestamp == UINT32_MAX ? 0 : minTimestamp;
-  greedy.parts.push_back(part);
+// Where a cut point lies along the measure: its time, or the output bytes before it.
+int64_t Position(const CutPoint& point, SplitUnit unit) {
+  return unit == SplitUnit::kMilliseconds ? int64_t(point.timestamp) : int64_t(point.bytesBefore);
 }
 
-void Consider(Greedy& greedy, const CutPoint& point, const SplitLimit& limit) {
-  if (!greedy.started) {
-    greedy.started = true;
-    greedy.start = greedy.fitting = point;
-    return;
-  }
-  if (Measure(greedy.start, point, limit.unit) > limit.amount) {
-    if (greedy.fitting.index > greedy.start.index) {
-      EmitPart(greedy, greedy.start, greedy.fitting, greedy.minBeforeFitting);
-      greedy.start = greedy.fitting;
-      greedy.minBeforeFitting = UINT32_MAX;
-    }
-    if (Measure(greedy.start, point, limit.unit) > limit.amount) {
-      // One stretch between two cut points is over the limit on its own.
-      EmitPart(greedy, greedy.start, point,
-               std::min(greedy.minBeforeFitting, greedy.minAfterFitting));
-      greedy.start = point;
-      greedy.minBeforeFitting = greedy.minAfterFitting = UINT32_MAX;
-    }
-  }
-  greedy.fitting = point;
-  greedy.minBeforeFitting = std::min(greedy.minBeforeFitting, greedy.minAfterFitting);
-  greedy.minAfterFitting = UINT32_MAX;
-}
-
-bool IsCutPointFor(const Greedy& greedy, const TagRecord& tag) {
+bool IsCutPointFor(const CutList& cuts, const TagRecord& tag) {
   return IsCopied(tag) && tag.frame && tag.keyframe &&
-         tag.type == (greedy.video ? kVideoTag : kAudioTag);
+         tag.type == (cuts.video ? kVideoTag : kAudioTag);
+}
+
+void AddCutPoint(CutList& cuts, const CutPoint& point, const SplitLimit& limit) {
+  if (!cuts.video && !cuts.points.empty()) {
+    uint64_t since =
+        uint64_t(Position(point, limit.unit) - Position(cuts.points.back(), limit.unit));
+    if (since < limit.amount / kAudioCutsPerLimit) return;
+  }
+  cuts.points.push_back(point);
+  cuts.points.back().earliestAfter = UINT32_MAX;
 }
 
 void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditPlan& plan) {
@@ -360,18 +340,23 @@ void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditP
   running.index = index;
   running.offset = tag.offset;
   running.timestamp = tag.timestamp;
-  for (Greedy* greedy : {&rules.byVideo, &rules.byAudio}) {
+  for (CutList* cuts : {&rules.byVideo, &rules.byAudio}) {
+    if (!cuts->video && rules.anyVideoFrame) continue;
     // The first video keyframe is no cut point: what comes before it (configurations, a few
     // audio frames) would make a part without a picture.
-    bool firstKeyframe = greedy->video && !rules.anyVideoFrame;
-    if (index == 0 || (IsCutPointFor(*greedy, tag) && !firstKeyframe))
-      Consider(*greedy, running, rules.limit);
+    bool firstKeyframe = cuts->video && !rules.anyVideoFrame;
+    if (index == 0 || (IsCutPointFor(*cuts, tag) && !firstKeyframe))
+      AddCutPoint(*cuts, running, rules.limit);
     if (keep && tag.frame)
-      greedy->minAfterFitting = std::min(greedy->minAfterFitting, tag.timestamp);
+      cuts->points.back().earliestAfter =
+          std::min(cuts->points.back().earliestAfter, tag.timestamp);
   }
   rules.lastTimestamp = tag.timestamp;
   if (!keep) return;
-  if (tag.type == kVideoTag && tag.frame) rules.anyVideoFrame = true;
+  if (tag.type == kVideoTag && tag.frame && !rules.anyVideoFrame) {
+    rules.anyVideoFrame = true;
+    std::vector<CutPoint>().swap(rules.byAudio.points);  // video decides the cuts from now on
+  }
   running.bytesBefore += OutputTagSize(tag);
   if (tag.type == kVideoTag && tag.keyframe) running.keyframesBefore++;
   if (tag.configuration) {
@@ -383,16 +368,94 @@ void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditP
   }
 }
 
+// The cut points and the end after the last tag, numbered 0 to size(): the end is size().
+struct CutLine {
+  const std::vector<CutPoint>& points;
+  const CutPoint& end;
+  const SplitLimit& limit;
+
+  size_t size() const { return points.size(); }
+  const CutPoint& At(size_t i) const { return i < points.size() ? points[i] : end; }
+  bool Fits(size_t from, size_t to) const {
+    return Measure(At(from), At(to), limit.unit) <= limit.amount;
+  }
+};
+
+// For each cut point, the furthest one a part from it may reach within the limit (the next one
+// when even that is over: one big GOP is a part of its own), and the fewest parts from it to the
+// end.
+struct Reach {
+  std::vector<size_t> furthest;
+  std::vector<size_t> fewestParts;
+};
+
+Reach ReachOf(const CutLine& line) {
+  size_t count = line.size();
+  Reach reach;
+  reach.furthest.resize(count);
+  reach.fewestParts.resize(count + 1, 0);
+  size_t to = 1;
+  for (size_t from = 0; from < count; from++) {
+    to = std::max(to, from + 1);
+    while (to < count && line.Fits(from, to + 1)) to++;
+    reach.furthest[from] = to;
+  }
+  for (size_t from = count; from-- > 0;)
+    reach.fewestParts[from] = 1 + reach.fewestParts[reach.furthest[from]];
+  return reach;
+}
+
+PartPlan PartBetween(const CutLine& line, size_t from, size_t to) {
+  PartPlan part;
+  part.begin = line.At(from).index;
+  part.end = line.At(to).index;
+  part.beginOffset = line.At(from).offset;
+  part.leading = line.At(from).leading;
+  uint32_t earliest = UINT32_MAX;
+  for (size_t i = from; i < to; i++) earliest = std::min(earliest, line.points[i].earliestAfter);
+  part.timeBase = earliest == UINT32_MAX ? 0 : earliest;
+  return part;
+}
+
+// Of the cut points a part from `from` may end at, with the rest still done in the parts - 1
+// after it, the one nearest to an even share (one in parts) of what remains.
+size_t EvenCut(const CutLine& line, const Reach& reach, size_t from, size_t parts) {
+  SplitUnit unit = line.limit.unit;
+  int64_t start = Position(line.At(from), unit);
+  int64_t target = start + (Position(line.end, unit) - start) / int64_t(parts);
+  size_t best = reach.furthest[from];
+  for (size_t to = from + 1; to <= reach.furthest[from] && to < line.size(); to++) {
+    if (reach.fewestParts[to] > parts - 1) continue;
+    if (std::llabs(Position(line.At(to), unit) - target) <
+        std::llabs(Position(line.At(best), unit) - target))
+      best = to;
+  }
+  return best;
+}
+
+// As few parts as the limit allows, and as even as the cut points allow: each cut at the cut
+// point that best divides the rest by the parts still to come.
+std::vector<PartPlan> EvenParts(const CutLine& line) {
+  Reach reach = ReachOf(line);
+  std::vector<PartPlan> parts;
+  size_t from = 0;
+  size_t left = reach.fewestParts[0];
+  while (from < line.size()) {
+    size_t to = left <= 1 ? line.size() : EvenCut(line, reach, from, left);
+    parts.push_back(PartBetween(line, from, to));
+    from = to;
+    if (left > 1) left--;
+  }
+  return parts;
+}
+
 void FinishSplit(SplitRules& rules, uint64_t count, EditPlan& plan) {
   if (plan.framesKept == 0) return;
-  Greedy& greedy = rules.anyVideoFrame ? rules.byVideo : rules.byAudio;
+  CutList& cuts = rules.anyVideoFrame ? rules.byVideo : rules.byAudio;
   CutPoint end = rules.running;
   end.index = count;
   end.timestamp = rules.lastTimestamp;
-  // The end as a cut point closes what would not fit, then the rest is the last part.
-  Consider(greedy, end, rules.limit);
-  if (greedy.start.index < count) EmitPart(greedy, greedy.start, end, greedy.minBeforeFitting);
-  plan.parts = std::move(greedy.parts);
+  plan.parts = EvenParts(CutLine{cuts.points, end, rules.limit});
 }
 
 SplitRules StartSplit(SplitLimit limit) {

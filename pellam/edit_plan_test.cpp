@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "flv_test_writer.h"
+
 namespace {
 
 // A compact way to write a list: 'K' video keyframe, 'v' video frame, 'a' audio frame,
@@ -299,6 +303,89 @@ TEST(SplitRules, OnePartWhenEverythingFits) {
   ASSERT_EQ(plan.parts.size(), 1u);
   EXPECT_EQ(plan.parts[0].begin, 0u);
   EXPECT_EQ(plan.parts[0].end, list.tags.size());
+}
+
+// A recording of 2 hours and 39 s with 10 s GOPs, as a broadcast recorder writes: split at 30 or
+// 15 minutes, or by a size that leaves a little over, it gives the fewest parts the limit allows,
+// of even length or size, never a sliver at the end.
+struct EvenCase {
+  const char* name;
+  SplitUnit unit;
+  double limitShare;  // the limit as a share of the whole, or 0 for limitMinutes
+  uint64_t limitMinutes;
+  size_t parts;
+};
+
+const EvenCase kEvenCases[] = {
+    {"30 minutes", SplitUnit::kMilliseconds, 0, 30, 5},
+    {"15 minutes", SplitUnit::kMilliseconds, 0, 15, 9},
+    {"a fifth of the size and a little less", SplitUnit::kBytes, 1 / 4.1, 0, 5},
+    {"a third of the size", SplitUnit::kBytes, 1 / 2.9, 0, 3},
+};
+
+struct PartSpan {
+  uint64_t measure;  // milliseconds or bytes
+  uint32_t start;
+};
+
+std::vector<PartSpan> SpansOf(const TagList& list, const EditPlan& plan, SplitUnit unit) {
+  std::vector<PartSpan> spans;
+  for (const PartPlan& part : plan.parts) {
+    uint32_t start = list.tags[part.begin].timestamp;
+    uint32_t end =
+        part.end < list.tags.size() ? list.tags[part.end].timestamp : list.tags.back().timestamp;
+    uint64_t bytes = 0;
+    for (uint64_t i = part.begin; i < part.end; i++)
+      bytes += plan.keep[i] ? OutputTagSize(list.tags[i]) : 0;
+    spans.push_back({unit == SplitUnit::kMilliseconds ? end - start : bytes, start});
+  }
+  return spans;
+}
+
+TEST(SplitRules, EvenPartsOfATwoHourRecording) {
+  SyntheticPlan recording;
+  recording.videoStepMs = 400;  // 2.5 frames a second, a keyframe every 25: 10 s GOPs
+  recording.videoFrames = (2 * 3600 + 39) * 1000 / 400;
+  recording.audioStepMs = 1000;
+  recording.audioFrames = 2 * 3600 + 39;
+  Bytes file = BuildSyntheticFlv(recording);
+  MemorySource memory{file.data(), file.size()};
+  ByteSource source = MakeMemorySource(memory);
+  TagList list = ListTags(source);
+  ASSERT_EQ(list.end, TagWalkEnd::kComplete);
+  uint64_t gopBytes = 0;
+  for (const TagRecord& tag : list.tags) gopBytes += OutputTagSize(tag);
+  gopBytes = gopBytes / 723 + 1;  // the bytes of one 10 s stretch, audio included
+  for (const EvenCase& c : kEvenCases) {
+    SplitLimit limit{c.unit, c.limitMinutes * 60000};
+    if (c.limitShare > 0) limit.amount = uint64_t(double(file.size()) * c.limitShare);
+    EditPlan plan = PlanSplit(source, limit);
+    ASSERT_EQ(plan.parts.size(), c.parts) << c.name;
+    std::vector<PartSpan> spans = SpansOf(list, plan, c.unit);
+    uint64_t longest = 0, shortest = UINT64_MAX;
+    for (size_t p = 0; p < spans.size(); p++) {
+      EXPECT_LE(spans[p].measure, limit.amount) << c.name << " part " << p << ": the limit holds";
+      if (p > 0) {
+        EXPECT_EQ(spans[p].start % 10000, 0u) << c.name << ": a cut at a keyframe";
+      }
+      longest = std::max(longest, spans[p].measure);
+      shortest = std::min(shortest, spans[p].measure);
+    }
+    EXPECT_GE(shortest * 2, longest) << c.name << ": no part under half the others";
+    // Each cut lies within half a GOP of an even share of the rest.
+    uint64_t oneGop = c.unit == SplitUnit::kMilliseconds ? 10000 : gopBytes;
+    EXPECT_LE(longest - shortest, oneGop * 3 / 2) << c.name << ": as even as the keyframes allow";
+  }
+}
+
+TEST(SplitRules, AShortInputIsOnePartAndAShortRestStaysWithItsNeighbours) {
+  // 95 s at a 60 s limit: two parts of about 48 s, not one of 60 and one of 35.
+  TagList list = LongList(95, true, false);
+  EditPlan plan = PlanSplit(list, {SplitUnit::kMilliseconds, 60000});
+  ASSERT_EQ(plan.parts.size(), 2u);
+  uint32_t cut = list.tags[plan.parts[1].begin].timestamp;
+  EXPECT_GE(cut, 40000u);
+  EXPECT_LE(cut, 55000u);
 }
 
 }  // namespace

@@ -30,11 +30,12 @@ void CancelOnInterrupt() {
 int main(int argc, char** argv) {
   PellamOptions options = ParsePellamArguments(TokensFromArgv(argc, argv));
   if (!options.error.empty()) {
-    std::fprintf(stderr, "pellam: %s\n%s", options.error.c_str(), PellamUsageText());
+    std::fprintf(stderr, "pellam: %s\n%s", options.error.c_str(),
+                 PellamUsageText(PellamProgram::kLinux).c_str());
     return kPellamUsage;
   }
   if (options.command == PellamCommand::kHelp) {
-    std::fputs(PellamUsageText(), stdout);
+    std::fputs(PellamUsageText(PellamProgram::kLinux).c_str(), stdout);
     return kPellamDone;
   }
   if (options.command == PellamCommand::kVersion) {
@@ -50,6 +51,6 @@ int main(int argc, char** argv) {
                          : SplitFile(options.input, options.limit, options.output, files, control);
   int exitCode = ExitCodeOf(result.outcome);
   std::fputs(("pellam: " + EnglishReport(result)).c_str(),
-             exitCode == kPellamDone ? stdout : stderr);
+             ToStandardOutput(exitCode) ? stdout : stderr);
   return exitCode;
 }

@@ -1,4 +1,5 @@
-// Pellam.exe: the window, or with --repair / --split-mb the same work without one.
+// Pellam.exe: the window, or with repair / split (and --repair / --split-mb) the same work
+// without one.
 #include <windows.h>
 
 #include "base/start_folder_windows.h"
@@ -17,6 +18,23 @@ std::string ModulePath() {
   return Utf8FromWide(path);
 }
 
+// A window program gets standard handles only when its starter hands them on (a console, a pipe,
+// a file).
+bool HasStandardHandle(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// The help or a usage error: where the starter reads, else in a box, so that it is never lost.
+void ShowUsage(DWORD which, const std::string& text, UINT icon) {
+  if (HasStandardHandle(which)) {
+    WriteUtf8To(which, text);
+    return;
+  }
+  MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Pellam", MB_OK | icon);
+}
+
 int RunWithoutWindow(const PellamOptions& options) {
   Files files{WindowsFileAccess(), WindowsOutputAccess()};
   JobResult result =
@@ -24,7 +42,7 @@ int RunWithoutWindow(const PellamOptions& options) {
           ? RepairFile(options.input, options.output, files, JobControl())
           : SplitFile(options.input, options.limit, options.output, files, JobControl());
   int exitCode = ExitCodeOf(result.outcome);
-  WriteUtf8To(exitCode == kPellamDone ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE,
+  WriteUtf8To(ToStandardOutput(exitCode) ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE,
               "Pellam: " + EnglishReport(result));
   return exitCode;
 }
@@ -36,12 +54,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   PellamOptions options =
       ParsePellamExeArguments(SplitWindowsArguments(line, ProgramNameLength(line, ModulePath())));
   if (!options.error.empty()) {
-    WriteUtf8To(STD_ERROR_HANDLE, "Pellam: " + options.error + "\n" + PellamUsageText());
+    ShowUsage(STD_ERROR_HANDLE,
+              "Pellam: " + options.error + "\n" + PellamUsageText(PellamProgram::kWindows),
+              MB_ICONERROR);
     return kPellamUsage;
   }
   switch (options.command) {
     case PellamCommand::kHelp:
-      WriteUtf8To(STD_OUTPUT_HANDLE, PellamUsageText());
+      ShowUsage(STD_OUTPUT_HANDLE, PellamUsageText(PellamProgram::kWindows), MB_ICONINFORMATION);
       return kPellamDone;
     case PellamCommand::kVersion:
       WriteUtf8To(STD_OUTPUT_HANDLE, PellamVersionText());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "norvane_version.h"
+#include "pellam_run.h"
 
 namespace {
 
@@ -59,6 +60,101 @@ PellamOptions Split(const std::vector<std::string>& args, size_t at, SplitUnit u
 
 bool IsHelp(const std::string& text) { return text == "--help" || text == "-h" || text == "/?"; }
 
+// pellam's own forms: "repair IN OUT", "split --max-mb N IN OUTDIR" and its kin, from args[0].
+bool ParseCommandForm(const std::vector<std::string>& args, PellamOptions* options) {
+  if (args[0] == "repair") {
+    *options = Repair(args, 1);
+    return true;
+  }
+  if (args[0] != "split") return false;
+  if (args.size() > 1 && args[1] == "--max-mb") {
+    *options = Split(args, 2, SplitUnit::kBytes);
+  } else if (args.size() > 1 && args[1] == "--max-minutes") {
+    *options = Split(args, 2, SplitUnit::kMilliseconds);
+  } else {
+    *options = UsageError("split needs --max-mb N or --max-minutes N");
+  }
+  return true;
+}
+
+// The forms, one table for both programs; the Linux program has no window and no --repair.
+struct FormRow {
+  const char* form;  // after the program's name
+  PellamCommand command;
+  bool onLinux;
+  bool onWindows;
+};
+
+constexpr FormRow kFormRows[] = {
+    {"[FOLDER [0|1]]", PellamCommand::kWindow, false, true},
+    {"repair IN OUT", PellamCommand::kRepair, true, true},
+    {"split --max-mb N IN OUTDIR", PellamCommand::kSplit, true, true},
+    {"split --max-minutes N IN OUTDIR", PellamCommand::kSplit, true, true},
+    {"--repair IN OUT", PellamCommand::kRepair, false, true},
+    {"--split-mb N IN OUTDIR", PellamCommand::kSplit, false, true},
+    {"--split-minutes N IN OUTDIR", PellamCommand::kSplit, false, true},
+    {"--help", PellamCommand::kHelp, true, true},
+    {"--version", PellamCommand::kVersion, true, true},
+};
+
+struct ExitRow {
+  int code;
+  const char* meaning;
+};
+
+constexpr ExitRow kExitRows[] = {
+    {kPellamDone, "done"},
+    {kPellamNothingToSave, "nothing to save: not an FLV file, or no whole frame; no output"},
+    {kPellamUsage, "usage error"},
+    {kPellamFailed, "failed: read, write, space, or an output that did not pass the check"},
+    {kPellamCancelled, "cancelled; no output kept"},
+    {kPellamNothingToRepair, "nothing to repair: the file is already sound; no output"},
+};
+
+const char kPurpose[] =
+    "Repair keeps every sound frame of a damaged FLV file; a file that is already sound is left\n"
+    "as it is. Split cuts one into parts of even length or size, each within the limit and\n"
+    "starting at a keyframe. Tags are copied as they are, every output gets a fresh onMetaData\n"
+    "and is checked before it is kept. An existing file is never overwritten: \" (2)\" and so on\n"
+    "is added.\n";
+
+const char kWindowNote[] =
+    "Without a command the window opens, on FOLDER when given (1, the default, lists its\n"
+    "subfolders too). Pellam.exe without a console shows a usage error in a box.\n";
+
+const char* ProgramName(PellamProgram program) {
+  return program == PellamProgram::kLinux ? "pellam" : "Pellam.exe";
+}
+
+std::string RoffEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+  return out;
+}
+
+std::string RoffParagraph(const char* text) {
+  std::string out;
+  std::string line;
+  for (const char* p = text; *p != '\0'; p++) {
+    if (*p != '\n') {
+      line += *p;
+      continue;
+    }
+    out += RoffEscaped(line) + "\n";
+    line.clear();
+  }
+  return out;
+}
+
 }  // namespace
 
 PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens) {
@@ -73,12 +169,7 @@ PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens) {
     options.command = PellamCommand::kVersion;
     return options;
   }
-  if (args[0] == "repair") return Repair(args, 1);
-  if (args[0] == "split" && args.size() > 1) {
-    if (args[1] == "--max-mb") return Split(args, 2, SplitUnit::kBytes);
-    if (args[1] == "--max-minutes") return Split(args, 2, SplitUnit::kMilliseconds);
-    return UsageError("split needs --max-mb N or --max-minutes N");
-  }
+  if (ParseCommandForm(args, &options)) return options;
   return UsageError("unknown command: " + args[0]);
 }
 
@@ -94,6 +185,7 @@ PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens) {
     options.command = PellamCommand::kVersion;
     return options;
   }
+  if (ParseCommandForm(args, &options)) return options;
   if (args[0] == "--repair") return Repair(args, 1);
   if (args[0] == "--split-mb") return Split(args, 1, SplitUnit::kBytes);
   if (args[0] == "--split-minutes") return Split(args, 1, SplitUnit::kMilliseconds);
@@ -110,17 +202,40 @@ PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens) {
   return options;
 }
 
-const char* PellamUsageText() {
-  return "usage: pellam repair IN OUT\n"
-         "       pellam split --max-mb N IN OUTDIR\n"
-         "       pellam split --max-minutes N IN OUTDIR\n"
-         "Repair keeps every sound frame of a damaged FLV file; split cuts one into parts that "
-         "each start\n"
-         "at a keyframe. Tags are copied as they are, every output gets a fresh onMetaData and is "
-         "checked\n"
-         "before it is kept. An existing file is never overwritten: \" (2)\" and so on is added.\n"
-         "Exit codes: 0 done, 1 nothing to save (not an FLV file, no whole frame), 2 usage error,\n"
-         "3 failed (read, write, space, or an output that did not pass the check), 4 cancelled.\n";
+std::vector<UsageForm> PellamUsageForms(PellamProgram program) {
+  std::vector<UsageForm> forms;
+  for (const FormRow& row : kFormRows) {
+    if (program == PellamProgram::kLinux ? row.onLinux : row.onWindows)
+      forms.push_back({row.form, row.command});
+  }
+  return forms;
+}
+
+std::string PellamUsageText(PellamProgram program) {
+  std::string text;
+  for (const UsageForm& form : PellamUsageForms(program)) {
+    text += text.empty() ? "usage: " : "       ";
+    text += std::string(ProgramName(program)) + " " + form.form + "\n";
+  }
+  text += kPurpose;
+  if (program == PellamProgram::kWindows) text += kWindowNote;
+  text += "Exit codes:\n";
+  for (const ExitRow& row : kExitRows)
+    text += "  " + std::to_string(row.code) + "  " + row.meaning + "\n";
+  return text;
+}
+
+std::string PellamManPage() {
+  std::string page = ".TH PELLAM 1 \"\" \"pellam " NORVANE_VERSION_DOTTED "\" \"User Commands\"\n";
+  page += ".SH NAME\npellam \\- repair and split FLV files without re-encoding\n";
+  page += ".SH SYNOPSIS\n";
+  for (const UsageForm& form : PellamUsageForms(PellamProgram::kLinux))
+    page += ".B pellam\n" + RoffEscaped(form.form) + "\n.br\n";
+  page += ".SH DESCRIPTION\n" + RoffParagraph(kPurpose);
+  page += ".SH EXIT STATUS\n";
+  for (const ExitRow& row : kExitRows)
+    page += ".TP\n.B " + std::to_string(row.code) + "\n" + RoffEscaped(row.meaning) + "\n";
+  return page;
 }
 
 const char* PellamVersionText() { return "pellam " NORVANE_VERSION_DOTTED "\n"; }

@@ -23,9 +23,21 @@ struct PellamOptions {
 // pellam repair IN OUT | pellam split (--max-mb N | --max-minutes N) IN OUTDIR | --help | --version
 PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens);
 
-// Pellam.exe --repair IN OUT | --split-mb N IN OUTDIR | --split-minutes N IN OUTDIR | [FOLDER
-// [0|1]]
+// Pellam.exe takes pellam's forms, its own --repair IN OUT | --split-mb N IN OUTDIR |
+// --split-minutes N IN OUTDIR, and [FOLDER [0|1]] for the window.
 PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens);
 
-const char* PellamUsageText();
+// One line of a program's usage: the form as typed, and the command it gives.
+struct UsageForm {
+  const char* form;
+  PellamCommand command;
+};
+
+enum class PellamProgram { kLinux, kWindows };
+
+// The forms each program accepts, as its help lists them.
+std::vector<UsageForm> PellamUsageForms(PellamProgram program);
+std::string PellamUsageText(PellamProgram program);
+// The manual page of pellam, from the same rows as its help.
+std::string PellamManPage();
 const char* PellamVersionText();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<ArgToken> Tokens(const std::vector<std::string>& texts) {
@@ -110,6 +112,72 @@ TEST(PellamArgs, TheWindowTakesNorvanesFolderAndNumber) {
   EXPECT_FALSE(only.includeSubfolders);
   PellamOptions none = ParsePellamExeArguments(Tokens({}));
   EXPECT_EQ(none.folder, "");
+}
+
+// A form of the help as a user types it: its placeholders filled in, the window's brackets opened.
+std::vector<std::string> Typed(const std::string& form) {
+  const std::pair<const char*, const char*> fills[] = {
+      {"IN", "in.flv"}, {"OUT", "out.flv"},     {"OUTDIR", "d"},
+      {"N", "30"},      {"[FOLDER", "D:\\rec"}, {"[0|1]]", "1"},
+  };
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start <= form.size()) {
+    size_t end = std::min(form.find(' ', start), form.size());
+    std::string word = form.substr(start, end - start);
+    for (const auto& fill : fills) {
+      if (word == fill.first) word = fill.second;
+    }
+    words.push_back(word);
+    start = end + 1;
+  }
+  return words;
+}
+
+// Every line of each program's help is a command line that program takes, as the help says.
+TEST(PellamArgs, EveryFormOfTheHelpIsAccepted) {
+  for (PellamProgram program : {PellamProgram::kLinux, PellamProgram::kWindows}) {
+    bool exe = program == PellamProgram::kWindows;
+    std::string help = PellamUsageText(program);
+    std::vector<UsageForm> forms = PellamUsageForms(program);
+    ASSERT_GE(forms.size(), exe ? 9u : 5u);
+    for (const UsageForm& form : forms) {
+      std::string line = std::string(exe ? "Pellam.exe " : "pellam ") + form.form + "\n";
+      EXPECT_NE(help.find(line), std::string::npos) << line;
+      std::vector<std::string> words = Typed(form.form);
+      PellamOptions options =
+          exe ? ParsePellamExeArguments(Tokens(words)) : ParsePellamArguments(Tokens(words));
+      EXPECT_EQ(options.error, "") << line;
+      EXPECT_EQ(options.command, form.command) << line;
+      if (form.command == PellamCommand::kRepair || form.command == PellamCommand::kSplit) {
+        EXPECT_EQ(options.input, "in.flv") << line;
+        EXPECT_EQ(options.output, form.command == PellamCommand::kSplit ? "d" : "out.flv");
+      }
+    }
+  }
+  // pellam's own forms, as Pellam.exe takes them too.
+  PellamOptions split = ParsePellamExeArguments(Tokens({"split", "--max-minutes", "30", "a", "b"}));
+  EXPECT_EQ(split.limit.unit, SplitUnit::kMilliseconds);
+  EXPECT_EQ(split.limit.amount, 1800000u);
+  EXPECT_NE(ParsePellamExeArguments(Tokens({"split", "--max-hours", "1", "a", "b"})).error, "");
+}
+
+// The manual page holds the same forms and exit codes as the help.
+TEST(PellamArgs, TheManualPageIsMadeFromTheHelpsRows) {
+  std::string page = PellamManPage();
+  std::string help = PellamUsageText(PellamProgram::kLinux);
+  EXPECT_EQ(page.find(".TH PELLAM 1"), 0u);
+  for (const UsageForm& form : PellamUsageForms(PellamProgram::kLinux)) {
+    std::string roff;
+    for (const char* c = form.form; *c != '\0'; c++)
+      roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+    EXPECT_NE(page.find(".B pellam\n" + roff + "\n"), std::string::npos) << form.form;
+  }
+  for (int code = 0; code <= 5; code++) {
+    EXPECT_NE(page.find(".TP\n.B " + std::to_string(code) + "\n"), std::string::npos) << code;
+    EXPECT_NE(help.find("  " + std::to_string(code) + "  "), std::string::npos) << code;
+  }
+  EXPECT_NE(help.find("5  nothing to repair"), std::string::npos);
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ TEST(PellamProgram, ExitCodesAndMessages) {
       RunPellam("split --max-mb lots " + Quoted(input) + " " + Quoted(folder.path()));
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_NE(usage.output.find("usage:"), std::string::npos);
+  ASSERT_TRUE(WriteWholeFile(folder / "sound.flv", original));
+  ProgramRun sound =
+      RunPellam("repair " + Quoted(folder / "sound.flv") + " " + Quoted(folder / "s.flv"));
+  EXPECT_EQ(sound.exitCode, 5) << sound.output;
+  EXPECT_NE(sound.output.find("nothing to repair"), std::string::npos) << sound.output;
+  ASSERT_EQ(std::remove((folder / "sound.flv").c_str()), 0);
   EXPECT_EQ(folder.Names(),
             (std::vector<std::string>{"in.flv", "in_001.flv", "out.flv", "text.flv"}));
 }
@@ -62,7 +68,7 @@ TEST(PellamProgram, ExitCodesAndMessages) {
 TEST(PellamProgram, AFullDiskOrAFullFolderLeavesNoFile) {
   ScratchFolder folder("cli-full");
   std::string input = folder / "in.flv";
-  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  ASSERT_TRUE(WriteWholeFile(input, CutFixture("av.flv")));
   // A file-size limit of 16 KiB makes the real writes fail as on a full disk; the signal is ignored
   // so that the program sees the error.
   ProgramRun full = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / "out.flv"),
@@ -83,7 +89,7 @@ TEST(PellamProgram, AFullDiskOrAFullFolderLeavesNoFile) {
 TEST(PellamProgram, AnOutputNameTooLongForItsTemporaryNameIsSaidSo) {
   ScratchFolder folder("cli-long");
   std::string input = folder / "in.flv";
-  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  ASSERT_TRUE(WriteWholeFile(input, CutFixture("av.flv")));
   std::string name = std::string(250, 'n') + ".flv";  // 254 bytes; with ".pellam-tmp" 265
   ProgramRun run = RunPellam("repair " + Quoted(input) + " " + Quoted(folder / name));
   EXPECT_EQ(run.exitCode, 3) << run.output;
@@ -92,12 +98,14 @@ TEST(PellamProgram, AnOutputNameTooLongForItsTemporaryNameIsSaidSo) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"in.flv"});
 }
 
-// A long recording whose repair takes a while: one AAC configuration, then 1000 frames of 64 KiB.
+// A long recording whose repair takes a while: one AAC configuration, then 1000 frames of 64 KiB,
+// the last one cut short (a sound file would need no repair).
 Bytes LongRecording() {
   Bytes file;
   AppendFlvHeader(file, kFlagsAudio);
   AppendTag(file, 8, 0, AacBody(0, 2));
   for (uint32_t i = 0; i < 1000; i++) AppendTag(file, 8, 23 * i, AacBody(1, 65536));
+  file.resize(file.size() - 1000);
   return file;
 }
 

@@ -16,6 +16,8 @@ struct OutcomeInfo {
 constexpr OutcomeInfo kOutcomes[] = {
     {Outcome::kRepaired, kPellamDone, "repaired", "修復しました"},
     {Outcome::kSplit, kPellamDone, "split", "分割しました"},
+    {Outcome::kNothingToRepair, kPellamNothingToRepair, "nothing to repair; the file is sound",
+     "修復の必要はありません"},
     {Outcome::kCannotOpen, kPellamFailed, "cannot open the input", "ファイルを開けません"},
     {Outcome::kInUse, kPellamFailed, "the input is being written by another program",
      "ほかのプログラムが書き込み中です"},
@@ -99,6 +101,18 @@ JobResult Judge(const std::string& path, const EditPlan& plan) {
   if (plan.end == TagWalkEnd::kReadFailed) return Ended(Outcome::kReadFailed, path);
   if (plan.parts.empty()) return Ended(Outcome::kNothingToSave, path);
   return Ended(Outcome::kRepaired, "");
+}
+
+// Repair would write the same frames at the same times: nothing left out, skipped or shifted.
+bool RepairChangesNothing(const EditPlan& plan) {
+  return plan.end == TagWalkEnd::kComplete && plan.framesLeftOut == 0 &&
+         plan.bytesUnreadable == 0 && plan.resumes.empty() && plan.shifts.empty();
+}
+
+// A file that needs no repair: the plan changes nothing and the checker calls it sound (a file
+// whose metadata is wrong still gets a repaired copy with a fresh one).
+bool NeedsNoRepair(const ByteSource& source, const EditPlan& plan) {
+  return RepairChangesNothing(plan) && CheckFlv(source, CheckOptions()).exitCode == kExitSound;
 }
 
 bool InputUnchanged(const ByteSource& source) {
@@ -298,6 +312,11 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
   EditPlan plan = PlanRepair(opened.source);
   failure = Judge(input, plan);
   if (failure.outcome != Outcome::kRepaired) return failure;
+  if (NeedsNoRepair(opened.source, plan)) {
+    JobResult sound = Ended(Outcome::kNothingToRepair, input);
+    sound.framesKept = plan.framesKept;
+    return sound;
+  }
   if (files.output.isFolder(files.output.context, output))
     return Ended(Outcome::kCannotCreate, output + ": a folder");
   std::vector<PendingOutput> outputs(1);

@@ -35,12 +35,14 @@ enum PellamExit : int {
   kPellamUsage = 2,
   kPellamFailed = 3,  // the input could not be read, or an output not written or not sound
   kPellamCancelled = 4,
+  kPellamNothingToRepair = 5,  // the file is already sound: no output
 };
 
 // Why a job ended; each has an English and a Japanese text.
 enum class Outcome {
   kRepaired,
   kSplit,
+  kNothingToRepair,
   kCannotOpen,
   kInUse,
   kNotFlv,
@@ -68,6 +70,10 @@ struct JobResult {
 };
 
 int ExitCodeOf(Outcome outcome);
+// Done, or a sound file left as it is: no error, the report goes to standard output.
+inline bool ToStandardOutput(int exitCode) {
+  return exitCode == kPellamDone || exitCode == kPellamNothingToRepair;
+}
 const char* EnglishText(Outcome outcome);
 const char* JapaneseText(Outcome outcome);  // Shift-JIS bytes
 
@@ -89,7 +95,8 @@ struct Files {
   OutputAccess output;
 };
 
-// Repairs input into output (or "output (2)" and so on when that name is taken).
+// Repairs input into output (or "output (2)" and so on when that name is taken). A file that
+// repair would not change and that the checker calls sound gets no output: kNothingToRepair.
 JobResult RepairFile(const std::string& input, const std::string& output, const Files& files,
                      const JobControl& control);
 

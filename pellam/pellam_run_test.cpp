@@ -499,7 +499,7 @@ TEST_P(Split, PartsAreCompleteFilesThatTogetherHoldEveryFrame) {
 INSTANTIATE_TEST_SUITE_P(Table, Split, testing::ValuesIn(kSplitCases));
 
 TEST(Names, AnExistingOutputIsNeverOverwritten) {
-  Bytes original = LoadPellamFixture("av.flv");
+  Bytes original = CutFixture("av.flv");
   ScratchFolder folder("names");
   std::string input = folder / "in.flv";
   ASSERT_TRUE(WriteWholeFile(input, original));
@@ -564,10 +564,44 @@ TEST(Repair, NothingToSaveLeavesTheInputAlone) {
   }
 }
 
+// A sound file gets no copy: repair says so with its own exit code. Wrong metadata is no sound
+// file: that one gets a copy with a fresh onMetaData.
+TEST(Repair, ASoundFileNeedsNoRepair) {
+  ScratchFolder folder("sound");
+  for (const char* name : {"av.flv", "video.flv", "audio.flv"}) {
+    std::string input = folder / name;
+    Bytes original = LoadPellamFixture(name);
+    ASSERT_TRUE(WriteWholeFile(input, original));
+    JobResult result = RepairFile(input, folder / "out.flv", PlatformFiles(), JobControl());
+    EXPECT_EQ(result.outcome, Outcome::kNothingToRepair) << name << ": " << EnglishReport(result);
+    EXPECT_EQ(ExitCodeOf(result.outcome), kPellamNothingToRepair);
+    EXPECT_TRUE(result.outputs.empty()) << name;
+    EXPECT_EQ(JapaneseText(result.outcome), std::string("修復の必要はありません"));
+    Bytes after;
+    ASSERT_TRUE(ReadWholeFile(input, &after));
+    EXPECT_EQ(after, original) << name;
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"audio.flv", "av.flv", "video.flv"}));
+
+  SyntheticPlan wrongDuration;
+  wrongDuration.videoFrames = 100;
+  wrongDuration.audioFrames = 170;
+  wrongDuration.duration = 60;  // the frames last 4 s
+  Bytes wrong = BuildSyntheticFlv(wrongDuration);
+  ASSERT_EQ(CheckBytes(wrong).exitCode, kExitDurationMismatch);
+  ASSERT_TRUE(WriteWholeFile(folder / "wrong.flv", wrong));
+  JobResult repaired =
+      RepairFile(folder / "wrong.flv", folder / "fixed.flv", PlatformFiles(), JobControl());
+  ASSERT_EQ(repaired.outcome, Outcome::kRepaired) << EnglishReport(repaired);
+  Bytes fixed;
+  ASSERT_TRUE(ReadWholeFile(folder / "fixed.flv", &fixed));
+  EXPECT_EQ(CheckBytes(fixed).exitCode, kExitSound) << Findings(CheckBytes(fixed));
+}
+
 TEST(Repair, CancelKeepsNoOutput) {
   ScratchFolder folder("cancel");
   std::string input = folder / "in.flv";
-  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  ASSERT_TRUE(WriteWholeFile(input, CutFixture("av.flv")));
   std::atomic<bool> cancel{true};
   JobControl control;
   control.cancel = &cancel;
@@ -583,7 +617,7 @@ TEST(Repair, CancelKeepsNoOutput) {
 TEST(Repair, AnOutputFolderThatTakesNoFileIsAClearError) {
   ScratchFolder folder("no-folder");
   std::string input = folder / "in.flv";
-  ASSERT_TRUE(WriteWholeFile(input, LoadPellamFixture("av.flv")));
+  ASSERT_TRUE(WriteWholeFile(input, CutFixture("av.flv")));
   JobResult missing = SplitFile(input, {SplitUnit::kMilliseconds, 1000}, folder / "missing",
                                 PlatformFiles(), JobControl());
   EXPECT_EQ(missing.outcome, Outcome::kNoOutputFolder);

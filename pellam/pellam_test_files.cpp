@@ -21,6 +21,12 @@ Bytes LoadPellamFixture(const std::string& name) {
   return bytes;
 }
 
+Bytes CutFixture(const std::string& name) {
+  Bytes bytes = LoadPellamFixture(name);
+  bytes.resize(bytes.size() * 3 / 4);
+  return bytes;
+}
+
 TagList ListTagsOf(const Bytes& file) {
   MemorySource memory{file.data(), file.size()};
   ByteSource source = MakeMemorySource(memory);

@@ -12,6 +12,8 @@
 #include "tag_list.h"
 
 Bytes LoadPellamFixture(const std::string& name);  // from pellam/testdata
+// A fixture cut off at three quarters, in the middle of a tag: a file that repair changes.
+Bytes CutFixture(const std::string& name);
 
 struct Frame {
   uint8_t type;

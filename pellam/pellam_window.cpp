@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/folder_walk.h"
+#include "explorer_select.h"
 #include "file_access_windows.h"
 #include "flv_checker.h"
 #include "output_names.h"
@@ -520,8 +521,25 @@ const char* ColumnText(const FileRow& row, int column, std::string& scratch) {
   }
 }
 
+// Explorer opens the row's folder with its file selected; the path goes as one quoted argument.
+void ShowInFolder(const FileRow& row) {
+  std::string parameters = ExplorerSelectParameters(row.path);
+  if (parameters.empty()) return;
+  ShellExecuteW(nullptr, L"open", L"explorer.exe", WideFromUtf8(parameters).c_str(), nullptr,
+                SW_SHOWNORMAL);
+}
+
+LRESULT OnListDoubleClick(PellamWindow& state, NMITEMACTIVATE* activate) {
+  if (activate->iItem >= 0 && static_cast<size_t>(activate->iItem) < state.rows.size())
+    ShowInFolder(state.rows[activate->iItem]);
+  return 0;
+}
+
 LRESULT OnNotify(PellamWindow& state, NMHDR* header) {
-  if (header->idFrom != IDC_PELLAM_LIST || header->code != LVN_GETDISPINFOA) return 0;
+  if (header->idFrom != IDC_PELLAM_LIST) return 0;
+  if (header->code == NM_DBLCLK)
+    return OnListDoubleClick(state, reinterpret_cast<NMITEMACTIVATE*>(header));
+  if (header->code != LVN_GETDISPINFOA) return 0;
   NMLVDISPINFOA* info = reinterpret_cast<NMLVDISPINFOA*>(header);
   if (!(info->item.mask & LVIF_TEXT) || info->item.iItem < 0 ||
       static_cast<size_t>(info->item.iItem) >= state.rows.size()) {

@@ -1,5 +1,7 @@
-// The real Pellam.exe under Wine: --repair and --split-mb as scripts run them, the same bytes as
-// the Linux program, and the window started as Norvane starts it, driven to a repair and a split.
+// The real Pellam.exe under Wine: pellam's forms and --repair / --split-mb as scripts run them,
+// the same bytes as the Linux program, the help and a usage error where the starter reads (in a
+// box without a console), and the window started as Norvane starts it, driven to a repair and a
+// split, and a double click on a row that opens Explorer on the file's folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,58 @@ struct Scratch {
   ~Scratch() { RemoveTree(windows); }
   std::string operator/(const std::string& name) const { return windows + "\\" + name; }
 };
+
+// A started Pellam.exe that does not outlive the test.
+struct Started {
+  PROCESS_INFORMATION process = {};
+  ~Started() {
+    if (process.hProcess == nullptr) return;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+  }
+  DWORD WaitForExit(DWORD timeoutMs = 60000) {
+    DWORD exitCode = 0xFFFFFFFF;
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process.hProcess, &exitCode);
+    return exitCode;
+  }
+};
+
+// Starts Pellam.exe with the given standard output and error (null: none, as from Explorer).
+bool StartPellam(const std::string& arguments, HANDLE output, Started& started) {
+  std::string line = "\"" + PellamExe() + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  if (!CreateProcessA(PellamExe().c_str(), &line[0], nullptr, nullptr, output != nullptr, 0,
+                      nullptr, nullptr, &startup, &started.process))
+    return false;
+  CloseHandle(started.process.hThread);
+  return true;
+}
+
+struct ProgramRun {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string output;
+};
+
+// As a script with its output redirected to a file runs it.
+ProgramRun RunPellamInto(const std::string& file, const std::string& arguments) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE output = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              &inherit, CREATE_ALWAYS, 0, nullptr);
+  ProgramRun run;
+  if (output == INVALID_HANDLE_VALUE) return run;
+  Started started;
+  if (StartPellam(arguments, output, started)) run.exitCode = started.WaitForExit();
+  CloseHandle(output);
+  run.output = ReadTextFile(file);
+  DeleteFileA(file.c_str());
+  return run;
+}
 
 bool WaitForFile(const std::string& path, DWORD timeoutMs = 20000) {
   DWORD start = GetTickCount();
@@ -118,13 +172,86 @@ TEST(PellamExe, SplitAndTheExitCodes) {
             (std::vector<std::string>{"av_001 (2).flv", "av_001.flv"}));
   EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv")),
             1u);
-  EXPECT_EQ(
-      RunPellam("--split-mb many " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")),
-      2u);
-  EXPECT_EQ(
-      RunPellam("--repair " + Quoted(folder / "av.flv") + " " + Quoted(folder / "no\\such\\x.flv")),
-      3u);
+  EXPECT_EQ(RunPellamInto(folder / "usage.txt", "--split-mb many " + Quoted(folder / "av.flv") +
+                                                    " " + Quoted(folder / "parts"))
+                .exitCode,
+            2u);
+  Bytes original = Load(Fixture("av.flv"));
+  ASSERT_TRUE(WriteWholeFile(folder / "cut.flv", Bytes(original.begin(), original.begin() + 4000)));
+  EXPECT_EQ(RunPellam("--repair " + Quoted(folder / "cut.flv") + " " +
+                      Quoted(folder / "no\\such\\x.flv")),
+            3u);
   EXPECT_FALSE(PathExists(folder / "t.flv"));
+}
+
+// The forms of pellam work the same in Pellam.exe; a sound file is left alone with its own code.
+TEST(PellamExe, TakesPellamsFormsAndLeavesASoundFileAlone) {
+  Scratch folder("wine-forms");
+  Bytes original = Load(Fixture("av.flv"));
+  ASSERT_TRUE(WriteWholeFile(folder / "av.flv", original));
+  ASSERT_TRUE(WriteWholeFile(folder / "cut.flv",
+                             Bytes(original.begin(), original.begin() + original.size() * 3 / 4)));
+  MakeFolders(folder / "parts");
+  EXPECT_EQ(RunPellam("repair " + Quoted(folder / "cut.flv") + " " + Quoted(folder / "fixed.flv")),
+            0u);
+  EXPECT_EQ(Verdict(folder / "fixed.flv"), kExitSound);
+  EXPECT_EQ(RunPellam("split --max-minutes 1 " + Quoted(folder / "av.flv") + " " +
+                      Quoted(folder / "parts")),
+            0u);
+  EXPECT_EQ(
+      RunPellam("split --max-mb 1 " + Quoted(folder / "av.flv") + " " + Quoted(folder / "parts")),
+      0u);
+  EXPECT_EQ(ListFolder(folder / "parts"),
+            (std::vector<std::string>{"av_001 (2).flv", "av_001.flv"}));
+  ProgramRun sound = RunPellamInto(folder / "out.txt", "repair " + Quoted(folder / "av.flv") + " " +
+                                                           Quoted(folder / "again.flv"));
+  EXPECT_EQ(sound.exitCode, 5u) << sound.output;
+  EXPECT_NE(sound.output.find("nothing to repair"), std::string::npos) << sound.output;
+  EXPECT_FALSE(PathExists(folder / "again.flv"));
+  EXPECT_TRUE(Load(folder / "av.flv") == original);
+}
+
+// Every form the help names is one Pellam.exe takes: run each that needs no window.
+TEST(PellamExe, TheHelpNamesTheFormsItTakes) {
+  Scratch folder("wine-help");
+  ProgramRun help = RunPellamInto(folder / "help.txt", "--help");
+  EXPECT_EQ(help.exitCode, 0u);
+  for (const char* form :
+       {"Pellam.exe [FOLDER [0|1]]", "Pellam.exe repair IN OUT",
+        "Pellam.exe split --max-mb N IN OUTDIR", "Pellam.exe split --max-minutes N IN OUTDIR",
+        "Pellam.exe --repair IN OUT", "Pellam.exe --split-mb N IN OUTDIR",
+        "Pellam.exe --split-minutes N IN OUTDIR", "Pellam.exe --version"}) {
+    EXPECT_NE(help.output.find(std::string(form) + "\n"), std::string::npos) << form;
+  }
+  ProgramRun version = RunPellamInto(folder / "version.txt", "--version");
+  EXPECT_EQ(version.output, "pellam " NORVANE_VERSION_DOTTED "\n");
+}
+
+// A usage error goes where the starter reads; with nowhere to go (started from Explorer or a
+// shortcut), a box shows it and the exit code is still 2.
+TEST(PellamExe, AUsageErrorWithoutAConsoleIsShownInABox) {
+  Scratch folder("wine-usage");
+  ProgramRun redirected = RunPellamInto(folder / "usage.txt", "split --max-mb many in.flv parts");
+  EXPECT_EQ(redirected.exitCode, 2u);
+  EXPECT_NE(redirected.output.find("the limit must be a whole number"), std::string::npos)
+      << redirected.output;
+  EXPECT_NE(redirected.output.find("usage: Pellam.exe"), std::string::npos);
+
+  Started started;
+  ASSERT_TRUE(StartPellam("--bogus", nullptr, started));
+  HWND box = FindProcessWindow(started.process.dwProcessId, "#32770", nullptr, 20000);
+  ASSERT_NE(box, nullptr) << "no box for the usage error";
+  EXPECT_EQ(ReadUntil([&] { return WindowTextOf(box); }, std::string("Pellam")), "Pellam");
+  const std::string error = "Pellam: unknown option: --bogus\n";
+  std::string text = ReadUntil(
+      [&] { return WindowTextOf(GetDlgItem(box, 0xFFFF)).substr(0, error.size()); }, error);
+  EXPECT_EQ(text, error);
+  EXPECT_NE(WindowTextOf(GetDlgItem(box, 0xFFFF)).find("Pellam.exe split --max-mb N IN OUTDIR"),
+            std::string::npos);
+  EXPECT_EQ(WaitForSingleObject(started.process.hProcess, 0), DWORD(WAIT_TIMEOUT))
+      << "the program waits for the box";
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(started.WaitForExit(), 2u);
 }
 
 // ---- the window, driven from this process as a user would ----
@@ -217,18 +344,105 @@ TEST(PellamWindow, StartedAsNorvaneStartsIt) {
   ASSERT_EQ(ReadUntil(rows, LRESULT(6), 60000), 6) << WindowTextOf(status);
   SelectAllRows(list, process.hProcess);
   RunFromWindow(window, IDC_PELLAM_REPAIR, 3, 6);
+  // Only the cut file needed a repair: the sound ones and the parts got no copy.
   EXPECT_EQ(Verdict(folder + "\\表_修復.flv"), kExitSound);
-  EXPECT_EQ(Verdict(folder + "\\sound_修復.flv"), kExitSound);
-  EXPECT_EQ(Verdict(folder + "\\sub\\video_001_修復.flv"), kExitSound);
   EXPECT_EQ(ListFolder(folder),
-            (std::vector<std::string>{"notes.txt", "sound.flv", "sound_001.flv",
-                                      "sound_001_修復.flv", "sound_修復.flv", "sub", "表.flv",
-                                      "表_001.flv", "表_001_修復.flv", "表_修復.flv"}));
+            (std::vector<std::string>{"notes.txt", "sound.flv", "sound_001.flv", "sub", "表.flv",
+                                      "表_001.flv", "表_修復.flv"}));
+  EXPECT_EQ(ListFolder(folder + "\\sub"), (std::vector<std::string>{"video.flv", "video_001.flv"}));
   Bytes after = Load(folder + "\\sound.flv");
   EXPECT_TRUE(after == original) << "an input is never changed";
 
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+}
+
+// The visible top-level windows of other processes than these two: class, caption and window.
+struct ForeignWindow {
+  std::string className;
+  std::string caption;
+  HWND window;
+};
+
+struct ForeignQuery {
+  DWORD pellam;
+  std::vector<ForeignWindow> found;
+};
+
+BOOL CALLBACK CollectForeignWindow(HWND window, LPARAM parameter) {
+  ForeignQuery* query = reinterpret_cast<ForeignQuery*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == GetCurrentProcessId() || owner == query->pellam || !IsWindowVisible(window))
+    return TRUE;
+  char className[256] = "";
+  GetClassNameA(window, className, sizeof className);
+  query->found.push_back({className, WindowTextOf(window), window});
+  return TRUE;
+}
+
+std::vector<ForeignWindow> ForeignWindows(DWORD pellam) {
+  ForeignQuery query{pellam, {}};
+  EnumWindows(CollectForeignWindow, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+// A double click on a row as the mouse gives it, at the middle of the row's first column.
+void DoubleClickRow(HWND list, HANDLE process, int row) {
+  RECT bounds = {};
+  bounds.left = LVIR_LABEL;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof bounds, MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(remote, nullptr);
+  WriteProcessMemory(process, remote, &bounds, sizeof bounds, nullptr);
+  SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(process, remote, &bounds, sizeof bounds, nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(list, WM_LBUTTONUP, 0, at);
+  SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageA(list, WM_LBUTTONUP, 0, at);
+}
+
+TEST(PellamWindow, ADoubleClickOnARowShowsTheFileInItsFolder) {
+  Scratch scratch("wine-show");
+  std::string folder = scratch / "録画, 2 本";
+  MakeFolders(folder);
+  ASSERT_TRUE(WriteWholeFile(folder + "\\番組.flv", Load(Fixture("av.flv"))));
+  std::string line = "\"" + PellamExe() + "\" \"" + folder + "\" 1";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(PellamExe().c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
+  CloseHandle(process.hThread);
+  Started started;
+  started.process = process;
+  HWND window = FindProcessWindow(process.dwProcessId, kPellamWindowClass, "Pellam");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ReadUntil([&] { return IsWindowVisible(window) != FALSE; }, true, 20000));
+  HWND list = GetDlgItem(window, IDC_PELLAM_LIST);
+  ASSERT_EQ(
+      ReadUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }, LRESULT(1), 60000), 1);
+  auto explorerOnFolder = [&] {
+    for (const ForeignWindow& shown : ForeignWindows(process.dwProcessId)) {
+      if (shown.className == "ExplorerWClass" && shown.caption == "録画, 2 本") return shown.window;
+    }
+    return HWND(nullptr);
+  };
+  ASSERT_EQ(explorerOnFolder(), nullptr);
+  DoubleClickRow(list, process.hProcess, 0);
+  // Explorer opens on the file's folder: the comma in its name did not split the argument.
+  HWND explorer = nullptr;
+  WaitUntil([&] { return (explorer = explorerOnFolder()) != nullptr; }, 20000);
+  std::string seen;
+  for (const ForeignWindow& shown : ForeignWindows(process.dwProcessId))
+    seen += shown.className + " [" + shown.caption + "] ";
+  ASSERT_NE(explorer, nullptr) << "no Explorer on the row's folder; seen: " << seen;
+  PostMessageA(explorer, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindow(explorer) == FALSE; }, 10000));
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(started.WaitForExit(10000), 0u);
 }
 
 // Pellam.exe started on folder (UTF-16, as a shortcut hands it over), ended when the test ends.

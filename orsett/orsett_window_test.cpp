@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -395,6 +396,49 @@ std::vector<ForeignWindow> ForeignWindows() {
   return found;
 }
 
+BOOL CALLBACK FindListView(HWND child, LPARAM parameter) {
+  char className[64] = "";
+  GetClassNameA(child, className, sizeof className);
+  if (std::strcmp(className, WC_LISTVIEWA) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(parameter) = child;
+  return FALSE;
+}
+
+// The first item's text in another process's window's list view ("" when it has none), read
+// through memory in that process.
+std::string FirstItemText(HWND window) {
+  HWND list = nullptr;
+  EnumChildWindows(window, FindListView, reinterpret_cast<LPARAM>(&list));
+  if (list == nullptr || SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) < 1) return "";
+  const int first = 0;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(list, &owner);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+  if (process == nullptr) return "";
+  struct Remote {
+    LVITEMW item;
+    WCHAR text[260];
+  } local = {};
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof local, MEM_COMMIT, PAGE_READWRITE));
+  std::string text;
+  if (remote != nullptr) {
+    local.item.cchTextMax = 260;
+    local.item.pszText = reinterpret_cast<WCHAR*>(remote + offsetof(Remote, text));
+    WriteProcessMemory(process, remote, &local, sizeof local, nullptr);
+    SendMessageW(list, LVM_GETITEMTEXTW, first, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(process, remote, &local, sizeof local, nullptr);
+    local.text[259] = L'\0';
+    char ansi[600] = "";
+    WideCharToMultiByte(CP_ACP, 0, local.text, -1, ansi, sizeof ansi, nullptr, nullptr);
+    text = ansi;
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
 // A double click as the mouse gives it, in the middle of the item's label.
 void DoubleClickItem(HWND list, int item) {
   RECT bounds = {};
@@ -432,6 +476,10 @@ TEST_F(OrsettWindowTest, ADoubleClickOnARowShowsTheFileInItsFolder) {
   for (const ForeignWindow& shown : ForeignWindows())
     seen += shown.className + " [" + shown.caption + "] ";
   ASSERT_NE(explorer, nullptr) << "no Explorer on the row's folder; seen: " << seen;
+  // It shows the file's folder. Wine's Explorer selects nothing there, so the selection that
+  // /select asks for is Windows's to show; the command line is core_test's ExplorerSelect.
+  EXPECT_EQ(ReadUntil([&] { return FirstItemText(explorer); }, std::string("番組.flv")),
+            "番組.flv");
   PostMessageA(explorer, WM_CLOSE, 0, 0);
   EXPECT_TRUE(PumpUntil([&] { return IsWindow(explorer) == FALSE; }, 10000));
   EXPECT_EQ(ReadTextFile(shows + "\\番組.flv"), video) << "a double click changes nothing";

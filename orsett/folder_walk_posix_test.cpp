@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -106,18 +107,35 @@ TEST(OrsettOnRealFolders, AFileGoneSinceTheListingIsReportedNotFatal) {
 struct ProgramRun {
   int exitCode;
   std::string out;
+  std::string errors;
 };
 
-ProgramRun RunProgram(const std::string& arguments, const std::string& folder = "/") {
-  ProgramRun run{-1, ""};
-  std::string command = "cd '" + folder + "' && " + ORSETT_CLI + " " + arguments + " 2>/dev/null";
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The program in folder, its standard error in a file (not a terminal); prefix runs it (as
+// another user, for example).
+ProgramRun RunProgram(const std::string& arguments, const std::string& folder = "/",
+                      const std::string& prefix = "") {
+  ProgramRun run{-1, "", ""};
+  char errors[] = "/tmp/orsett-errors-XXXXXX";
+  int errorsFile = mkstemp(errors);
+  if (errorsFile < 0) return run;
+  close(errorsFile);
+  std::string command =
+      "cd '" + folder + "' && " + prefix + ORSETT_CLI + " " + arguments + " 2>'" + errors + "'";
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, count);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (pipe != nullptr) {
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, count);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  run.errors = ReadWhole(errors);
+  unlink(errors);
   return run;
 }
 
@@ -143,11 +161,81 @@ TEST(OrsettProgram, PrintsGroupsAndCopiesAsReachedFromItsArguments) {
             "{\"groups\":[[\"a/sub/two\",\"b/sub/two\"]],\"incomplete\":[],\"unreadable\":[]}\n");
 }
 
-TEST(OrsettProgram, UsageErrorsExitWithTwo) {
-  EXPECT_EQ(RunProgram("").exitCode, 2);
-  EXPECT_EQ(RunProgram("--bogus /tmp").exitCode, 2);
-  EXPECT_EQ(RunProgram("/nonexistent-orsett-folder").exitCode, 2);
-  EXPECT_EQ(RunProgram("--help").exitCode, 0);
+TEST(OrsettProgram, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+  ScratchTree tree;
+  tree.Write("file", "x");
+  const struct {
+    std::string arguments;
+    int exitCode;
+    std::string errorsStart;
+  } cases[] = {
+      {"", 2, "orsett: no folder given\nusage: orsett"},
+      {"--bogus /tmp", 2, "orsett: unknown option --bogus\nusage: orsett"},
+      {"/nonexistent-orsett-folder", 2, "orsett: /nonexistent-orsett-folder: no such folder\n"},
+      {"'" + tree / "file" + "'", 2, "orsett: " + tree / "file" + ": not a folder\n"},
+      {"--help", 0, ""},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+    EXPECT_EQ(run.errors.substr(0, c.errorsStart.size()), c.errorsStart) << c.arguments;
+  }
+  // Only a usage error prints the usage; a missing folder is one line.
+  EXPECT_EQ(RunProgram("/nonexistent-orsett-folder").errors,
+            "orsett: /nonexistent-orsett-folder: no such folder\n");
+}
+
+TEST(OrsettProgram, SizesAndSummary) {
+  ScratchTree tree;
+  std::string video = Bytes(70000, 5);
+  tree.Write("a/one.flv", video);
+  tree.Write("b/one.flv", video);
+  tree.Write("c/one.flv", video);
+  tree.Write("b/cut.flv", video.substr(0, 30000));
+  tree.Write("a/two", "same");
+  tree.Write("b/two", "same");
+  ProgramRun sized = RunProgram("-S -r a b c", tree.root());
+  EXPECT_EQ(sized.exitCode, 0);
+  EXPECT_EQ(sized.out,
+            "70000 bytes each:\na/one.flv\nb/one.flv\nc/one.flv\n\n4 bytes each:\na/two\nb/two\n\n"
+            "# incomplete copies\nb/cut.flv\ta/one.flv\t30000\t70000\n");
+  ProgramRun summary = RunProgram("--summary -r .", tree.root());
+  EXPECT_EQ(summary.exitCode, 0);
+  EXPECT_EQ(summary.out, "groups 2\nfiles 5\nincomplete copies 1\nbytes to gain 170004 (170 KB)\n");
+  // Standard error is a file here, not a terminal: no progress line, nothing at all.
+  EXPECT_EQ(summary.errors, "");
+  ProgramRun json = RunProgram("--json -S -m a b", tree.root());
+  EXPECT_EQ(json.out,
+            "{\"groups\":[[\"a/one.flv\",\"b/one.flv\"],[\"a/two\",\"b/two\"]],"
+            "\"group_sizes\":[70000,4],\"incomplete\":[{\"path\":\"b/cut.flv\","
+            "\"complete\":\"a/one.flv\",\"size\":30000,\"complete_size\":70000}],"
+            "\"unreadable\":[],\"summary\":{\"groups\":2,\"files\":4,\"incomplete\":1,"
+            "\"bytes_to_gain\":100004}}\n");
+}
+
+// A file that cannot be read is named and left out, and the exit status says so. As root every
+// file can be read, so the program then runs as nobody.
+TEST(OrsettProgram, UnreadableFilesExitWithOne) {
+  ScratchTree tree;
+  chmod(tree.root().c_str(), 0755);
+  tree.Write("a", "same");
+  tree.Write("b", "same");
+  tree.Write("locked", "same");
+  tree.Write("sub/other", "other");
+  chmod((tree / "locked").c_str(), 0);
+  chmod((tree / "sub").c_str(), 0);
+  std::string asNobody = getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  ProgramRun run = RunProgram("-r .", tree.root(), asNobody);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "./a\n./b\n");
+  EXPECT_NE(run.errors.find("orsett: ./locked: cannot open: Permission denied\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("orsett: ./sub: cannot list: Permission denied\n"), std::string::npos)
+      << run.errors;
+  chmod((tree / "sub").c_str(), 0755);
+  chmod((tree / "locked").c_str(), 0644);
+  EXPECT_EQ(RunProgram("-r .", tree.root(), asNobody).exitCode, 0);
 }
 
 TEST(OrsettProgram, AnswersVersionAsTheOtherProgramsDo) {

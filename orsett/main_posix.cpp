@@ -1,40 +1,116 @@
 // The Linux program: lists duplicate files and incomplete copies under the folders named.
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "duplicate_finder.h"
 #include "folder_walk_posix.h"
 #include "orsett_args.h"
 #include "orsett_report.h"
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The progress line on a terminal's standard error (ProgressDue says when).
+struct TerminalProgress {
+  bool terminal = false;
+  Clock::time_point start = Clock::now();
+  Clock::time_point lastShown;
+  size_t shownLength = 0;
+};
+
+int64_t MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+void OnFinderProgress(void* context, const FinderCounts& counts) {
+  TerminalProgress& progress = *static_cast<TerminalProgress*>(context);
+  Clock::time_point now = Clock::now();
+  bool shown = progress.shownLength > 0;
+  if (!ProgressDue(progress.terminal, MillisecondsBetween(progress.start, now),
+                   shown ? MillisecondsBetween(progress.lastShown, now) : -1))
+    return;
+  progress.lastShown = now;
+  std::string line = ProgressLine(counts);
+  std::string padding(progress.shownLength > line.size() ? progress.shownLength - line.size() : 0,
+                      ' ');
+  std::fprintf(stderr, "\r%s%s", line.c_str(), padding.c_str());
+  progress.shownLength = line.size();
+}
+
+void ClearProgress(const TerminalProgress& progress) {
+  if (progress.shownLength > 0)
+    std::fprintf(stderr, "\r%s\r", std::string(progress.shownLength, ' ').c_str());
+}
+
+// Why a folder named on the command line cannot be walked, in plain words; "" when it can.
+std::string FolderProblem(const std::string& folder) {
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) {
+    if (errno == ENOENT) return "no such folder";
+    return std::strerror(errno);
+  }
+  return S_ISDIR(info.st_mode) ? "" : "not a folder";
+}
+
+std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& report,
+                         const FileSizes& sizes) {
+  ReportSummary summary = SummarizeReport(report, sizes);
+  if (options.json) {
+    return FormatJsonReport(report, options.stats, options.sizes ? &sizes : nullptr,
+                            options.summary ? &summary : nullptr);
+  }
+  if (options.summary) return FormatSummary(summary);
+  if (options.sizes) return FormatSizedTextReport(report, TextPaths::Posix, sizes);
+  return FormatTextReport(report, TextPaths::Posix);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   OrsettOptions options = ParseOrsettArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
     std::fprintf(stderr, "orsett: %s\n%s", options.error.c_str(), OrsettUsageText().c_str());
-    return 2;
+    return kOrsettUsage;
   }
   if (options.help) {
     std::fputs(OrsettUsageText().c_str(), stdout);
-    return 0;
+    return kOrsettDone;
   }
   if (options.version) {
     std::fputs(OrsettVersionText().c_str(), stdout);
-    return 0;
+    return kOrsettDone;
+  }
+  for (const std::string& folder : options.folders) {
+    std::string problem = FolderProblem(folder);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "orsett: %s: %s\n", folder.c_str(), problem.c_str());
+      return kOrsettUsage;
+    }
   }
   std::vector<ListedFile> files;
   std::vector<UnreadableFile> unreadableFolders;
   for (const std::string& folder : options.folders) {
     if (!ListPosixFolder(folder, options.recursive, files, unreadableFolders)) {
       std::fprintf(stderr, "orsett: %s: not a folder\n", folder.c_str());
-      return 2;
+      return kOrsettUsage;
     }
   }
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), FinderControl());
+  TerminalProgress progress;
+  progress.terminal = isatty(STDERR_FILENO) == 1;
+  FinderControl control;
+  control.context = &progress;
+  control.report = OnFinderProgress;
+  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), control);
+  ClearProgress(progress);
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
-  std::string out = options.json ? FormatJsonReport(report, options.stats)
-                                 : FormatTextReport(report, TextPaths::Posix);
-  std::fputs(out.c_str(), stdout);
+  std::fputs(FormatOutput(options, report, SizesOfListed(files)).c_str(), stdout);
   if (!options.json) std::fputs(FormatUnreadableLines(report, TextPaths::Posix).c_str(), stderr);
   if (options.stats) std::fputs(FormatCounts(report.counts).c_str(), stderr);
-  return 0;
+  return report.unreadable.empty() ? kOrsettDone : kOrsettSomeUnreadable;
 }

@@ -1,7 +1,151 @@
-// The Linux program's command line: orsett [-r] [--json] [--stats] FOLDER... | --version
+// The Linux program's command line, its help and its manual page, made from one table of rows.
 #include "orsett_args.h"
 
 #include "norvane_version.h"
+
+namespace {
+
+enum class OptionFlag { Recursive, Sizes, Summary, Json, Stats, Help, Version };
+
+struct OptionRow {
+  const char* shortName;  // "" when the option has none
+  const char* longName;
+  OptionFlag flag;
+  const char* meaning;
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"-r", "--recurse", OptionFlag::Recursive, "include subfolders"},
+    {"-S", "--size", OptionFlag::Sizes,
+     "each group after a line \"N bytes each:\"; each incomplete copy's line ends in its size "
+     "and the complete file's"},
+    {"-m", "--summary", OptionFlag::Summary,
+     "instead of the lists: groups, files in them, incomplete copies and the bytes to gain "
+     "(every file of a group but one, and every incomplete copy)"},
+    {"", "--json", OptionFlag::Json, "one JSON document instead of text"},
+    {"", "--stats", OptionFlag::Stats,
+     "print files seen, files opened and bytes read to standard error"},
+    {"-h", "--help", OptionFlag::Help, "this text"},
+    {"", "--version", OptionFlag::Version, "the version"},
+};
+
+struct ExitRow {
+  int code;
+  const char* meaning;
+};
+
+constexpr ExitRow kExitRows[] = {
+    {kOrsettDone, "every file was read (duplicates found or not)"},
+    {kOrsettSomeUnreadable,
+     "some files or folders could not be read; they are named on standard error and left out"},
+    {kOrsettUsage, "a usage error, or a FOLDER that does not exist or is no folder"},
+};
+
+const char kSynopsis[] = "orsett [-r] [-S] [-m] [--json] [--stats] FOLDER...";
+const char kPurpose[] =
+    "Lists exact duplicate files (groups of paths, a blank line between groups) and\n"
+    "incomplete copies (a file whose bytes are the beginning of a larger one).\n";
+const char kProgressRule[] =
+    "A run that lasts more than a second shows a progress line (files, bytes read) on\n"
+    "standard error when that is a terminal; otherwise nothing is said until the end.\n";
+// The report's forms, for the manual page.
+const char kReportForms[] =
+    "Each group's paths, sorted, one a line, a blank line between groups; then, when there\n"
+    "are any, a blank line, the line \"# incomplete copies\" and one COPY<TAB>COMPLETE line per\n"
+    "copy. A tab, a line feed and a carriage return in a name are written \\t, \\n and \\r,\n"
+    "other control bytes as \\xHH and a backslash as \\\\, so that each path is one line.\n"
+    "With -S a line \"N bytes each:\" precedes each group and each copy's line ends in\n"
+    "<TAB>COPY_SIZE<TAB>COMPLETE_SIZE. With -m the lists give way to the lines \"groups N\",\n"
+    "\"files N\", \"incomplete copies N\" and \"bytes to gain N (SIZE)\".\n"
+    "--json gives one object: \"groups\" (arrays of paths), \"incomplete\" (objects with\n"
+    "\"path\" and \"complete\"), \"unreadable\" (objects with \"path\" and \"reason\"); -S\n"
+    "adds \"group_sizes\" and each copy's \"size\" and \"complete_size\", -m adds \"summary\"\n"
+    "(groups, files, incomplete, bytes_to_gain), --stats files_seen, files_opened and\n"
+    "bytes_read. Files that cannot be read are named on standard error (\"orsett: PATH: REASON\")\n"
+    "and left out.\n";
+
+bool* FlagOf(OrsettOptions& options, OptionFlag flag) {
+  switch (flag) {
+    case OptionFlag::Recursive: return &options.recursive;
+    case OptionFlag::Sizes: return &options.sizes;
+    case OptionFlag::Summary: return &options.summary;
+    case OptionFlag::Json: return &options.json;
+    case OptionFlag::Stats: return &options.stats;
+    case OptionFlag::Help: return &options.help;
+    case OptionFlag::Version: return &options.version;
+  }
+  return nullptr;
+}
+
+const OptionRow* RowNamed(const std::string& argument) {
+  for (const OptionRow& row : kOptionRows) {
+    if (argument == row.shortName || argument == row.longName) return &row;
+  }
+  return nullptr;
+}
+
+// The meaning after its names, wrapped at word boundaries to lines of at most 80 columns.
+std::string HelpRow(const std::string& names, const std::string& meaning) {
+  const size_t indent = 18, width = 80;
+  std::string text =
+      "  " + names + std::string(names.size() < indent - 2 ? indent - 2 - names.size() : 1, ' ');
+  size_t column = text.size();
+  size_t start = 0;
+  while (start < meaning.size()) {
+    size_t end = meaning.find(' ', start);
+    if (end == std::string::npos) end = meaning.size();
+    std::string word = meaning.substr(start, end - start);
+    if (column > indent && column + 1 + word.size() > width) {
+      text += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      text += ' ';
+      column++;
+    }
+    text += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return text + "\n";
+}
+
+std::string OptionNames(const OptionRow& row) {
+  std::string names = row.shortName;
+  if (!names.empty()) names += ", ";
+  return names + row.longName;
+}
+
+// Roff reads a leading dot or quote as a request, and a backslash and a hyphen as markup.
+std::string RoffText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+  return out;
+}
+
+std::string RoffLines(const char* text) {
+  std::string out, line;
+  for (const char* p = text; *p != '\0'; p++) {
+    if (*p != '\n') {
+      line += *p;
+      continue;
+    }
+    out += RoffText(line) + "\n";
+    line.clear();
+  }
+  if (!line.empty()) out += RoffText(line) + "\n";
+  return out;
+}
+
+}  // namespace
 
 OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments) {
   OrsettOptions options;
@@ -11,16 +155,8 @@ OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments) {
       options.folders.push_back(argument);
     } else if (argument == "--") {
       onlyFolders = true;
-    } else if (argument == "-r" || argument == "--recurse") {
-      options.recursive = true;
-    } else if (argument == "--json") {
-      options.json = true;
-    } else if (argument == "--stats") {
-      options.stats = true;
-    } else if (argument == "-h" || argument == "--help") {
-      options.help = true;
-    } else if (argument == "--version") {
-      options.version = true;
+    } else if (const OptionRow* row = RowNamed(argument)) {
+      *FlagOf(options, row->flag) = true;
     } else {
       options.error = "unknown option " + argument;
       return options;
@@ -32,14 +168,33 @@ OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string OrsettUsageText() {
-  return "usage: orsett [-r] [--json] [--stats] FOLDER...\n"
-         "  Lists exact duplicate files (groups of paths, a blank line between groups) and\n"
-         "  incomplete copies (a file whose bytes are the beginning of a larger one).\n"
-         "  -r       include subfolders\n"
-         "  --json   one JSON document instead of text\n"
-         "  --stats  print files seen, files opened and bytes read to standard error\n"
-         "  --version  the version\n"
-         "Exit status: 0, or 2 for a usage error.\n";
+  std::string text = std::string("usage: ") + kSynopsis + "\n";
+  for (const char* line = kPurpose; *line != '\0';) {
+    const char* end = line;
+    while (*end != '\n' && *end != '\0') end++;
+    text += "  " + std::string(line, end) + "\n";
+    line = *end == '\n' ? end + 1 : end;
+  }
+  for (const OptionRow& row : kOptionRows) text += HelpRow(OptionNames(row), row.meaning);
+  text += kProgressRule;
+  text += "Exit status:\n";
+  for (const ExitRow& row : kExitRows) text += HelpRow(std::to_string(row.code), row.meaning);
+  return text;
 }
 
 std::string OrsettVersionText() { return "orsett " NORVANE_VERSION_DOTTED "\n"; }
+
+std::string OrsettManPage() {
+  std::string page = ".TH ORSETT 1 \"\" \"orsett " NORVANE_VERSION_DOTTED "\" \"User Commands\"\n";
+  page += ".SH NAME\norsett \\- find duplicate files and incomplete copies\n";
+  page += ".SH SYNOPSIS\n.B " + RoffText(kSynopsis) + "\n";
+  page += ".SH DESCRIPTION\n" + RoffLines(kPurpose) + ".PP\n" + RoffLines(kProgressRule);
+  page += ".SH OPTIONS\n";
+  for (const OptionRow& row : kOptionRows)
+    page += ".TP\n.B " + RoffText(OptionNames(row)) + "\n" + RoffText(row.meaning) + "\n";
+  page += ".SH OUTPUT\n" + RoffLines(kReportForms);
+  page += ".SH EXIT STATUS\n";
+  for (const ExitRow& row : kExitRows)
+    page += ".TP\n.B " + std::to_string(row.code) + "\n" + RoffText(row.meaning) + "\n";
+  return page;
+}

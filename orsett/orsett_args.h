@@ -1,4 +1,4 @@
-// The Linux program's command line: orsett [-r] [--json] [--stats] FOLDER... | --version
+// The Linux program's command line: orsett [-r] [-S] [-m] [--json] [--stats] FOLDER... | --version
 #pragma once
 
 #include <string>
@@ -6,6 +6,8 @@
 
 struct OrsettOptions {
   bool recursive = false;
+  bool sizes = false;    // -S: each group's size, each incomplete copy's and its complete file's
+  bool summary = false;  // -m: the counts and the bytes to gain instead of the lists
   bool json = false;
   bool stats = false;
   bool help = false;
@@ -14,7 +16,12 @@ struct OrsettOptions {
   std::string error;  // not empty for a usage error
 };
 
+// The exit statuses, as the help and the manual page list them.
+enum OrsettExit { kOrsettDone = 0, kOrsettSomeUnreadable = 1, kOrsettUsage = 2 };
+
 OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments);
 std::string OrsettUsageText();
 // "orsett X.Y.Z\n", as tarvic and pellam answer --version.
 std::string OrsettVersionText();
+// orsett.1, from the rows the help is made of.
+std::string OrsettManPage();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "duplicate_finder.h"
 
@@ -19,8 +20,38 @@ std::string EscapeTextPath(const std::string& path, TextPaths paths);
 // escaped as EscapeTextPath does.
 std::string FormatTextReport(const DuplicateReport& report, TextPaths paths);
 
+// Each listed file's size by its path, for the forms that show sizes.
+using FileSizes = std::unordered_map<std::string, uint64_t>;
+FileSizes SizesOfListed(const std::vector<ListedFile>& files);
+
+// The text form with sizes (-S): each group after a line "N bytes each:", each incomplete copy's
+// line with "<TAB>COPY_SIZE<TAB>COMPLETE_SIZE" at its end.
+std::string FormatSizedTextReport(const DuplicateReport& report, TextPaths paths,
+                                  const FileSizes& sizes);
+
+// What moving every file but one of each group and every incomplete copy would free.
+struct ReportSummary {
+  uint64_t groups = 0;
+  uint64_t filesInGroups = 0;
+  uint64_t incompletes = 0;
+  uint64_t bytesToGain = 0;
+};
+ReportSummary SummarizeReport(const DuplicateReport& report, const FileSizes& sizes);
+// "groups N", "files N", "incomplete copies N", "bytes to gain N (SIZE)", one a line (-m).
+std::string FormatSummary(const ReportSummary& summary);
+
 // The same as one JSON object; withCounts adds the files seen, files opened and bytes read.
-std::string FormatJsonReport(const DuplicateReport& report, bool withCounts);
+// With sizes, "group_sizes" (one per group) and each incomplete copy's "size" and
+// "complete_size"; with summary, "summary" holding groups, files, incomplete and bytes_to_gain.
+std::string FormatJsonReport(const DuplicateReport& report, bool withCounts,
+                             const FileSizes* sizes = nullptr,
+                             const ReportSummary* summary = nullptr);
+
+// The progress line for a terminal: "orsett: N files, SIZE read".
+std::string ProgressLine(const FinderCounts& counts);
+// Whether to show it now: only on a terminal, once the run has lasted a second, and at most
+// five times a second (sinceShownMs: -1 before the first time).
+bool ProgressDue(bool terminal, int64_t elapsedMs, int64_t sinceShownMs);
 
 // One "orsett: PATH: REASON" line per file that could not be read, for standard error, the path
 // escaped as in the text form.

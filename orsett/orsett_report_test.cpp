@@ -64,4 +64,65 @@ TEST(OrsettReport, JsonHoldsTheSameAndEscapes) {
             "{\"groups\":[],\"incomplete\":[],\"unreadable\":[]}\n");
 }
 
+FileSizes SampleSizes() {
+  return SizesOfListed({{"/t/a", 70000, 0},
+                        {"/t/b c", 70000, 0},
+                        {"/t/x", 5, 0},
+                        {"/t/y", 5, 0},
+                        {"/t/z", 5, 0},
+                        {"/t/part", 30000, 0},
+                        {"/t/whole", 1200000, 0},
+                        {"/t/alone", 99, 0}});
+}
+
+TEST(OrsettReport, SizesBeforeEachGroupAndAfterEachCopy) {
+  EXPECT_EQ(FormatSizedTextReport(Sample(), TextPaths::Posix, SampleSizes()),
+            "70000 bytes each:\n/t/a\n/t/b c\n\n5 bytes each:\n/t/x\n/t/y\n/t/z\n\n"
+            "# incomplete copies\n/t/part\t/t/whole\t30000\t1200000\n");
+  EXPECT_EQ(FormatSizedTextReport(DuplicateReport(), TextPaths::Posix, SampleSizes()), "");
+}
+
+TEST(OrsettReport, SummaryCountsWhatMovingTheCopiesWouldFree) {
+  // One of each group stays; every incomplete copy could go.
+  ReportSummary summary = SummarizeReport(Sample(), SampleSizes());
+  EXPECT_EQ(summary.groups, 2u);
+  EXPECT_EQ(summary.filesInGroups, 5u);
+  EXPECT_EQ(summary.incompletes, 1u);
+  EXPECT_EQ(summary.bytesToGain, 70000u + 2 * 5u + 30000u);
+  EXPECT_EQ(FormatSummary(summary),
+            "groups 2\nfiles 5\nincomplete copies 1\nbytes to gain 100010 (100 KB)\n");
+  EXPECT_EQ(FormatSummary(SummarizeReport(DuplicateReport(), SampleSizes())),
+            "groups 0\nfiles 0\nincomplete copies 0\nbytes to gain 0 (0 B)\n");
+}
+
+TEST(OrsettReport, JsonWithSizesAndSummary) {
+  FileSizes sizes = SampleSizes();
+  ReportSummary summary = SummarizeReport(Sample(), sizes);
+  EXPECT_EQ(FormatJsonReport(Sample(), false, &sizes, &summary),
+            "{\"groups\":[[\"/t/a\",\"/t/b c\"],[\"/t/x\",\"/t/y\",\"/t/z\"]],"
+            "\"group_sizes\":[70000,5],"
+            "\"incomplete\":[{\"path\":\"/t/part\",\"complete\":\"/t/whole\",\"size\":30000,"
+            "\"complete_size\":1200000}],"
+            "\"unreadable\":[{\"path\":\"/t/locked\",\"reason\":\"cannot open\"}],"
+            "\"summary\":{\"groups\":2,\"files\":5,\"incomplete\":1,\"bytes_to_gain\":100010}}\n");
+}
+
+TEST(OrsettReport, ProgressCountsFilesNotOpens) {
+  EXPECT_EQ(ProgressLine({6416, 11517, 3300000000ull}), "orsett: 6416 files, 3.3 GB read");
+}
+
+TEST(OrsettReport, ProgressOnlyOnATerminalAfterASecond) {
+  const struct {
+    bool terminal;
+    int64_t elapsedMs, sinceShownMs;
+    bool due;
+  } cases[] = {
+      {false, 5000, -1, false}, {true, 999, -1, false},  {true, 1000, -1, true},
+      {true, 1500, 199, false}, {true, 1500, 200, true}, {false, 9000, 900, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ProgressDue(c.terminal, c.elapsedMs, c.sinceShownMs), c.due)
+        << c.terminal << " " << c.elapsedMs << " " << c.sinceShownMs;
+}
+
 }  // namespace

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "base/bounded_text.h"
+#include "base/explorer_select.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
+#include "base/size_text.h"
 #include "base/start_folder_windows.h"
 #include "engine/file_identity.h"
 #include "engine/folder_entries.h"
@@ -25,6 +27,7 @@
 #include "move_check_windows.h"
 #include "orsett_args.h"
 #include "orsett_resource.h"
+#include "orsett_window_texts.h"
 #include "removal_plan.h"
 #include "scan_windows.h"
 #include "ui/message_loop.h"
@@ -40,15 +43,26 @@ constexpr UINT WM_ORSETT_DONE = WM_APP + 22;  // lParam: the ScanOutcome, now th
 const char* const kKeepRuleTexts[] = {"古いものを残す", "新しいものを残す", "パスが短いものを残す",
                                       "指定フォルダ内のものを残す"};
 
+// A column is at least as wide as its title and the texts it can show (measured in the list's
+// font once it is made); the path column takes what the window has left at its default size.
 struct ColumnLayout {
   const char* title;
   int width;
+  const char* const* texts;
+  size_t textCount;
 };
-const ColumnLayout kColumns[] = {{"グループ", 60}, {"パス", 330},     {"種類", 90},
-                                 {"サイズ", 90},   {"更新日時", 130}, {"結果", 150}};
-
-// What a member of a group came to when the move was tried.
-enum class MoveResult { None, Moved, Changed, KeptChanged, KeptDiffers, Failed };
+// The widest size and time the columns show.
+const char* const kWidestSizes[] = {"999.9 MB", "9999.9 GB"};
+const char* const kWidestTimes[] = {"2000/00/00 00:00:00"};
+const ColumnLayout kColumns[] = {
+    {"グループ", 50, nullptr, 0},
+    {"パス", 300, nullptr, 0},
+    {"種類", 60, kKindTexts, kKindTextCount},
+    {"サイズ", 60, kWidestSizes, sizeof(kWidestSizes) / sizeof(kWidestSizes[0])},
+    {"更新日時", 100, kWidestTimes, 1},
+    {"結果", 100, kResultTexts, kResultTextCount}};
+// What the list view draws around a cell's text, and a little air.
+constexpr int kCellPadding = 16;
 
 struct ScanThreadJob {
   HWND window;
@@ -92,12 +106,25 @@ HWND MakeControl(OrsettState& state, const char* className, const char* text, DW
   return control;
 }
 
+int TextWidth(HWND list, const char* text) {
+  return static_cast<int>(
+             SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text))) +
+         kCellPadding;
+}
+
+int ColumnWidth(HWND list, const ColumnLayout& layout) {
+  int width = std::max(layout.width, TextWidth(list, layout.title));
+  for (size_t i = 0; i < layout.textCount; i++)
+    width = std::max(width, TextWidth(list, layout.texts[i]));
+  return width;
+}
+
 void MakeListColumns(HWND list) {
   for (int i = 0; i < static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); i++) {
     LVCOLUMNA column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     column.pszText = const_cast<char*>(kColumns[i].title);
-    column.cx = kColumns[i].width;
+    column.cx = ColumnWidth(list, kColumns[i]);
     column.iSubItem = i;
     SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
   }
@@ -153,12 +180,6 @@ void LayOut(const OrsettState& state, int width, int height) {
 
 // --- Texts --------------------------------------------------------------------------------
 
-std::string SizeText(uint64_t size) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(size));
-  return text;
-}
-
 std::string TimeText(uint64_t fileTime) {
   FILETIME utc = FileTimeFromCount(fileTime);
   FILETIME local;
@@ -171,14 +192,7 @@ std::string TimeText(uint64_t fileTime) {
 }
 
 const char* ResultText(const PlanMember& member, MoveResult result) {
-  switch (result) {
-    case MoveResult::Moved: return "ごみ箱へ移動しました";
-    case MoveResult::Changed: return "変更されたため残しました";
-    case MoveResult::KeptChanged: return "残すファイルが変わったため残しました";
-    case MoveResult::KeptDiffers: return "残すファイルと中身が合わないため残しました";
-    case MoveResult::Failed: return "移動できませんでした";
-    default: return member.checked ? "移動する" : "残す";
-  }
+  return MoveResultText(result, member.checked);
 }
 
 void SetSummary(const OrsettState& state, const char* text) { SetWindowTextA(state.summary, text); }
@@ -239,7 +253,7 @@ void AddMemberItem(OrsettState& state, size_t group, size_t index) {
   int at = static_cast<int>(
       SendMessageA(state.list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   SetCell(state.list, at, kColumnPath, member.path);
-  SetCell(state.list, at, kColumnKind, member.incomplete ? "不完全なコピー" : "完全");
+  SetCell(state.list, at, kColumnKind, KindText(member.incomplete));
   SetCell(state.list, at, kColumnSize, SizeText(member.size));
   SetCell(state.list, at, kColumnTime, TimeText(member.lastWriteTime));
 }
@@ -344,13 +358,9 @@ void StartScan(OrsettState& state, const char* folder) {
 
 void OnScanProgress(OrsettState& state) {
   if (!Scanning(state)) return;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "調べています: %llu ファイル、%llu ファイルを開き %llu バイト読みました",
-                static_cast<unsigned long long>(state.progress->filesListed.load()),
-                static_cast<unsigned long long>(state.progress->filesOpened.load()),
-                static_cast<unsigned long long>(state.progress->bytesRead.load()));
-  SetSummary(state, text);
+  SetSummary(state,
+             ScanProgressText(state.progress->filesListed.load(), state.progress->bytesRead.load())
+                 .c_str());
 }
 
 void OnScanDone(OrsettState& state, ScanOutcome* finished) {
@@ -560,6 +570,50 @@ void OnListItemChanged(OrsettState& state, const NMLISTVIEW& change) {
           ResultText(planned, state.results[group][member]));
 }
 
+// The member a list item shows; false for a click beside the items.
+bool MemberOfItem(const OrsettState& state, int item, const PlanMember** member) {
+  if (item < 0) return false;
+  LVITEMA query = {};
+  query.mask = LVIF_PARAM;
+  query.iItem = item;
+  if (!SendMessageA(state.list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query))) return false;
+  size_t group = static_cast<size_t>(query.lParam) >> 16;
+  size_t index = static_cast<size_t>(query.lParam) & 0xFFFF;
+  if (group >= state.plan.size() || index >= state.plan[group].members.size()) return false;
+  *member = &state.plan[group].members[index];
+  return true;
+}
+
+// Explorer from the Windows folder, not one found first on the search path, opens the file's
+// folder with the file selected; the path goes as one quoted argument.
+void ShowInFolder(const char* path) {
+  WCHAR windows[MAX_PATH];
+  UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH - 16) return;
+  std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
+  char explorerAnsi[kPathSize];
+  if (!ExactShiftJis(explorer.c_str(), explorerAnsi, sizeof(explorerAnsi))) return;
+  std::string line = ExplorerSelectCommandLine(explorerAnsi, path);
+  if (line.empty()) return;
+  int wideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, line.c_str(), -1, nullptr, 0);
+  if (wideLength <= 0) return;
+  std::wstring wideLine(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, line.c_str(), -1, &wideLine[0], wideLength);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessW(explorer.c_str(), &wideLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
+
+void OnListDoubleClick(const OrsettState& state, const NMITEMACTIVATE& activate) {
+  const PlanMember* member = nullptr;
+  if (MemberOfItem(state, activate.iItem, &member)) ShowInFolder(member->path.c_str());
+}
+
 void WriteVersion() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   std::string text = OrsettVersionText();
@@ -633,6 +687,8 @@ LRESULT CALLBACK OrsettWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->idFrom == IDC_ORSETT_LIST && header->code == LVN_ITEMCHANGED) {
         OnListItemChanged(*state, *reinterpret_cast<const NMLISTVIEW*>(lParam));
+      } else if (header->idFrom == IDC_ORSETT_LIST && header->code == NM_DBLCLK) {
+        OnListDoubleClick(*state, *reinterpret_cast<const NMITEMACTIVATE*>(lParam));
       }
       return 0;
     }
@@ -668,7 +724,7 @@ HWND CreateOrsettWindow(HINSTANCE instance, HFONT font, const char* folder,
   OrsettState* state = new OrsettState;
   state->font = font;
   HWND window = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kClassName, kCaption,
-                                WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 860, 520,
+                                WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 960, 520,
                                 nullptr, nullptr, instance, state);
   if (window == nullptr) {
     delete state;

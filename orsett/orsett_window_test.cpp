@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "folder_walk_windows.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
+#include "orsett_window_texts.h"
 #include "testing/engine_test_tree.h"
 #include "testing/job_test_window.h"
 #include "testing/start_folder_tree.h"
@@ -337,6 +339,150 @@ TEST_F(OrsettWindowTest, OnlyWhatIsStillTheComparedFileWithTheKeptBytesMoves) {
     DestroyWindow(window_);
     window_ = nullptr;
   }
+}
+
+// Sizes in units, and every text a column can show within the column at the window's size.
+TEST_F(OrsettWindowTest, SizesInUnitsAndTextsThatFitTheirColumns) {
+  SampleTree tree;
+  Open(tree.folder.path());
+  EXPECT_EQ(CellText(List(), ItemOf(tree.original), kColumnSize), "30 KB");
+  EXPECT_EQ(CellText(List(), ItemOf(tree.cut), kColumnSize), "12 KB");
+  // The list view draws a cell's text inset by a few pixels on each side.
+  const int inset = 12;
+  auto width = [&](const std::string& text) {
+    return static_cast<int>(
+        SendMessageA(List(), LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  };
+  auto columnWidth = [&](int column) {
+    return static_cast<int>(SendMessageA(List(), LVM_GETCOLUMNWIDTH, column, 0));
+  };
+  for (const char* text : kResultTexts)
+    EXPECT_LE(width(text) + inset, columnWidth(kColumnResult)) << text;
+  for (int item = 0; item < static_cast<int>(Rows().size()); item++) {
+    for (int column : {kColumnGroup, kColumnKind, kColumnSize, kColumnTime, kColumnResult}) {
+      std::string text = CellText(List(), item, column);
+      EXPECT_LE(width(text) + inset, columnWidth(column)) << text;
+    }
+  }
+  // At the window's first size every column is in view.
+  RECT client = {};
+  GetClientRect(List(), &client);
+  int total = 0;
+  for (int column = kColumnGroup; column <= kColumnResult; column++) total += columnWidth(column);
+  EXPECT_LE(total, client.right) << "columns " << total << " in a list of " << client.right;
+}
+
+// The visible top-level windows of other processes: class, caption and window.
+struct ForeignWindow {
+  std::string className;
+  std::string caption;
+  HWND window;
+};
+
+BOOL CALLBACK CollectForeignWindow(HWND window, LPARAM parameter) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  char className[256] = "";
+  GetClassNameA(window, className, sizeof className);
+  reinterpret_cast<std::vector<ForeignWindow>*>(parameter)->push_back(
+      {className, WindowTextOf(window), window});
+  return TRUE;
+}
+
+std::vector<ForeignWindow> ForeignWindows() {
+  std::vector<ForeignWindow> found;
+  EnumWindows(CollectForeignWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+BOOL CALLBACK FindListView(HWND child, LPARAM parameter) {
+  char className[64] = "";
+  GetClassNameA(child, className, sizeof className);
+  if (std::strcmp(className, WC_LISTVIEWA) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(parameter) = child;
+  return FALSE;
+}
+
+// The first item's text in another process's window's list view ("" when it has none), read
+// through memory in that process.
+std::string FirstItemText(HWND window) {
+  HWND list = nullptr;
+  EnumChildWindows(window, FindListView, reinterpret_cast<LPARAM>(&list));
+  if (list == nullptr || SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) < 1) return "";
+  const int first = 0;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(list, &owner);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+  if (process == nullptr) return "";
+  struct Remote {
+    LVITEMW item;
+    WCHAR text[260];
+  } local = {};
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof local, MEM_COMMIT, PAGE_READWRITE));
+  std::string text;
+  if (remote != nullptr) {
+    local.item.cchTextMax = 260;
+    local.item.pszText = reinterpret_cast<WCHAR*>(remote + offsetof(Remote, text));
+    WriteProcessMemory(process, remote, &local, sizeof local, nullptr);
+    SendMessageW(list, LVM_GETITEMTEXTW, first, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(process, remote, &local, sizeof local, nullptr);
+    local.text[259] = L'\0';
+    char ansi[600] = "";
+    WideCharToMultiByte(CP_ACP, 0, local.text, -1, ansi, sizeof ansi, nullptr, nullptr);
+    text = ansi;
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+// A double click as the mouse gives it, in the middle of the item's label.
+void DoubleClickItem(HWND list, int item) {
+  RECT bounds = {};
+  bounds.left = LVIR_LABEL;
+  SendMessageA(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&bounds));
+  LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(list, WM_LBUTTONUP, 0, at);
+  SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageA(list, WM_LBUTTONUP, 0, at);
+}
+
+// A double click on a row starts the real Explorer on the file's folder, whose name holds a
+// comma and a space that must not split the argument.
+TEST_F(OrsettWindowTest, ADoubleClickOnARowShowsTheFileInItsFolder) {
+  TempFolder folder;
+  std::string shows = folder / "録画, 2 本";
+  MakeFolders(shows);
+  std::string video = Content(20000, 3);
+  WriteTextFile(shows + "\\番組.flv", video);
+  WriteTextFile(folder / "番組 copy.flv", video);
+  Open(folder.path());
+  ASSERT_EQ(Rows().size(), 2u);
+  auto explorerOnFolder = [] {
+    for (const ForeignWindow& shown : ForeignWindows()) {
+      if (shown.className == "ExplorerWClass" && shown.caption == "録画, 2 本") return shown.window;
+    }
+    return HWND(nullptr);
+  };
+  ASSERT_EQ(explorerOnFolder(), nullptr);
+  DoubleClickItem(List(), ItemOf(shows + "\\番組.flv"));
+  HWND explorer = nullptr;
+  PumpUntil([&] { return (explorer = explorerOnFolder()) != nullptr; }, 20000);
+  std::string seen;
+  for (const ForeignWindow& shown : ForeignWindows())
+    seen += shown.className + " [" + shown.caption + "] ";
+  ASSERT_NE(explorer, nullptr) << "no Explorer on the row's folder; seen: " << seen;
+  // It shows the file's folder. Wine's Explorer selects nothing there, so the selection that
+  // /select asks for is Windows's to show; the command line is core_test's ExplorerSelect.
+  EXPECT_EQ(ReadUntil([&] { return FirstItemText(explorer); }, std::string("番組.flv")),
+            "番組.flv");
+  PostMessageA(explorer, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindow(explorer) == FALSE; }, 10000));
+  EXPECT_EQ(ReadTextFile(shows + "\\番組.flv"), video) << "a double click changes nothing";
 }
 
 // A folder dropped on the window is scanned as one chosen with the button.

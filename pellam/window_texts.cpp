@@ -49,18 +49,6 @@ const char* VerdictWords(int exitCode) {
   return "不明";
 }
 
-std::string SizeText(uint64_t bytes) {
-  char text[32];
-  if (bytes >= kMegabyte) {
-    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / double(kMegabyte));
-  } else if (bytes >= 1000) {
-    std::snprintf(text, sizeof text, "%llu KB", static_cast<unsigned long long>(bytes / 1000));
-  } else {
-    std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
-  }
-  return text;
-}
-
 std::string LengthText(int64_t milliseconds) {
   if (milliseconds < 0) return "-";
   int64_t seconds = milliseconds / 1000;

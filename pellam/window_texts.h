@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/size_text.h"  // SizeText, shared with Orsett
 #include "edit_plan.h"
 #include "flv_checker.h"
 
 // The checker's verdict in Japanese words (Shift-JIS bytes).
 const char* VerdictWords(int exitCode);
 
-// "12.3 MB", "950 KB", "80 B".
-std::string SizeText(uint64_t bytes);
 // "1:02:03" or "2:03"; "-" when the length is unknown.
 std::string LengthText(int64_t milliseconds);
 

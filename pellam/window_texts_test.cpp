@@ -14,10 +14,7 @@ TEST(WindowTexts, EveryVerdictHasJapaneseWords) {
   EXPECT_STREQ(VerdictWords(99), "不明");
 }
 
-TEST(WindowTexts, SizesAndLengths) {
-  EXPECT_EQ(SizeText(80), "80 B");
-  EXPECT_EQ(SizeText(950000), "950 KB");
-  EXPECT_EQ(SizeText(12345678), "12.3 MB");
+TEST(WindowTexts, Lengths) {
   EXPECT_EQ(LengthText(-1), "-");
   EXPECT_EQ(LengthText(123000), "2:03");
   EXPECT_EQ(LengthText(3723000), "1:02:03");

@@ -21,9 +21,15 @@ bool QuotableAsOneArgument(const std::string& text) {
 
 }  // namespace
 
-std::string ExplorerSelectCommandLine(const std::string& explorer, const std::string& path) {
+std::string ExplorerSelectParameters(const std::string& path) {
   if (!IsWholeWindowsPath(path) || !QuotableAsOneArgument(path)) return std::string();
-  if (explorer.empty() || !QuotableAsOneArgument(explorer)) return std::string();
   // Explorer splits its parameters at commas outside quotes: a name with a comma stays one.
-  return "\"" + explorer + "\" /select,\"" + path + "\"";
+  return "/select,\"" + path + "\"";
+}
+
+std::string ExplorerSelectCommandLine(const std::string& explorer, const std::string& path) {
+  std::string parameters = ExplorerSelectParameters(path);
+  if (parameters.empty() || explorer.empty() || !QuotableAsOneArgument(explorer))
+    return std::string();
+  return "\"" + explorer + "\" " + parameters;
 }

@@ -28,4 +28,21 @@ TEST(ExplorerSelect, QuotesThePathAsOneArgumentOrRefuses) {
   EXPECT_EQ(ExplorerSelectCommandLine("", "D:\\x"), "");
 }
 
+// The parameters alone, as ShellExecute takes them beside the program.
+TEST(ExplorerSelect, ParametersQuoteThePathWhole) {
+  const struct {
+    const char* path;
+    const char* parameters;
+  } cases[] = {
+      {"D:\\録画\\番組.flv", "/select,\"D:\\録画\\番組.flv\""},
+      {"C:\\a b\\x, y & z.flv", "/select,\"C:\\a b\\x, y & z.flv\""},
+      {"\\\\server\\share\\x.flv", "/select,\"\\\\server\\share\\x.flv\""},
+      {"C:\\a\"\\b.flv", ""},
+      {"C:\\a\n.flv", ""},
+      {"x.flv", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExplorerSelectParameters(c.path), c.parameters) << c.path;
+}
+
 }  // namespace

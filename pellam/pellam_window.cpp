@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/explorer_select.h"
 #include "engine/folder_walk.h"
-#include "explorer_select.h"
 #include "file_access_windows.h"
 #include "flv_checker.h"
 #include "output_names.h"

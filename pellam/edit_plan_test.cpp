@@ -19,9 +19,11 @@ TagList MakeList(const std::string& kinds, const std::vector<uint32_t>& times,
     char kind = kinds[i];
     tag.type = kind == 'a' || kind == 'c' ? kAudioTag : kind == 's' ? kScriptTag : kVideoTag;
     tag.configuration = kind == 'C' || kind == 'c';
+    tag.configurationRecord = tag.configuration;
     tag.frame = kind == 'K' || kind == 'v' || kind == 'a';
     tag.keyframe = kind == 'K' || kind == 'a';
     tag.codec = tag.type == kAudioTag ? 10 : 7;
+    tag.codecAsChecked = tag.codec;
     list.tags.push_back(tag);
     offset += 11 + size + 4;
   }

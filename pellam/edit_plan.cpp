@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "flv_checker.h"
 #include "flv_writer.h"
 
 namespace {
@@ -44,9 +45,34 @@ struct StreamState {
   int64_t Step() const { return std::min<int64_t>(std::max<int64_t>(MeanInterval(), 1), 1000); }
 };
 
+// The output's audio as the checker will judge it against the stream around each tag: a tag of
+// another format whose body reads as the video (a type byte flipped), and MP3 tags without a
+// frame header among many with one. Whether the MP3 rule applies is known only at the end, and
+// leaving those tags out changes the stream the first rule sees, so both versions of the output
+// are followed: every audio tag kept, and those without the MP3 tags lacking a header. Each keeps
+// a bit per tag, as the plan does.
+struct AudioView {
+  bool withoutUnalignedMp3 = false;
+  AudioFormatTrack track;
+  uint64_t suspect = 0;  // the index of the tag pending
+  bool suspectIsMp3 = false;
+  bool suspectAligned = false;
+  uint64_t mp3Aligned = 0;
+  uint64_t mp3Unaligned = 0;
+  std::vector<bool> typeFlipped;
+};
+
+struct AudioJudge {
+  int64_t videoCodec = -1;  // of the first video tag kept
+  AudioView every;
+  AudioView aligned;
+  std::vector<bool> unalignedMp3;  // MP3 tags kept without a frame header at their data's start
+};
+
 struct RepairRules {
   StreamState audio;
   StreamState video;
+  AudioJudge judge;
   int64_t offset = 0;  // added to the input's timestamps from here on
   bool anyFrame = false;
   int64_t lastTime = 0;  // the latest time kept in either stream
@@ -198,6 +224,75 @@ bool KeepFrame(RepairRules& rules, uint64_t index, const TagRecord& tag, const W
   return true;
 }
 
+bool HasMp3FrameHeader(const TagRecord& tag) {
+  return tag.dataSize >= 5 && tag.headSize >= 5 && IsMp3FrameHeader(tag.head + 1);
+}
+
+void CountMp3(AudioView& view, bool aligned, int direction) {
+  (aligned ? view.mp3Aligned : view.mp3Unaligned) += uint64_t(int64_t(direction));
+}
+
+// Returns whether the suspect of this view was just found to be a video tag typed audio.
+bool FollowAudio(AudioView& view, int64_t videoCodec, uint64_t index, const TagRecord& tag) {
+  bool isMp3 = IsMp3Format(tag.codecAsChecked);
+  bool aligned = isMp3 && HasMp3FrameHeader(tag);
+  if (view.withoutUnalignedMp3 && isMp3 && !aligned) return false;
+  if (isMp3) CountMp3(view, aligned, 1);
+  int64_t format = tag.codecAsChecked;
+  bool readsAsVideo = MayBeTypeFlipped(view.track, format) &&
+                      AudioBodyReadsAsVideo(tag.head, tag.headSize, tag.dataSize, videoCodec);
+  AudioFormatStep step = NextAudioFormat(view.track, format, readsAsVideo);
+  if (step == AudioFormatStep::kSuspect) {
+    view.suspect = index;
+    view.suspectIsMp3 = isMp3;
+    view.suspectAligned = aligned;
+  } else if (step == AudioFormatStep::kTypeFlipped) {
+    view.typeFlipped[view.suspect] = true;
+    if (view.suspectIsMp3) CountMp3(view, view.suspectAligned, -1);
+    return true;
+  }
+  return false;
+}
+
+// Whether the next audio tag the output will hold is of the format the stream had before tag.
+bool NextAudioFollowsStream(const AudioView& view, const Window& ahead) {
+  for (const TagRecord& next : ahead) {
+    if (next.type == kAudioTag && IsCopied(next) && !next.encrypted)
+      return next.codecAsChecked == view.track.format;
+  }
+  return false;
+}
+
+// Follows each tag kept as the checker will see the output.
+void JudgeKept(RepairRules& rules, uint64_t index, const TagRecord& tag, bool keep,
+               const Window& ahead) {
+  AudioJudge& judge = rules.judge;
+  for (AudioView* view : {&judge.every, &judge.aligned}) view->typeFlipped.push_back(false);
+  bool unalignedMp3 = keep && tag.type == kAudioTag && !tag.encrypted &&
+                      IsMp3Format(tag.codecAsChecked) && !HasMp3FrameHeader(tag);
+  judge.unalignedMp3.push_back(unalignedMp3);
+  if (!keep || tag.encrypted) return;
+  if (tag.type == kVideoTag) {
+    if (judge.videoCodec < 0) judge.videoCodec = tag.codecAsChecked;
+    return;
+  }
+  for (AudioView* view : {&judge.every, &judge.aligned})
+    FollowAudio(*view, judge.videoCodec, index, tag);
+  // A video frame typed audio is missing from the video: the pictures after it wait for the next
+  // keyframe (which tags go is decided at the end, this only spares the pictures after it).
+  if (judge.every.track.suspectPending && judge.every.suspect == index &&
+      NextAudioFollowsStream(judge.every, ahead))
+    rules.video.waitingForKeyframe = true;
+}
+
+// A configuration that only a broken tag held is not copied: the video waits for one it can copy,
+// then for its next keyframe, so that no picture goes out without the configuration it needs.
+void NoteBrokenConfiguration(RepairRules& rules, const TagRecord& tag) {
+  if (!tag.broken || tag.type != kVideoTag || !tag.configurationRecord) return;
+  rules.video.waitingForConfiguration = true;
+  rules.video.waitingForKeyframe = true;
+}
+
 void CountFrame(EditPlan& plan, const TagRecord& tag, bool kept) {
   if (!tag.frame || !IsMediaTag(tag) || tag.dataSize == 0) return;
   if (kept) {
@@ -213,6 +308,7 @@ void NoteForRepair(RepairRules& rules, const TagRecord& tag, const Window& ahead
   if (tag.segmentStart) StartSegment(rules, index, tag, ahead, plan);
   // What lay between is lost: the video goes on at its next keyframe.
   if (tag.resumed) rules.video.waitingForKeyframe = true;
+  NoteBrokenConfiguration(rules, tag);
   bool keep = false;
   if (IsCopied(tag)) {
     StreamState& stream = StreamOf(rules, tag);
@@ -222,16 +318,43 @@ void NoteForRepair(RepairRules& rules, const TagRecord& tag, const Window& ahead
       // Configurations always go along.
       keep = true;
       stream.hadConfiguration = true;
-      stream.waitingForConfiguration = false;
+      // A sequence end holds nothing the frames after it could be decoded with.
+      if (tag.configurationRecord) stream.waitingForConfiguration = false;
     } else {
       keep = !stream.waitingForKeyframe;  // a command frame goes with the pictures around it
     }
   }
   plan.keep.push_back(keep);
   CountFrame(plan, tag, keep);
+  JudgeKept(rules, index, tag, keep, ahead);
 }
 
-void FinishRepair(const RepairRules& rules, EditPlan& plan) {
+// Only audio frames go here (MP3 and the formats a video tag's first byte reads as have no
+// configuration tags), so each one was counted kept.
+void LeaveOutAfterAll(EditPlan& plan, uint64_t index) {
+  if (!plan.keep[index]) return;
+  plan.keep[index] = false;
+  plan.framesKept--;
+  plan.framesLeftOut++;
+}
+
+// With the whole stream seen: the video tags typed audio go, and the MP3 tags without a frame
+// header when the stream is one that aligns frames with tags (in either version of the output,
+// so that the output holds none the checker could count).
+void LeaveOutJudgedAudio(RepairRules& rules, EditPlan& plan) {
+  AudioJudge& judge = rules.judge;
+  bool withoutUnaligned =
+      UnalignedMp3TagsAreDamage(judge.aligned.mp3Aligned, judge.aligned.mp3Unaligned) ||
+      UnalignedMp3TagsAreDamage(judge.every.mp3Aligned, judge.every.mp3Unaligned);
+  const AudioView& view = withoutUnaligned ? judge.aligned : judge.every;
+  for (uint64_t index = 0; index < rules.count; index++) {
+    if (view.typeFlipped[index] || (withoutUnaligned && judge.unalignedMp3[index]))
+      LeaveOutAfterAll(plan, index);
+  }
+}
+
+void FinishRepair(RepairRules& rules, EditPlan& plan) {
+  LeaveOutJudgedAudio(rules, plan);
   if (plan.framesKept == 0) return;
   PartPlan whole;
   whole.begin = 0;
@@ -244,6 +367,7 @@ void FinishRepair(const RepairRules& rules, EditPlan& plan) {
 template <typename Next>
 void RunRepair(EditPlan& plan, Next next) {
   RepairRules rules;
+  rules.judge.aligned.withoutUnalignedMp3 = true;
   Window ahead;
   TagRecord tag;
   bool more = true;

@@ -23,9 +23,11 @@ TagList MakeList(const std::string& kinds, const std::vector<uint32_t>& times,
     char kind = kinds[i];
     tag.type = kind == 'a' || kind == 'c' ? kAudioTag : kind == 's' ? kScriptTag : kVideoTag;
     tag.configuration = kind == 'C' || kind == 'c';
+    tag.configurationRecord = tag.configuration;
     tag.frame = kind == 'K' || kind == 'v' || kind == 'a';
     tag.keyframe = kind == 'K' || kind == 'a';
     tag.codec = tag.type == kAudioTag ? 10 : 7;
+    tag.codecAsChecked = tag.codec;
     list.tags.push_back(tag);
     offset += 11 + size + 4;
   }
@@ -175,6 +177,63 @@ TEST(RepairRules, AGluedRecordingWaitsForItsOwnConfigurationsAndGoesOnInTime) {
   ASSERT_EQ(times.size(), 7u);
   EXPECT_GT(times[3], 40) << "the second recording's keyframe comes after the first's frames";
   EXPECT_EQ(times[4], times[3]);
+}
+
+TEST(RepairRules, VideoAfterABrokenConfigurationWaitsForOneThatIsCopied) {
+  // A configuration only a broken tag held is not copied: the pictures wait for the next one
+  // that is, then for a keyframe. A sequence end (at 6) holds nothing to decode with.
+  TagList list = MakeList("CKvCKvCKvCvK", {0, 0, 40, 80, 80, 120, 160, 160, 200, 240, 240, 280});
+  list.tags[3].broken = list.tags[3].damaged = true;
+  list.tags[6].configurationRecord = false;
+  EditPlan plan = PlanRepair(list);
+  EXPECT_EQ(Kept(plan), "111000100101");
+  EXPECT_EQ(plan.framesKept, 3u);
+  EXPECT_EQ(plan.framesLeftOut, 5u);
+}
+
+void SetAudio(TagRecord& tag, uint8_t format, std::vector<uint8_t> head) {
+  tag.codec = format;
+  tag.codecAsChecked = format;
+  tag.headSize = uint8_t(head.size());
+  std::copy(head.begin(), head.end(), tag.head);
+}
+
+const std::vector<uint8_t> kMp3Head = {0x2F, 0xFF, 0xF3, 0x44, 0xC4};
+const std::vector<uint8_t> kBrokenMp3Head = {0x2F, 0x00, 0xF3, 0x44, 0xC4};
+const std::vector<uint8_t> kAacHead = {0xAF, 0x01, 0x21, 0x10, 0x04};
+
+// Audio frames at 20 ms steps after one video keyframe (H.264), each with a head of its own.
+TagList AudioAfterAKeyframe(const std::vector<std::vector<uint8_t>>& heads) {
+  std::vector<uint32_t> times = {0};
+  for (size_t i = 0; i < heads.size(); i++) times.push_back(uint32_t(20 * i));
+  TagList list = MakeList("K" + std::string(heads.size(), 'a'), times);
+  for (size_t i = 0; i < heads.size(); i++) SetAudio(list.tags[i + 1], heads[i][0] >> 4, heads[i]);
+  return list;
+}
+
+TEST(RepairRules, Mp3TagsWithoutAFrameHeaderGoWhereSixteenTimesAsManyHaveOne) {
+  for (size_t unaligned : {2, 3}) {
+    std::vector<std::vector<uint8_t>> heads(32, kMp3Head);
+    std::string kept = "1" + std::string(32, '1');
+    for (size_t i = 0; i < unaligned; i++) {
+      heads.insert(heads.begin() + 10 + 5 * i, kBrokenMp3Head);
+      kept.insert(11 + 5 * i, unaligned == 2 ? "0" : "1");
+    }
+    EditPlan plan = PlanRepair(AudioAfterAKeyframe(heads));
+    EXPECT_EQ(Kept(plan), kept) << unaligned << " without a header: "
+                                << (unaligned == 2 ? "damage" : "a writer that does not align");
+    EXPECT_EQ(plan.framesKept + plan.framesLeftOut, heads.size() + 1);
+  }
+}
+
+TEST(RepairRules, AVideoTagTypedAudioGoesButARealFormatChangeStays) {
+  // An H.264 inter frame's first bytes typed audio read as MP3 (format 2) inside AAC.
+  const std::vector<uint8_t> flipped = {0x27, 0x01, 0x00, 0x00, 0x00};
+  EditPlan once = PlanRepair(AudioAfterAKeyframe({kAacHead, kAacHead, flipped, kAacHead}));
+  EXPECT_EQ(Kept(once), "11101");
+  EXPECT_EQ(once.framesLeftOut, 1u);
+  EditPlan lasting = PlanRepair(AudioAfterAKeyframe({kAacHead, kAacHead, flipped, flipped}));
+  EXPECT_EQ(Kept(lasting), "11111");
 }
 
 TEST(RepairRules, NothingToSaveWithoutAFrame) {

@@ -181,7 +181,8 @@ struct Damaged {
   bool timesKept = true;       // the output's times are the original's
   bool timesPlusWrap = false;  // ... plus the wrap base
   uint32_t wrapBase = 0;
-  size_t copies = 1;  // the original glued this many times
+  size_t copies = 1;       // the original glued this many times
+  bool videoGone = false;  // no picture can be decoded: its configuration record is lost
 };
 
 size_t FrameCount(const TagList& list) {
@@ -313,9 +314,49 @@ Damaged GlueTwice(const Bytes& original, const TagList& list) {
   return d;
 }
 
+// A video frame whose type byte turned to audio: it goes, and the pictures after it wait for the
+// next keyframe.
+Damaged TypeVideoAsAudio(const Bytes& original, const TagList& list) {
+  Damaged d;
+  size_t index = TagNear(list, 0.5, true);
+  d.touched = {index};
+  d.from = list.tags[index].offset;
+  d.framesInInput = FrameCount(list);
+  d.file = original;
+  d.file[list.tags[index].offset] = kAudioTag;
+  return d;
+}
+
+// One MP3 tag whose frame header broke, among tags that each begin with one: that frame goes.
+Damaged BreakMp3FrameHeader(const Bytes& original, const TagList& list) {
+  Damaged d;
+  size_t index = TagNear(list, 0.5, false);
+  while (list.tags[index].type != kAudioTag) index++;
+  d.touched = {index};
+  d.framesInInput = FrameCount(list);
+  d.file = original;
+  d.file[list.tags[index].offset + 11 + 1] = 0;  // the frame sync's first byte
+  return d;
+}
+
+// The video's only configuration record with a broken size: the tag is not copied, so no picture
+// can go out (each would lack the record it is decoded with); the audio stays whole.
+Damaged BreakConfigurationRecord(const Bytes& original, const TagList& list) {
+  Damaged d;
+  size_t index = 0;
+  while (!(list.tags[index].type == kVideoTag && list.tags[index].configuration)) index++;
+  d.touched = {index};
+  d.videoGone = true;
+  d.framesInInput = FrameCount(list);
+  d.file = original;
+  d.file[list.tags[index].offset + 2] ^= 0x04;
+  return d;
+}
+
 struct ResyncCase {
   const char* name;
   std::function<Damaged(const Bytes&, const TagList&)> damage;
+  const char* fixture = "av-long.flv";
 };
 
 const ResyncCase kResyncCases[] = {
@@ -331,6 +372,9 @@ const ResyncCase kResyncCases[] = {
     {"times that start again at 0", RestartTimes},
     {"times that wrap at 2^24 ms", WrapTimes},
     {"two recordings glued together", GlueTwice},
+    {"a video tag typed audio", TypeVideoAsAudio},
+    {"one MP3 frame header broken", BreakMp3FrameHeader, "av-mp3.flv"},
+    {"the configuration record's tag broken", BreakConfigurationRecord},
 };
 
 // The frames the output must hold: every frame the damage did not touch, and in the video from
@@ -344,6 +388,7 @@ std::vector<Frame> RecoverableFrames(const Bytes& original, const TagList& list,
       const TagRecord& tag = list.tags[i];
       if (!tag.frame || tag.dataSize == 0) continue;
       bool isVideo = tag.type == kVideoTag;
+      if (isVideo && d.videoGone) continue;
       bool touched = std::find(d.touched.begin(), d.touched.end(), i) != d.touched.end();
       if (!passed && tag.offset >= d.from) {
         passed = true;
@@ -370,7 +415,7 @@ class Resync : public testing::TestWithParam<ResyncCase> {};
 
 TEST_P(Resync, KeepsEveryFrameThatSurvivedAndCountsTheRest) {
   const ResyncCase& c = GetParam();
-  Bytes original = LoadPellamFixture("av-long.flv");
+  Bytes original = LoadPellamFixture(c.fixture);
   ASSERT_EQ(CheckBytes(original).exitCode, kExitSound);
   TagList list = ListTagsOf(original);
   Damaged damaged = c.damage(original, list);

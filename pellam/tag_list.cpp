@@ -19,11 +19,14 @@ TagRecord RecordOf(const FlvTag& tag) {
   bool isVideo = tag.type == kVideoTag;
   if (tag.encrypted) {
     // Nothing of an encrypted body can be read: a frame of its own, never a cut point.
+    record.encrypted = true;
     record.frame = true;
     return record;
   }
+  record.codecAsChecked = media.codec;
   record.codec = media.codec >= 0 && media.codec < 256 ? static_cast<uint8_t>(media.codec) : 0;
   record.configuration = media.isConfiguration;
+  record.configurationRecord = record.configuration && (!isVideo || IsConfigurationRecord(media));
   record.compositionTime = media.hasCompositionTime ? media.compositionTime : 0;
   bool command = isVideo && media.frameType == 5;
   record.frame = !record.configuration && !command;
@@ -116,6 +119,18 @@ void StartSearchReaders(TagCursor& cursor) {
 }
 
 bool ReadAhead(TagCursor& cursor, bool* previousStands);
+
+// The first bytes of an audio body, which the repair judges against the audio around it as the
+// checker does (a type byte flipped, an MP3 frame header).
+bool KeepAudioHead(TagCursor& cursor, const FlvTag& tag, TagRecord& record) {
+  size_t size = tag.dataSize < sizeof record.head ? tag.dataSize : sizeof record.head;
+  if (size == 0) return true;
+  const uint8_t* head = PeekBytes(cursor.reader, tag.dataOffset, size);
+  if (head == nullptr) return false;
+  std::copy(head, head + size, record.head);
+  record.headSize = static_cast<uint8_t>(size);
+  return true;
+}
 
 // After a break: where the search starts, and up to where the bytes belong to a tag counted.
 struct BreakPlace {
@@ -230,6 +245,10 @@ bool ReadAhead(TagCursor& cursor, bool* previousStands) {
     return false;
   }
   TagRecord record = RecordOf(tag);
+  if (cursor.judgeFrames && tag.type == kAudioTag && !KeepAudioHead(cursor, tag, record)) {
+    cursor.end = TagWalkEnd::kReadFailed;
+    return false;
+  }
   if (cursor.judgeFrames && tag.type == kVideoTag) {
     // The checker's own frame check: the same verdict on every frame as Tarvic gives.
     int damages = CheckVideoFrame(cursor.walker, tag, &cursor.nal, nullptr, nullptr);

@@ -15,19 +15,25 @@ constexpr uint8_t kScriptTag = kFlvScriptTag;
 
 // One tag as the rules see it.
 struct TagRecord {
-  uint64_t offset = 0;          // the tag header's first byte in the input
-  uint32_t dataSize = 0;        // the body's size
-  uint32_t timestamp = 0;       // decode time in ms, extension byte included
-  int32_t compositionTime = 0;  // presentation minus decode time, ms
-  uint8_t type = 0;             // kAudioTag, kVideoTag or kScriptTag
-  uint8_t codec = 0;            // sound format, or video codec id (0 for an extended header)
-  bool keyframe = false;        // a video keyframe; every audio frame counts as one
-  bool configuration = false;   // codec configuration or sequence end: no time of its own
+  uint64_t offset = 0;               // the tag header's first byte in the input
+  uint32_t dataSize = 0;             // the body's size
+  uint32_t timestamp = 0;            // decode time in ms, extension byte included
+  int32_t compositionTime = 0;       // presentation minus decode time, ms
+  uint8_t type = 0;                  // kAudioTag, kVideoTag or kScriptTag
+  uint8_t codec = 0;                 // sound format, or video codec id (0 for an extended header)
+  bool keyframe = false;             // a video keyframe; every audio frame counts as one
+  bool configuration = false;        // codec configuration or sequence end: no time of its own
+  bool configurationRecord = false;  // a configuration the frames after it are decoded with
   bool frame = false;  // an audio or video frame with a time (not configuration, command or empty)
   bool damaged = false;  // its frame data is damaged
   bool broken = false;   // not a whole tag: its size or its PreviousTagSize broke; never copied
   bool resumed = false;  // the first tag found again after a break that lost something
   bool segmentStart = false;  // the first tag after a second file header
+  bool encrypted = false;
+  int64_t codecAsChecked = -1;  // the codec as the checker names it (FourCC codecs too)
+  // An audio body's first bytes, for the rules that judge it against the stream around it.
+  uint8_t head[8] = {};
+  uint8_t headSize = 0;
 };
 
 // A place where the walk went on after a break in the framing, so that a walk again over the

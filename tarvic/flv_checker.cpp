@@ -41,12 +41,9 @@ struct Walk {
   uint32_t frameTimestamp = 0;  // of the frame being scanned, for its findings
   int64_t frameCodec = -1;
   bool frameIsSorenson = false;
-  // An audio tag of another format than the audio around it whose body reads as video: judged
-  // when the next audio tag shows whether the stream really changed format.
-  bool suspectPending = false;
+  AudioFormatTrack audioFormat;
   uint64_t suspectOffset = 0;
   uint32_t suspectTimestamp = 0;
-  int64_t audioFormat = -1;  // of the last audio tag that was no suspect
   // MP3 tags whose data begins with a frame header, and the first few that do not: judged at the
   // end, once the count says whether this writer aligns frames with tags.
   uint64_t mp3Aligned = 0;
@@ -162,58 +159,30 @@ void NoteCodec(Walk& walk, StreamSummary& stream, int64_t codec, uint64_t offset
     ReportCodecChange(walk, stream, codec, offset, what);
 }
 
-// Whether an audio tag's first body bytes read as a video tag of this file: a frame type, and the
-// video's codec (any codec FLV carries while no video was seen).
 bool BodyReadsAsVideo(Walk& walk, const FlvTag& tag) {
   size_t size = tag.dataSize < 8 ? tag.dataSize : 8;
   const uint8_t* head = PeekBytes(walk.reader, tag.dataOffset, size);
-  if (head == nullptr) return false;
-  FlvMediaHead media = ReadMediaHead(kFlvVideoTag, head, size, tag.dataSize);
-  if (media.frameType < 1 || media.frameType > kCommandFrame) return false;
-  int64_t videoCodec = walk.result->video.codec;
-  if (videoCodec >= 0) {
-    if (media.codec != videoCodec) return false;
-  } else if (media.enhanced ? !CarriesNalUnits(media) : media.codec < 2 || media.codec > 7) {
-    return false;
-  }
-  // H.264 and HEVC bodies go on with a packet type.
-  return !CarriesNalUnits(media) || media.enhanced || media.packetType <= kFlvAvcEndOfSequence;
+  return head != nullptr &&
+         AudioBodyReadsAsVideo(head, size, tag.dataSize, walk.result->video.codec);
 }
 
 TARVIC_COLD void ReportTypeFlip(Walk& walk) {
   Report(walk, walk.suspectOffset, FindingKind::kVideoTagTypedAsAudio,
          "the tag at %u ms is typed audio but holds a video tag's body (the audio around it is "
          "%s)",
-         walk.suspectTimestamp, CodecName(walk.audioFormat, true).c_str());
+         walk.suspectTimestamp, CodecName(walk.audioFormat.format, true).c_str());
 }
 
-// One tag of another format between tags of the stream's format, whose body reads as video, is a
-// video tag whose type byte was damaged; a format that lasts is a real change.
 void TrackAudioFormat(Walk& walk, const FlvTag& tag) {
   int64_t format = tag.media.codec;
-  if (walk.suspectPending) {
-    walk.suspectPending = false;
-    if (format == walk.audioFormat) {
-      ReportTypeFlip(walk);
-      return;
-    }
-  } else if (walk.audioFormat >= 0 && format != walk.audioFormat && BodyReadsAsVideo(walk, tag)) {
-    walk.suspectPending = true;
+  bool readsAsVideo = MayBeTypeFlipped(walk.audioFormat, format) && BodyReadsAsVideo(walk, tag);
+  AudioFormatStep step = NextAudioFormat(walk.audioFormat, format, readsAsVideo);
+  if (step == AudioFormatStep::kSuspect) {
     walk.suspectOffset = tag.offset;
     walk.suspectTimestamp = tag.timestamp;
-    return;
+  } else if (step == AudioFormatStep::kTypeFlipped) {
+    ReportTypeFlip(walk);
   }
-  walk.audioFormat = format;
-}
-
-// A frame header: the 11-bit sync, then a version, layer, bit rate and sample rate that exist.
-bool IsMp3FrameHeader(const uint8_t* bytes) {
-  if (bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) return false;
-  bool reservedVersion = ((bytes[1] >> 3) & 3) == 1;
-  bool reservedLayer = ((bytes[1] >> 1) & 3) == 0;
-  bool badBitRate = (bytes[2] >> 4) == 15;
-  bool reservedSampleRate = ((bytes[2] >> 2) & 3) == 3;
-  return !reservedVersion && !reservedLayer && !badBitRate && !reservedSampleRate;
 }
 
 void CountMp3Header(Walk& walk, const FlvTag& tag) {
@@ -238,8 +207,7 @@ void CheckAudioTag(Walk& walk, const FlvTag& tag) {
   if (!tag.encrypted) {
     NoteCodec(walk, audio, tag.media.codec, tag.dataOffset, "audio");
     TrackAudioFormat(walk, tag);
-    if (tag.media.codec == kMp3Format || tag.media.codec == kMp3At8kHzFormat)
-      CountMp3Header(walk, tag);
+    if (IsMp3Format(tag.media.codec)) CountMp3Header(walk, tag);
   }
   bool isConfiguration = !tag.encrypted && tag.media.isConfiguration;
   if (!isConfiguration) NoteTimestamp(walk, audio, tag.timestamp, 0, tag.offset, true);
@@ -249,7 +217,7 @@ void CheckAudioTag(Walk& walk, const FlvTag& tag) {
 // header at each tag's start.
 void CheckMp3Alignment(Walk& walk) {
   uint64_t bad = walk.mp3Unaligned;
-  if (bad == 0 || walk.mp3Aligned < bad * kAlignedMp3TagsPerBadOne) return;
+  if (!UnalignedMp3TagsAreDamage(walk.mp3Aligned, bad)) return;
   for (uint64_t i = 0; i < bad && i < kFindingsPerKind; i++) {
     Report(walk, walk.mp3UnalignedOffsets[i], FindingKind::kNoMp3FrameHeader,
            "the MP3 tag at %u ms does not begin with a frame header (%llu of %llu MP3 tags do not)",
@@ -642,6 +610,50 @@ bool SizeStillIs(const ByteSource& source, uint64_t size) {
 }
 
 }  // namespace
+
+bool AudioBodyReadsAsVideo(const uint8_t* head, size_t size, uint32_t dataSize,
+                           int64_t videoCodec) {
+  if (size == 0) return false;
+  FlvMediaHead media = ReadMediaHead(kFlvVideoTag, head, size, dataSize);
+  if (media.frameType < 1 || media.frameType > kCommandFrame) return false;
+  if (videoCodec >= 0) {
+    if (media.codec != videoCodec) return false;
+  } else if (media.enhanced ? !CarriesNalUnits(media) : media.codec < 2 || media.codec > 7) {
+    return false;
+  }
+  // H.264 and HEVC bodies go on with a packet type.
+  return !CarriesNalUnits(media) || media.enhanced || media.packetType <= kFlvAvcEndOfSequence;
+}
+
+// One tag of another format between tags of the stream's format, whose body reads as video, is a
+// video tag whose type byte was damaged; a format that lasts is a real change.
+AudioFormatStep NextAudioFormat(AudioFormatTrack& track, int64_t format, bool readsAsVideo) {
+  if (track.suspectPending) {
+    track.suspectPending = false;
+    if (format == track.format) return AudioFormatStep::kTypeFlipped;
+  } else if (readsAsVideo && MayBeTypeFlipped(track, format)) {
+    track.suspectPending = true;
+    return AudioFormatStep::kSuspect;
+  }
+  track.format = format;
+  return AudioFormatStep::kFollows;
+}
+
+bool IsMp3Format(int64_t format) { return format == kMp3Format || format == kMp3At8kHzFormat; }
+
+// A frame header: the 11-bit sync, then a version, layer, bit rate and sample rate that exist.
+bool IsMp3FrameHeader(const uint8_t* bytes) {
+  if (bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) return false;
+  bool reservedVersion = ((bytes[1] >> 3) & 3) == 1;
+  bool reservedLayer = ((bytes[1] >> 1) & 3) == 0;
+  bool badBitRate = (bytes[2] >> 4) == 15;
+  bool reservedSampleRate = ((bytes[2] >> 2) & 3) == 3;
+  return !reservedVersion && !reservedLayer && !badBitRate && !reservedSampleRate;
+}
+
+bool UnalignedMp3TagsAreDamage(uint64_t aligned, uint64_t unaligned) {
+  return unaligned > 0 && aligned >= unaligned * kAlignedMp3TagsPerBadOne;
+}
 
 CheckResult CheckFlv(const ByteSource& source, const CheckOptions& options) {
   BufferedReader reader;

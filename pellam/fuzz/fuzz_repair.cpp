@@ -18,22 +18,6 @@ uint64_t FramesIn(const ByteVector& file) {
   return frames;
 }
 
-// Whether the checker calls the output sound, but for three faults that repair does not yet keep
-// out: an MP3 tag without its frame header among tags with one and a video tag typed audio (both
-// judged against the stream around the tag, which the repair's per-frame walk does not see), and
-// frames kept after a configuration record that only a broken tag held, which is not copied.
-bool SoundButForStreamJudgedTags(const CheckResult& result) {
-  if (result.exitCode == kExitSound) return true;
-  for (const Finding& finding : result.findings) {
-    if (SeverityOf(finding.kind) != Severity::kError) continue;
-    if (finding.kind != FindingKind::kNoMp3FrameHeader &&
-        finding.kind != FindingKind::kVideoTagTypedAsAudio &&
-        finding.kind != FindingKind::kNoConfigurationRecord)
-      return false;
-  }
-  return result.exitCode > 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteSource outputSource = MakeMemorySource(written);
     // Pellam keeps an output only when the checker calls it sound; a plan that writes an unsound
     // one would throw away the user's repair, so it counts as a bug here.
-    if (!SoundButForStreamJudgedTags(CheckFlv(outputSource, CheckOptions()))) std::abort();
+    if (CheckFlv(outputSource, CheckOptions()).exitCode != kExitSound) std::abort();
   }
   SplitLimit limit{size > 0 && (data[0] & 1) ? SplitUnit::kBytes : SplitUnit::kMilliseconds,
                    1 + size % 5000};

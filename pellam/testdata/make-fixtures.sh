@@ -12,3 +12,5 @@ run "${video[@]}" -t 6 "${h264[@]}" video.flv
 run "${audio[@]}" -t 6 -c:a aac -b:a 24k audio.flv
 # Long enough that 64 KiB can go from its middle: 10 s at a higher rate, for the resync table.
 run "${video[@]}" "${audio[@]}" -t 10 "${h264[@]/40k/120k}" -c:a aac -b:a 24k av-long.flv
+# MP3 in tags that each begin with a frame header, as ffmpeg writes them: the repair's MP3 case.
+run "${video[@]}" "${audio[@]}" -t 6 "${h264[@]}" -c:a libmp3lame -b:a 32k av-mp3.flv

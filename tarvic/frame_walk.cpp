@@ -170,12 +170,32 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
 // offset of 63 mod 64, and, beside it, one of the two 32-byte blocks the scan aligns there: the
 // block that ends at that byte when the run starts at least 31 bytes before it, else the one right
 // after it. So one byte a cache line decides for nearly all of a frame.
+bool ZeroBlockBeside(const uint8_t* bytes, size_t size, size_t at) {
+  if (at >= kBlock - 1 && BlockIsZero(bytes + at - (kBlock - 1))) return true;
+  return at + kBlock < size && BlockIsZero(bytes + at + 1);
+}
+
+// Whether any of eight bytes is zero, without a branch for each.
+inline bool AnyZeroByte(uint64_t bytes) {
+  return ((bytes - 0x0101010101010101u) & ~bytes & 0x8080808080808080u) != 0;
+}
+
 bool MayHoldZeroRun(const uint8_t* bytes, size_t size, uint64_t offset) {
   constexpr size_t kLine = 2 * kBlock;
-  for (size_t at = static_cast<size_t>((kLine - 1) - offset % kLine); at < size; at += kLine) {
-    if (bytes[at] != 0) continue;
-    if (at >= kBlock - 1 && BlockIsZero(bytes + at - (kBlock - 1))) return true;
-    if (at + kBlock < size && BlockIsZero(bytes + at + 1)) return true;
+  size_t at = static_cast<size_t>((kLine - 1) - offset % kLine);
+  // Eight lines a step: gathering their probe bytes into one word leaves one branch for them all.
+  for (; at + 7 * kLine < size; at += 8 * kLine) {
+    uint64_t probes = 0;
+    for (size_t line = 0; line < 8; line++)
+      probes |= uint64_t(bytes[at + line * kLine]) << (8 * line);
+    if (!AnyZeroByte(probes)) continue;
+    for (size_t line = 0; line < 8; line++) {
+      if (bytes[at + line * kLine] == 0 && ZeroBlockBeside(bytes, size, at + line * kLine))
+        return true;
+    }
+  }
+  for (; at < size; at += kLine) {
+    if (bytes[at] == 0 && ZeroBlockBeside(bytes, size, at)) return true;
   }
   return false;
 }

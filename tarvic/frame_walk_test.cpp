@@ -197,15 +197,16 @@ TEST(FrameWalk, AWholeFrameFindsWhatTheChunkedWalkFinds) {
   }
 }
 
-// A run of 64 found by the whole-frame walk wherever it starts in a 64-byte line: the probes must
-// never let one through.
+// A run of 64 found by the whole-frame walk wherever it starts in a 64-byte line and in the eight
+// lines probed at a time: the probes must never let one through.
 TEST(FrameWalk, AWholeFrameFindsEveryRunOf64WhereverItLies) {
-  for (size_t runAt = 0; runAt < 128; runAt++) {
-    Bytes frame = Frame({Unit(400, 100 + runAt, 64), Unit(50)}, 4);
+  for (size_t step = 0; step < 128; step++) {
+    size_t runAt = 100 + step * 9;
+    Bytes frame = Frame({Unit(3000, runAt, 64), Unit(50)}, 4);
     for (uint64_t base = 1000; base < 1000 + 64; base += 7) {
       std::vector<FrameDamage> found = ScanWhole(frame, 4, base);
       ASSERT_EQ(found.size(), 1u) << "run at " << runAt << ", base " << base;
-      EXPECT_EQ(found[0].offset, base + 4 + 100 + runAt);
+      EXPECT_EQ(found[0].offset, base + 4 + runAt);
       EXPECT_EQ(found[0].length, 64u);
     }
   }

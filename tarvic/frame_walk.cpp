@@ -180,7 +180,12 @@ inline bool AnyZeroByte(uint64_t bytes) {
   return ((bytes - 0x0101010101010101u) & ~bytes & 0x8080808080808080u) != 0;
 }
 
-bool MayHoldZeroRun(const uint8_t* bytes, size_t size, uint64_t offset) {
+// Inlined into the whole-frame walk: most frames of small video are a few cache lines.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool
+MayHoldZeroRun(const uint8_t* bytes, size_t size, uint64_t offset) {
   constexpr size_t kLine = 2 * kBlock;
   size_t at = static_cast<size_t>((kLine - 1) - offset % kLine);
   // Eight lines a step: gathering their probe bytes into one word leaves one branch for them all.

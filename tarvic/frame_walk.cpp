@@ -166,12 +166,41 @@ size_t TakeLengthBytes(FrameScan& scan, const uint8_t* bytes, size_t size) {
   return used;
 }
 
-// Whether an all-zero block, aligned as the scan aligns them, lies inside: every run of 64 holds
-// one.
-bool HoldsZeroBlock(const uint8_t* bytes, size_t size, uint64_t offset) {
-  for (size_t i = static_cast<size_t>((kBlock - (offset % kBlock)) % kBlock); i + kBlock <= size;
-       i += kBlock) {
-    if (bytes[i + kBlock - 1] == 0 && BlockIsZero(bytes + i)) return true;
+// Whether a damaging run may lie inside. Every run of 64 zeros holds exactly one byte at a file
+// offset of 63 mod 64, and, beside it, one of the two 32-byte blocks the scan aligns there: the
+// block that ends at that byte when the run starts at least 31 bytes before it, else the one right
+// after it. So one byte a cache line decides for nearly all of a frame.
+bool ZeroBlockBeside(const uint8_t* bytes, size_t size, size_t at) {
+  if (at >= kBlock - 1 && BlockIsZero(bytes + at - (kBlock - 1))) return true;
+  return at + kBlock < size && BlockIsZero(bytes + at + 1);
+}
+
+// Whether any of eight bytes is zero, without a branch for each.
+inline bool AnyZeroByte(uint64_t bytes) {
+  return ((bytes - 0x0101010101010101u) & ~bytes & 0x8080808080808080u) != 0;
+}
+
+// Inlined into the whole-frame walk: most frames of small video are a few cache lines.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool
+MayHoldZeroRun(const uint8_t* bytes, size_t size, uint64_t offset) {
+  constexpr size_t kLine = 2 * kBlock;
+  size_t at = static_cast<size_t>((kLine - 1) - offset % kLine);
+  // Eight lines a step: gathering their probe bytes into one word leaves one branch for them all.
+  for (; at + 7 * kLine < size; at += 8 * kLine) {
+    uint64_t probes = 0;
+    for (size_t line = 0; line < 8; line++)
+      probes |= uint64_t(bytes[at + line * kLine]) << (8 * line);
+    if (!AnyZeroByte(probes)) continue;
+    for (size_t line = 0; line < 8; line++) {
+      if (bytes[at + line * kLine] == 0 && ZeroBlockBeside(bytes, size, at + line * kLine))
+        return true;
+    }
+  }
+  for (; at < size; at += kLine) {
+    if (bytes[at] == 0 && ZeroBlockBeside(bytes, size, at)) return true;
   }
   return false;
 }
@@ -267,8 +296,9 @@ namespace {
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline void ScanWholeFrameInline(FrameScan& scan, const uint8_t* bytes, size_t size) {
-  if (HoldsZeroBlock(bytes, size, scan.offset)) {
+inline void
+ScanWholeFrameInline(FrameScan& scan, const uint8_t* bytes, size_t size) {
+  if (MayHoldZeroRun(bytes, size, scan.offset)) {
     FeedFrameScan(scan, bytes, size);
     FinishFrameScan(scan);
     return;
@@ -341,8 +371,8 @@ bool ScanBodyInChunks(TagWalker& walker, const FlvTag& tag, FrameScan& scan, uin
 #endif
 
 // Sorenson frames are small: the start code, then the zero runs, through the same buffer.
-TARVIC_OUT_OF_LINE int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag, FrameDamageReport report,
-                       void* context) {
+TARVIC_OUT_OF_LINE int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag,
+                                          FrameDamageReport report, void* context) {
   uint64_t start = tag.dataOffset + 1;
   uint64_t end = TagBodyEnd(tag);
   if (start >= end) return 0;
@@ -359,8 +389,8 @@ TARVIC_OUT_OF_LINE int CheckSorensonFrame(TagWalker& walker, const FlvTag& tag, 
   const uint8_t* whole = HeldBytes(*walker.reader, start, end - start);
   size_t size = static_cast<size_t>(end - start);
   if (whole == nullptr) return ScanBodyInChunks(walker, tag, scan, start, end) ? counted.count : -1;
-  // No framing to follow: only a frame with an all-zero block can hold a damaging run.
-  if (HoldsZeroBlock(whole, size, start)) {
+  // No framing to follow: only a frame that may hold a damaging run is walked.
+  if (MayHoldZeroRun(whole, size, start)) {
     FeedFrameScan(scan, whole, size);
     FinishFrameScan(scan);
   }

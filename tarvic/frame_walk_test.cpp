@@ -157,8 +157,9 @@ TEST(FrameWalk, FindsZeroRunsAndBrokenLengthsWhateverTheChunks) {
   }
 }
 
-// Whole frames skip the byte-by-byte walk when no all-zero block is in them: the findings must not
-// change with where the frame lies (the blocks are aligned on the file offset) or what it holds.
+// Whole frames skip the byte-by-byte walk unless a byte at 63 mod 64 and a 32-byte block beside it
+// are zero: the findings must not change with where the frame lies (the probes are aligned on the
+// file offset, so every offset in a 64-byte line is tried) or what it holds.
 TEST(FrameWalk, AWholeFrameFindsWhatTheChunkedWalkFinds) {
   const Bytes frames[] = {
       Frame({Unit(100, 0, 64)}, 4),
@@ -170,13 +171,43 @@ TEST(FrameWalk, AWholeFrameFindsWhatTheChunkedWalkFinds) {
       Frame({Unit(50), Unit(70, 10, 65), Unit(200, 0, 100)}, 2),
       Cut(Frame({Unit(50, 0, 64), Unit(300)}, 4), 10),
       Frame({Unit(90)}, 1, {0, 0, 0, 0, 7}),
+      // Runs just long enough, just too short, and blocks of zeros too short to matter.
+      Frame({Unit(300, 101, 64), Unit(40)}, 4),
+      Frame({Unit(300, 131, 64), Unit(40)}, 4),
+      Frame({Unit(300, 100, 63), Unit(200, 17, 63)}, 4),
+      Frame({Unit(300, 100, 32), Unit(200, 17, 40), Unit(200, 140, 60)}, 4),
+      Frame({Unit(64, 0, 64)}, 4),
+      Frame({Unit(65, 1, 64)}, 4),
+      Frame({Unit(200, 100, 40), Unit(0), Unit(200, 0, 20)}, 4),
+      Frame({Unit(200, 160, 28), Unit(200)}, 4, Bytes(0)),
   };
   for (const Bytes& frame : frames) {
     for (int lengthSize : {0, 1, 2, 4}) {
-      for (uint64_t base = 1000; base < 1000 + 33; base += 4) {
+      for (uint64_t base = 1000; base < 1000 + 64; base++) {
         ExpectSameDamages(ScanWhole(frame, lengthSize, base), Scan(frame, lengthSize, 5, base),
                           "a whole frame");
       }
+    }
+  }
+  for (const FrameCase& c : kCases) {
+    for (uint64_t base = 1000; base < 1000 + 64; base++) {
+      ExpectSameDamages(ScanWhole(c.frame, c.lengthSize, base),
+                        Scan(c.frame, c.lengthSize, 7, base), c.name);
+    }
+  }
+}
+
+// A run of 64 found by the whole-frame walk wherever it starts in a 64-byte line and in the eight
+// lines probed at a time: the probes must never let one through.
+TEST(FrameWalk, AWholeFrameFindsEveryRunOf64WhereverItLies) {
+  for (size_t step = 0; step < 128; step++) {
+    size_t runAt = 100 + step * 9;
+    Bytes frame = Frame({Unit(3000, runAt, 64), Unit(50)}, 4);
+    for (uint64_t base = 1000; base < 1000 + 64; base += 7) {
+      std::vector<FrameDamage> found = ScanWhole(frame, 4, base);
+      ASSERT_EQ(found.size(), 1u) << "run at " << runAt << ", base " << base;
+      EXPECT_EQ(found[0].offset, base + 4 + runAt);
+      EXPECT_EQ(found[0].length, 64u);
     }
   }
 }

@@ -32,8 +32,29 @@ void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive,
   if (!listedFolder) unreadable.push_back({dir, "cannot list"});
 }
 
-void RecordIdentity(OpenedIdentities& opened, const std::string& path, HANDLE handle) {
-  FileIdentity now = IdentityOfOpenFile(handle);
+// What the open read of the file once, so that describing it and recording it ask Wine no more.
+struct OpenWindowsFile {
+  HANDLE handle;
+  BY_HANDLE_FILE_INFORMATION information;
+};
+
+uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  FileIdentity identity = {};
+  identity.known = true;
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.index = Join(information.nFileIndexHigh, information.nFileIndexLow);
+  identity.size = Join(information.nFileSizeHigh, information.nFileSizeLow);
+  identity.lastWriteTime =
+      Join(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
+  identity.attributes = information.dwFileAttributes;
+  return identity;
+}
+
+void RecordIdentity(OpenedIdentities& opened, const std::string& path,
+                    const BY_HANDLE_FILE_INFORMATION& information) {
+  FileIdentity now = IdentityOf(information);
   auto known = opened.find(path);
   if (known == opened.end()) {
     opened.emplace(path, now);
@@ -42,40 +63,47 @@ void RecordIdentity(OpenedIdentities& opened, const std::string& path, HANDLE ha
   }
 }
 
-void* OpenWindowsFile(void* context, const std::string& path, std::string* reason) {
+void* OpenWindowsFileFor(void* context, const std::string& path, ReadPattern pattern,
+                         std::string* reason) {
   WCHAR wide[kPathSize];
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide, kPathSize) == 0) {
     *reason = "name cannot be read";
     return nullptr;
   }
-  HANDLE handle = CreateFileW(
-      wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  DWORD flags =
+      FILE_FLAG_OPEN_REPARSE_POINT |
+      (pattern == ReadPattern::Probe ? FILE_FLAG_RANDOM_ACCESS : FILE_FLAG_SEQUENTIAL_SCAN);
+  HANDLE handle =
+      CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *reason = "cannot open (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  BY_HANDLE_FILE_INFORMATION information;
-  bool plainFile =
-      GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
-      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-          0;
+  // One information call a file: under Wine each costs about a millisecond.
+  OpenWindowsFile* file = new OpenWindowsFile{handle, {}};
+  bool plainFile = GetFileInformationByHandle(handle, &file->information) &&
+                   (file->information.dwFileAttributes &
+                    (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                   GetFileType(handle) == FILE_TYPE_DISK;
   if (!plainFile) {
     CloseHandle(handle);
+    delete file;
     *reason = "not a plain file";
     return nullptr;
   }
-  if (context != nullptr) RecordIdentity(*static_cast<OpenedIdentities*>(context), path, handle);
-  return handle;
+  if (context != nullptr)
+    RecordIdentity(*static_cast<OpenedIdentities*>(context), path, file->information);
+  return file;
 }
 
+// The size and identity as the open read them: the file is held open, and a size that changed
+// since shows when the bytes run short.
 bool DescribeWindowsFile(void* file, uint64_t* size, FileId* identity) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(static_cast<HANDLE>(file), &information)) return false;
-  *size = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  const BY_HANDLE_FILE_INFORMATION& information = static_cast<OpenWindowsFile*>(file)->information;
+  *size = Join(information.nFileSizeHigh, information.nFileSizeLow);
   identity->volume = information.dwVolumeSerialNumber;
-  identity->index =
-      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  identity->index = Join(information.nFileIndexHigh, information.nFileIndexLow);
   return true;
 }
 
@@ -85,12 +113,15 @@ int64_t ReadWindowsFileAt(void* file, uint64_t offset, uint8_t* dst, size_t size
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
   DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-  if (!ReadFile(static_cast<HANDLE>(file), dst, want, &got, &at))
+  if (!ReadFile(static_cast<OpenWindowsFile*>(file)->handle, dst, want, &got, &at))
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   return got;
 }
 
-void CloseWindowsFile(void* file) { CloseHandle(static_cast<HANDLE>(file)); }
+void CloseWindowsFile(void* file) {
+  CloseHandle(static_cast<OpenWindowsFile*>(file)->handle);
+  delete static_cast<OpenWindowsFile*>(file);
+}
 
 }  // namespace
 
@@ -113,7 +144,7 @@ void ListWindowsFolder(const char* root, bool recursive, const std::atomic<bool>
 ContentAccess WindowsContentAccess(OpenedIdentities* opened) {
   ContentAccess access;
   access.context = opened;
-  access.open = OpenWindowsFile;
+  access.open = OpenWindowsFileFor;
   access.describe = DescribeWindowsFile;
   access.readAt = ReadWindowsFileAt;
   access.close = CloseWindowsFile;

@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
     }
   }
   DuplicateReport report = FindDuplicates(files, PosixContentAccess(), FinderControl());
+  if (!report.failure.empty()) {
+    std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());
+    return kExitScanFailed;
+  }
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
   std::string out = options.json ? FormatJsonReport(report, options.stats)

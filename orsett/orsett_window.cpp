@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -296,8 +297,10 @@ void ApplyChosenRule(OrsettState& state) {
 
 unsigned __stdcall ScanThread(void* parameter) {
   std::unique_ptr<ScanThreadJob> job(static_cast<ScanThreadJob*>(parameter));
-  ScanOutcome* outcome =
-      new ScanOutcome(ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress));
+  // Null when not even the outcome could be kept: the window says the scan failed.
+  ScanOutcome* outcome = new (std::nothrow) ScanOutcome;
+  if (outcome != nullptr)
+    *outcome = ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress);
   PostMessageA(job->window, WM_ORSETT_DONE, 0, reinterpret_cast<LPARAM>(outcome));
   return 0;
 }
@@ -353,23 +356,55 @@ void OnScanProgress(OrsettState& state) {
   SetSummary(state, text);
 }
 
+// A scan that could not finish is said on the summary line and in a box, never passed over.
+void ShowScanFailure(OrsettState& state, const std::string& failure) {
+  state.files.clear();
+  state.identities.clear();
+  state.plan.clear();
+  state.results.clear();
+  SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
+  const char* text = failure == "out of memory" ? "メモリが足りず、調べ終えられませんでした"
+                                                : "内部の誤りで、調べ終えられませんでした";
+  SetSummary(state, text);
+  ShowBusy(state, false);
+  MessageBoxA(state.window, text, kCaption, MB_OK | MB_ICONERROR);
+}
+
+void ShowScanResult(OrsettState& state, ScanOutcome& outcome) {
+  state.files = std::move(outcome.files);
+  state.identities = std::move(outcome.identities);
+  state.plan = BuildRemovalPlan(outcome.report, state.files);
+  FillList(state);
+  ApplyChosenRule(state);
+  ShowFoundSummary(state, outcome.report);
+  ShowBusy(state, false);
+}
+
 void OnScanDone(OrsettState& state, ScanOutcome* finished) {
   std::unique_ptr<ScanOutcome> outcome(finished);
   WaitForSingleObject(state.scanThread, INFINITE);
   CloseHandle(state.scanThread);
   state.scanThread = nullptr;
+  if (outcome == nullptr || !outcome->report.failure.empty()) {
+    ShowScanFailure(state, outcome == nullptr ? "out of memory" : outcome->report.failure);
+    return;
+  }
   if (outcome->report.cancelled) {
     SetSummary(state, "中止しました");
     ShowBusy(state, false);
     return;
   }
-  state.files = std::move(outcome->files);
-  state.identities = std::move(outcome->identities);
-  state.plan = BuildRemovalPlan(outcome->report, state.files);
-  FillList(state);
-  ApplyChosenRule(state);
-  ShowFoundSummary(state, outcome->report);
-  ShowBusy(state, false);
+  // No exception may leave the window procedure: a plan too large for memory is a failure too.
+  try {
+    ShowScanResult(state, *outcome);
+  } catch (const std::bad_alloc&) {
+    outcome.reset();
+    ShowScanFailure(state, "out of memory");
+  } catch (...) {
+    outcome.reset();
+    ShowScanFailure(state, "internal failure");
+  }
 }
 
 // --- Commands ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <shlwapi.h>
 
+#include <new>
 #include <string>
 
 #include "base/shift_jis_path.h"
@@ -32,8 +33,9 @@ void WriteTo(DWORD standardHandle, const std::string& text) {
 
 }  // namespace
 
-ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress) {
-  ScanOutcome outcome;
+namespace {
+
+void Scan(const char* root, bool recursive, ScanProgress& progress, ScanOutcome& outcome) {
   std::vector<UnreadableFile> unreadable;
   ListWindowsFolder(root, recursive, &progress.cancel, &progress.filesListed, outcome.files,
                     unreadable);
@@ -43,9 +45,27 @@ ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& pro
   control.report = OnFinderProgress;
   outcome.report =
       FindDuplicates(outcome.files, WindowsContentAccess(&outcome.identities), control);
+  if (!outcome.report.failure.empty()) return;
   if (progress.cancel.load()) outcome.report.cancelled = true;
   outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),
                                    unreadable.end());
+}
+
+}  // namespace
+
+ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress) {
+  ScanOutcome outcome;
+  // The listing and the finder's report can run out of memory too: the scan then ends with the
+  // reason, and what it had gathered is let go so that the reason can be shown.
+  try {
+    Scan(root, recursive, progress, outcome);
+  } catch (const std::bad_alloc&) {
+    outcome = ScanOutcome();
+    outcome.report.failure = "out of memory";
+  } catch (...) {
+    outcome = ScanOutcome();
+    outcome.report.failure = "internal failure";
+  }
   return outcome;
 }
 
@@ -85,7 +105,17 @@ int RunListCommand(const std::vector<std::wstring>& arguments) {
   bool recursive = arguments.size() == 2 || arguments[2] == L"1";
   ScanProgress progress;
   ScanOutcome outcome = ScanChosenFolder(root, recursive, progress);
-  WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report, TextPaths::Windows));
-  WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
+  if (!outcome.report.failure.empty()) {
+    WriteTo(STD_ERROR_HANDLE,
+            "Orsett: the scan could not finish: " + outcome.report.failure + "\n");
+    return kExitScanFailed;
+  }
+  try {
+    WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report, TextPaths::Windows));
+    WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
+  } catch (...) {
+    WriteTo(STD_ERROR_HANDLE, "Orsett: the scan could not finish: out of memory\n");
+    return kExitScanFailed;
+  }
   return 0;
 }

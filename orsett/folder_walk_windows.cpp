@@ -7,6 +7,7 @@
 #include "base/options.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
+#include "file_index_windows.h"
 
 namespace {
 
@@ -32,29 +33,42 @@ void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive,
   if (!listedFolder) unreadable.push_back({dir, "cannot list"});
 }
 
-// What the open read of the file once, so that describing it and recording it ask Wine no more.
+// What the open learnt of the file, so that describing it and recording it ask Wine no more.
 struct OpenWindowsFile {
   HANDLE handle;
-  BY_HANDLE_FILE_INFORMATION information;
+  FileIdentity identity;
 };
 
-uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
-
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
-  FileIdentity identity = {};
-  identity.known = true;
-  identity.volume = information.dwVolumeSerialNumber;
-  identity.index = Join(information.nFileIndexHigh, information.nFileIndexLow);
-  identity.size = Join(information.nFileSizeHigh, information.nFileSizeLow);
-  identity.lastWriteTime =
-      Join(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
-  identity.attributes = information.dwFileAttributes;
-  return identity;
+bool VolumeOf(WindowsReading& reading, HANDLE handle, DWORD* volume) {
+  if (!reading.volumeKnown) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return false;
+    reading.volume = information.dwVolumeSerialNumber;
+    reading.volumeKnown = true;
+  }
+  *volume = reading.volume;
+  return true;
 }
 
-void RecordIdentity(OpenedIdentities& opened, const std::string& path,
-                    const BY_HANDLE_FILE_INFORMATION& information) {
-  FileIdentity now = IdentityOf(information);
+// What GetFileInformationByHandle would tell, from three queries that cost Wine a tenth as much
+// as that one does (it asks for the volume's serial number each time).
+bool ReadIdentity(WindowsReading& reading, HANDLE handle, FileIdentity* identity) {
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO basic;
+  *identity = {};
+  if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !FileIndexOfOpenFile(handle, &identity->index) ||
+      !VolumeOf(reading, handle, &identity->volume))
+    return false;
+  identity->known = true;
+  identity->size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  identity->lastWriteTime = static_cast<uint64_t>(basic.LastWriteTime.QuadPart);
+  identity->attributes = basic.FileAttributes;
+  return true;
+}
+
+void RecordIdentity(OpenedIdentities& opened, const std::string& path, const FileIdentity& now) {
   auto known = opened.find(path);
   if (known == opened.end()) {
     opened.emplace(path, now);
@@ -65,6 +79,7 @@ void RecordIdentity(OpenedIdentities& opened, const std::string& path,
 
 void* OpenWindowsFileFor(void* context, const std::string& path, ReadPattern pattern,
                          std::string* reason) {
+  WindowsReading& reading = *static_cast<WindowsReading*>(context);
   WCHAR wide[kPathSize];
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide, kPathSize) == 0) {
     *reason = "name cannot be read";
@@ -80,10 +95,9 @@ void* OpenWindowsFileFor(void* context, const std::string& path, ReadPattern pat
     *reason = "cannot open (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  // One information call a file: under Wine each costs about a millisecond.
   OpenWindowsFile* file = new OpenWindowsFile{handle, {}};
-  bool plainFile = GetFileInformationByHandle(handle, &file->information) &&
-                   (file->information.dwFileAttributes &
+  bool plainFile = ReadIdentity(reading, handle, &file->identity) &&
+                   (file->identity.attributes &
                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
                    GetFileType(handle) == FILE_TYPE_DISK;
   if (!plainFile) {
@@ -92,18 +106,17 @@ void* OpenWindowsFileFor(void* context, const std::string& path, ReadPattern pat
     *reason = "not a plain file";
     return nullptr;
   }
-  if (context != nullptr)
-    RecordIdentity(*static_cast<OpenedIdentities*>(context), path, file->information);
+  if (reading.opened != nullptr) RecordIdentity(*reading.opened, path, file->identity);
   return file;
 }
 
 // The size and identity as the open read them: the file is held open, and a size that changed
 // since shows when the bytes run short.
 bool DescribeWindowsFile(void* file, uint64_t* size, FileId* identity) {
-  const BY_HANDLE_FILE_INFORMATION& information = static_cast<OpenWindowsFile*>(file)->information;
-  *size = Join(information.nFileSizeHigh, information.nFileSizeLow);
-  identity->volume = information.dwVolumeSerialNumber;
-  identity->index = Join(information.nFileIndexHigh, information.nFileIndexLow);
+  const FileIdentity& known = static_cast<OpenWindowsFile*>(file)->identity;
+  *size = known.size;
+  identity->volume = known.volume;
+  identity->index = known.index;
   return true;
 }
 
@@ -141,9 +154,9 @@ void ListWindowsFolder(const char* root, bool recursive, const std::atomic<bool>
   }
 }
 
-ContentAccess WindowsContentAccess(OpenedIdentities* opened) {
+ContentAccess WindowsContentAccess(WindowsReading& reading) {
   ContentAccess access;
-  access.context = opened;
+  access.context = &reading;
   access.open = OpenWindowsFileFor;
   access.describe = DescribeWindowsFile;
   access.readAt = ReadWindowsFileAt;

@@ -43,8 +43,9 @@ void Scan(const char* root, bool recursive, ScanProgress& progress, ScanOutcome&
   control.cancel = &progress.cancel;
   control.context = &progress;
   control.report = OnFinderProgress;
-  outcome.report =
-      FindDuplicates(outcome.files, WindowsContentAccess(&outcome.identities), control);
+  WindowsReading reading;
+  reading.opened = &outcome.identities;
+  outcome.report = FindDuplicates(outcome.files, WindowsContentAccess(reading), control);
   if (!outcome.report.failure.empty()) return;
   if (progress.cancel.load()) outcome.report.cancelled = true;
   outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),

@@ -263,11 +263,27 @@ void ShowChecks(OrsettState& state) {
   state.filling = false;
 }
 
+bool InsideKeepFolder(const char* path, const char* folder) {
+  return IsPathInsideFolder(path, folder);
+}
+
+void ApplyKeepRuleToPlan(OrsettState& state) {
+  ApplyKeepRule(state.plan, static_cast<KeepRule>(state.keepRuleIndex), state.keepFolder,
+                InsideKeepFolder);
+  for (std::vector<MoveResult>& results : state.results)
+    results.assign(results.size(), MoveResult::None);
+}
+
+// Every row goes in one batch with drawing off, the chosen rule's checks included: a list view
+// redrawn or grown row by row is what made a large result slow to show.
 void FillList(OrsettState& state) {
   state.filling = true;  // new items start unchecked: that is no choice of the user's
   SendMessageA(state.list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
+  size_t rows = 0;
+  for (const PlanGroup& group : state.plan) rows += group.members.size();
+  SendMessageA(state.list, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL);
   state.results.clear();
   for (size_t group = 0; group < state.plan.size() && group < 0xFFFF; group++) {
     AddGroupHeader(state.list, group, state.plan[group].members.size());
@@ -276,21 +292,18 @@ void FillList(OrsettState& state) {
       AddMemberItem(state, group, index);
     }
   }
+  ApplyKeepRuleToPlan(state);
   ShowChecks(state);
   SendMessageA(state.list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(state.list, nullptr, TRUE);
 }
 
-bool InsideKeepFolder(const char* path, const char* folder) {
-  return IsPathInsideFolder(path, folder);
-}
-
 void ApplyChosenRule(OrsettState& state) {
-  ApplyKeepRule(state.plan, static_cast<KeepRule>(state.keepRuleIndex), state.keepFolder,
-                InsideKeepFolder);
-  for (std::vector<MoveResult>& results : state.results)
-    results.assign(results.size(), MoveResult::None);
+  ApplyKeepRuleToPlan(state);
+  SendMessageA(state.list, WM_SETREDRAW, FALSE, 0);
   ShowChecks(state);
+  SendMessageA(state.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(state.list, nullptr, TRUE);
 }
 
 // --- Scanning ------------------------------------------------------------------------------
@@ -376,7 +389,6 @@ void ShowScanResult(OrsettState& state, ScanOutcome& outcome) {
   state.identities = std::move(outcome.identities);
   state.plan = BuildRemovalPlan(outcome.report, state.files);
   FillList(state);
-  ApplyChosenRule(state);
   ShowFoundSummary(state, outcome.report);
   ShowBusy(state, false);
 }

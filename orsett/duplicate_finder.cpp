@@ -318,6 +318,9 @@ void FindExactGroups(Search& search) {
     uint64_t size = search.entries[live[start]].size;
     start = end;
     if (run.size() < 2) continue;
+    // Files no longer than a block are compared from their first blocks, read once with the rest
+    // of their class (FindInProbeClasses).
+    if (size > kProbeSize && size <= kHeadSize) continue;
     std::sort(run.begin(), run.end());
     // A file no longer than the probe has been compared whole already.
     std::vector<Members> agreeing =
@@ -495,19 +498,11 @@ void FindCopiesAmongEqualBlocks(Search& search, Members run, std::vector<size_t>
   }
 }
 
-// Longer files that share a probe. Their first blocks, sorted byte-wise, put the files that begin
-// with a short one right after it; a file of a whole block or more pairs with those whose first
-// block equals its own, and the pair is then compared byte for byte. One block a file is held,
-// never one key per file and shorter size.
-void FindLongIncompletesInClass(Search& search, const Members& members,
-                                std::vector<size_t>& completeOf) {
-  Heads heads;
-  Members readable;  // entry indices, parallel to heads
-  for (size_t index : members) {
-    if (Cancelled(search)) return;
-    if (ReadHead(search, index, heads)) readable.push_back(index);
-  }
-  search.report.headBytesHeld = std::max<uint64_t>(search.report.headBytesHeld, heads.bytes.size());
+// Files of one class whose first blocks have been read. Sorted byte-wise, those blocks put the
+// files that begin with a short one right after it; a file of a whole block or more pairs with
+// those whose first block equals its own, and the pair is then compared byte for byte.
+void FindIncompletesAmongHeads(Search& search, const Heads& heads, const Members& readable,
+                               std::vector<size_t>& completeOf) {
   std::vector<size_t> order(readable.size());  // positions into readable
   for (size_t i = 0; i < order.size(); i++) order[i] = i;
   std::sort(order.begin(), order.end(),
@@ -516,7 +511,7 @@ void FindLongIncompletesInClass(Search& search, const Members& members,
   for (size_t position : order) orderedEntries.push_back(readable[position]);
   BestInRange best(search, orderedEntries);
 
-  for (size_t low = 0; low < order.size();) {
+  for (size_t low = 0; low < order.size() && !Cancelled(search);) {
     size_t high = low + 1;  // [low, high): equal first blocks
     while (high < order.size() && heads.Of(order[high]) == heads.Of(order[low])) high++;
     if (heads.length[order[low]] < kHeadSize) {
@@ -529,11 +524,83 @@ void FindLongIncompletesInClass(Search& search, const Members& members,
   }
 }
 
-void FindLongIncompletes(Search& search, const Members& representatives,
-                         std::vector<size_t>& completeOf) {
+void RecordGroup(Search& search, const Members& members) {
+  for (size_t index : members) search.entries[index].group = static_cast<int>(search.groups.size());
+  search.groups.push_back(members);
+}
+
+// Files of one size no longer than a block with equal first blocks are equal: grouped from the
+// bytes already read.
+void GroupEqualHeads(Search& search, const Heads& heads, const Members& readable) {
+  std::vector<size_t> order;  // positions into readable
+  for (size_t i = 0; i < readable.size(); i++) {
+    if (search.entries[readable[i]].size <= kHeadSize) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return heads.Of(a) != heads.Of(b) ? heads.Of(a) < heads.Of(b) : readable[a] < readable[b];
+  });
+  for (size_t low = 0; low < order.size();) {
+    size_t high = low + 1;
+    while (high < order.size() && heads.Of(order[high]) == heads.Of(order[low])) high++;
+    if (high - low >= 2) {
+      Members members;
+      for (size_t k = low; k < high; k++) members.push_back(readable[order[k]]);
+      RecordGroup(search, members);
+    }
+    low = high;
+  }
+}
+
+bool Representative(const Search& search, size_t index) {
+  const Entry& entry = search.entries[index];
+  return entry.group < 0 || search.groups[static_cast<size_t>(entry.group)][0] == index;
+}
+
+// One class: files longer than the probe that share it. Each file's first block is read once,
+// into one buffer, when it decides something: its exact group (no longer than a block, its size
+// shared) or, where the class holds several sizes, whether it is the start of another. One block
+// a file is held, never one key per file and shorter size.
+void SearchProbeClass(Search& search, const Members& members, std::vector<size_t>& completeOf) {
+  bool severalSizes = false;
+  for (size_t index : members)
+    severalSizes |= search.entries[index].size != search.entries[members[0]].size;
+  std::vector<uint64_t> sizes;
+  for (size_t index : members) sizes.push_back(search.entries[index].size);
+  std::sort(sizes.begin(), sizes.end());
+  auto sizeShared = [&](uint64_t size) {
+    auto range = std::equal_range(sizes.begin(), sizes.end(), size);
+    return range.second - range.first >= 2;
+  };
+  Heads heads;
+  Members readable;  // entry indices, parallel to heads
+  for (size_t index : members) {
+    if (Cancelled(search)) return;
+    const Entry& entry = search.entries[index];
+    bool small = entry.size <= kHeadSize;
+    bool needed = small ? severalSizes || sizeShared(entry.size)
+                        : severalSizes && Representative(search, index);
+    if (needed && Live(entry) && ReadHead(search, index, heads)) readable.push_back(index);
+    ShowProgress(search);
+  }
+  search.report.headBytesHeld = std::max<uint64_t>(search.report.headBytesHeld, heads.bytes.size());
+  GroupEqualHeads(search, heads, readable);
+  if (!severalSizes) return;
+  Heads kept;
+  Members representatives;
+  for (size_t i = 0; i < readable.size(); i++) {
+    if (!Representative(search, readable[i])) continue;
+    kept.start.push_back(heads.start[i]);
+    kept.length.push_back(heads.length[i]);
+    representatives.push_back(readable[i]);
+  }
+  kept.bytes = std::move(heads.bytes);
+  FindIncompletesAmongHeads(search, kept, representatives, completeOf);
+}
+
+void FindInProbeClasses(Search& search, std::vector<size_t>& completeOf) {
   Members longer;
-  for (size_t index : representatives) {
-    if (search.entries[index].size > kProbeSize) longer.push_back(index);
+  for (size_t i = 0; i < search.entries.size(); i++) {
+    if (Live(search.entries[i]) && search.entries[i].size > kProbeSize) longer.push_back(i);
   }
   std::stable_sort(longer.begin(), longer.end(), [&](size_t a, size_t b) {
     return Probe(search.entries[a]) < Probe(search.entries[b]);
@@ -543,12 +610,9 @@ void FindLongIncompletes(Search& search, const Members& representatives,
     while (end < longer.size() &&
            Probe(search.entries[longer[end]]) == Probe(search.entries[longer[start]]))
       end++;
-    Members members(longer.begin() + start, longer.begin() + end);
+    if (end - start >= 2)
+      SearchProbeClass(search, Members(longer.begin() + start, longer.begin() + end), completeOf);
     start = end;
-    bool severalSizes = false;
-    for (size_t index : members)
-      severalSizes |= search.entries[index].size != search.entries[members[0]].size;
-    if (severalSizes) FindLongIncompletesInClass(search, members, completeOf);
   }
 }
 
@@ -601,10 +665,11 @@ DuplicateReport Find(const std::vector<ListedFile>& files, const ContentAccess& 
 
   ProbeEntries(search);
   FindExactGroups(search);
-  Members representatives = Representatives(search);
   std::vector<size_t> completeOf(search.entries.size(), SIZE_MAX);
+  if (!Cancelled(search)) FindInProbeClasses(search, completeOf);
+  // Groups are all known now, so each content has its one representative.
+  Members representatives = Representatives(search);
   if (!Cancelled(search)) FindShortIncompletes(search, representatives, completeOf);
-  if (!Cancelled(search)) FindLongIncompletes(search, representatives, completeOf);
   ShowProgress(search);
   if (Cancelled(search)) {
     DuplicateReport cancelled;

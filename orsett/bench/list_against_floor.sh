@@ -13,7 +13,7 @@ for run in 1 2 3; do
   seconds=$(echo "$(date +%s.%N) - $start" | bc)
   if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc)" = 1 ]; then best=$seconds; fi
 done
-wine_part=$(awk '/open\+read/ { print $3 }' "$4/floor.txt")
+wine_part=$(awk '/open\+read/ { print $4 }' "$4/floor.txt")
 floor=$(echo "$3 + $wine_part" | bc)
 printf 'orsett -r %.3f s + Wine opening and reading each file once %.3f s = floor %.3f s\n' \
   "$3" "$wine_part" "$floor"

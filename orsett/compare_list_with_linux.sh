@@ -26,6 +26,14 @@ for i in range(160):
         data = data[: rng.randrange(1, len(data))]  # an interrupted copy
     write(f"{rng.choice(folders)}/ファイル {i:03d}.flv", data)
 write("録画/空.flv", b"")
+# Files that share their first 70 bytes, each of its own size below a block, some the start of
+# another: the shape that once made the search for incomplete copies run out of memory.
+shared = b"<?xml version='1.0' encoding='UTF-8'?>\n<records generator='recorder'>\n"[:70]
+logs = [shared + os.urandom(rng.randrange(1, 4026)) for _ in range(3000)]
+for i, data in enumerate(logs):
+    if i % 10 == 0:
+        data = rng.choice(logs)[: rng.randrange(71, 4096)]
+    write(f"logs/{i % 20:02d}/log {i:04d}.xml", data)
 # Hard links count once; links to a folder and to a file are not followed on either side.
 write("録画/linked.flv", blobs[0])
 os.link(os.path.join(root, "録画/linked.flv"), os.path.join(root, "backup/hard link.flv"))
@@ -58,8 +66,9 @@ if linux != wine:
     print("linux:", linux)
     print("wine: ", wine)
     sys.exit(1)
-if len(linux[0]) < 10 or len(linux[1]) < 5:
-    print("the tree gave too few groups or copies:", len(linux[0]), len(linux[1]))
+shared_copies = sum(1 for copy in linux[1] if copy[0].startswith("/logs/"))
+if len(linux[0]) < 10 or len(linux[1]) < 5 or shared_copies < 100:
+    print("the tree gave too few groups or copies:", len(linux[0]), len(linux[1]), shared_copies)
     sys.exit(1)
 print(f"Orsett.exe --list and orsett -r agree: {len(linux[0])} groups, {len(linux[1])} incomplete copies")
 PY

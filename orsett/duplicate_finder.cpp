@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string_view>
 #include <unordered_set>
 
 #define XXH_INLINE_ALL
@@ -15,11 +17,15 @@ namespace {
 // different files mostly differ early, then larger for files that keep agreeing.
 constexpr size_t kFirstChunk = kHeadSize;
 constexpr size_t kLargestChunk = 256 << 10;
+// Compared first in files long enough that it costs little beside the whole.
+constexpr size_t kTailBlock = 4096;
 
+// Held for every file listed, so kept small: the probe lives inside, not on the heap.
 struct Entry {
   const std::string* path = nullptr;
   uint64_t size = 0;
-  std::string probe;  // the first min(size, kProbeSize) bytes, once read
+  char probeBytes[kProbeSize];  // the first min(size, kProbeSize) bytes, once read
+  uint8_t probeLength = 0;
   bool probed = false;
   bool dropped = false;  // unreadable, changed, or another name of a file already listed
   int group = -1;        // index into Search::groups
@@ -41,6 +47,10 @@ struct Search {
 
 using Members = std::vector<size_t>;
 
+std::string_view Probe(const Entry& entry) {
+  return std::string_view(entry.probeBytes, entry.probeLength);
+}
+
 bool Cancelled(const Search& search) {
   return search.control.cancel != nullptr && search.control.cancel->load(std::memory_order_relaxed);
 }
@@ -58,10 +68,10 @@ void Drop(Search& search, size_t index, const std::string& reason) {
 }
 
 // Opens an entry and makes sure it is still the size it was listed with.
-void* OpenEntry(Search& search, size_t index, FileId* identity) {
+void* OpenEntry(Search& search, size_t index, ReadPattern pattern, FileId* identity) {
   Entry& entry = search.entries[index];
   std::string reason;
-  void* file = search.access.open(search.access.context, *entry.path, &reason);
+  void* file = search.access.open(search.access.context, *entry.path, pattern, &reason);
   if (file == nullptr) {
     Drop(search, index, reason);
     return nullptr;
@@ -119,7 +129,7 @@ void ProbeEntries(Search& search) {
     if (Cancelled(search)) return;
     if (!worth[i]) continue;
     FileId identity;
-    void* file = OpenEntry(search, i, &identity);
+    void* file = OpenEntry(search, i, ReadPattern::Probe, &identity);
     if (file == nullptr) continue;
     Entry& entry = search.entries[i];
     // Entries are in path order, so the first name of a hard-linked file is the one kept.
@@ -136,7 +146,8 @@ void ProbeEntries(Search& search) {
       Drop(search, i, "changed while read");
       continue;
     }
-    entry.probe.assign(reinterpret_cast<const char*>(probe), length);
+    std::memcpy(entry.probeBytes, probe, length);
+    entry.probeLength = static_cast<uint8_t>(length);
     entry.probed = true;
     ShowProgress(search);
   }
@@ -175,36 +186,53 @@ std::vector<std::vector<OpenMember*>> SplitByChunk(const std::vector<OpenMember*
   return parts;
 }
 
+// Reads length bytes at offset of each member and keeps the classes of two or more that agree.
+std::vector<std::vector<OpenMember*>> SplitByBytesAt(Search& search,
+                                                     const std::vector<OpenMember*>& members,
+                                                     uint64_t offset, size_t length) {
+  std::vector<OpenMember*> readable;
+  for (OpenMember* member : members) {
+    member->chunk.resize(length);
+    if (ReadExactly(search, member->file, offset, member->chunk.data(), length)) {
+      readable.push_back(member);
+    } else {
+      Drop(search, member->index, "changed while read");
+    }
+  }
+  std::vector<std::vector<OpenMember*>> kept;
+  for (std::vector<OpenMember*>& part : SplitByChunk(readable, length)) {
+    if (part.size() >= 2) kept.push_back(std::move(part));
+  }
+  return kept;
+}
+
 // Which of at most kMaxFilesOpen files agree in their first length bytes: classes of two or more.
 std::vector<Members> CompareSideBySide(Search& search, const Members& indices, uint64_t length) {
   std::vector<OpenMember> open;
   open.reserve(indices.size());
   for (size_t index : indices) {
-    void* file = OpenEntry(search, index, nullptr);
+    void* file = OpenEntry(search, index, ReadPattern::Through, nullptr);
     if (file != nullptr) open.push_back({index, file, {}});
   }
   std::vector<std::vector<OpenMember*>> classes(1);
   for (OpenMember& member : open) classes[0].push_back(&member);
   if (open.size() < 2) classes.clear();
+  // Files that differ only near their end (a re-saved recording, a log that grew) part at once.
+  // The rest is then read up to that last block, so that every byte is read once.
+  uint64_t through = length;
+  if (length >= 4 * kTailBlock && !classes.empty()) {
+    through = length - kTailBlock;
+    classes = SplitByBytesAt(search, classes[0], through, kTailBlock);
+  }
 
   uint64_t offset = 0;
   size_t chunk = kFirstChunk;
-  while (offset < length && !classes.empty() && !Cancelled(search)) {
-    size_t step = static_cast<size_t>(std::min<uint64_t>(chunk, length - offset));
+  while (offset < through && !classes.empty() && !Cancelled(search)) {
+    size_t step = static_cast<size_t>(std::min<uint64_t>(chunk, through - offset));
     std::vector<std::vector<OpenMember*>> next;
     for (const std::vector<OpenMember*>& members : classes) {
-      std::vector<OpenMember*> readable;
-      for (OpenMember* member : members) {
-        member->chunk.resize(step);
-        if (ReadExactly(search, member->file, offset, member->chunk.data(), step)) {
-          readable.push_back(member);
-        } else {
-          Drop(search, member->index, "changed while read");
-        }
-      }
-      for (std::vector<OpenMember*>& part : SplitByChunk(readable, step)) {
-        if (part.size() >= 2) next.push_back(std::move(part));
-      }
+      for (std::vector<OpenMember*>& part : SplitByBytesAt(search, members, offset, step))
+        next.push_back(std::move(part));
     }
     classes = std::move(next);
     offset += step;
@@ -276,12 +304,12 @@ void FindExactGroups(Search& search) {
   }
   auto sameKey = [&](size_t a, size_t b) {
     return search.entries[a].size == search.entries[b].size &&
-           search.entries[a].probe == search.entries[b].probe;
+           Probe(search.entries[a]) == Probe(search.entries[b]);
   };
   std::stable_sort(live.begin(), live.end(), [&](size_t a, size_t b) {
     const Entry& x = search.entries[a];
     const Entry& y = search.entries[b];
-    return x.size != y.size ? x.size < y.size : x.probe < y.probe;
+    return x.size != y.size ? x.size < y.size : Probe(x) < Probe(y);
   });
   for (size_t start = 0; start < live.size() && !Cancelled(search);) {
     size_t end = start + 1;
@@ -290,6 +318,9 @@ void FindExactGroups(Search& search) {
     uint64_t size = search.entries[live[start]].size;
     start = end;
     if (run.size() < 2) continue;
+    // Files no longer than a block are compared from their first blocks, read once with the rest
+    // of their class (FindInProbeClasses).
+    if (size > kProbeSize && size <= kHeadSize) continue;
     std::sort(run.begin(), run.end());
     // A file no longer than the probe has been compared whole already.
     std::vector<Members> agreeing =
@@ -323,7 +354,7 @@ bool BetterComplete(const Search& search, size_t a, size_t b) {
   return x.size != y.size ? x.size > y.size : a < b;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
+bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
@@ -333,8 +364,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 void FindShortIncompletes(Search& search, const Members& representatives,
                           std::vector<size_t>& completeOf) {
   Members order = representatives;
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return search.entries[a].probe < search.entries[b].probe; });
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return Probe(search.entries[a]) < Probe(search.entries[b]);
+  });
   size_t count = order.size();
   std::vector<Members> best(1, order);
   for (size_t width = 1; width * 2 <= count; width *= 2) {
@@ -358,93 +390,106 @@ void FindShortIncompletes(Search& search, const Members& representatives,
     size_t copy = order[position];
     const Entry& entry = search.entries[copy];
     if (entry.size > kProbeSize) continue;
-    size_t low = std::lower_bound(order.begin(), order.end(), entry.probe,
-                                  [&](size_t index, const std::string& probe) {
-                                    return search.entries[index].probe < probe;
+    size_t low = std::lower_bound(order.begin(), order.end(), Probe(entry),
+                                  [&](size_t index, std::string_view probe) {
+                                    return Probe(search.entries[index]) < probe;
                                   }) -
                  order.begin();
     size_t high =
         std::partition_point(
             order.begin() + low, order.end(),
-            [&](size_t index) { return StartsWith(search.entries[index].probe, entry.probe); }) -
+            [&](size_t index) { return StartsWith(Probe(search.entries[index]), Probe(entry)); }) -
         order.begin();
     size_t complete = bestIn(low, high);
     if (search.entries[complete].size > entry.size) completeOf[copy] = complete;
   }
 }
 
-struct HeadKey {
-  uint64_t length;
-  uint64_t hash;
-  size_t index;
-  bool operator<(const HeadKey& other) const {
-    return length != other.length ? length < other.length : hash < other.hash;
+// Each file's first block (its whole content below kHeadSize), kept one after another.
+struct Heads {
+  std::vector<char> bytes;
+  std::vector<size_t> start;  // per member
+  std::vector<size_t> length;
+  std::string_view Of(size_t member) const {
+    return std::string_view(bytes.data() + start[member], length[member]);
   }
 };
 
-// Hashes of a file's first L bytes, for each L among the class's shorter sizes and for the whole
-// head. The last key added is the file's own: the hash of its whole head.
-bool AddHeadKeys(Search& search, size_t index, const std::vector<uint64_t>& shortSizes,
-                 std::vector<HeadKey>& keys) {
-  Entry& entry = search.entries[index];
-  void* file = OpenEntry(search, index, nullptr);
-  if (file == nullptr) return false;
+// Reads a member's first block into heads; false (the file dropped) when it cannot.
+bool ReadHead(Search& search, size_t index, Heads& heads) {
+  const Entry& entry = search.entries[index];
   size_t length = static_cast<size_t>(std::min<uint64_t>(entry.size, kHeadSize));
-  std::vector<uint8_t> head(length);
-  bool read = ReadExactly(search, file, 0, head.data(), length);
-  search.access.close(file);
+  size_t start = heads.bytes.size();
+  heads.bytes.resize(start + length);
+  void* file = OpenEntry(search, index, ReadPattern::Probe, nullptr);
+  bool read = file != nullptr &&
+              ReadExactly(search, file, 0, reinterpret_cast<uint8_t*>(&heads.bytes[start]), length);
+  if (file != nullptr) search.access.close(file);
   if (!read) {
-    Drop(search, index, "changed while read");
+    heads.bytes.resize(start);
+    if (file != nullptr) Drop(search, index, "changed while read");
     return false;
   }
-  XXH3_state_t state;
-  XXH3_64bits_reset(&state);
-  size_t hashed = 0;
-  for (uint64_t size : shortSizes) {
-    if (size > length) break;
-    XXH3_64bits_update(&state, head.data() + hashed, static_cast<size_t>(size) - hashed);
-    hashed = static_cast<size_t>(size);
-    keys.push_back({size, XXH3_64bits_digest(&state), index});
-  }
-  if (length == kHeadSize) {
-    XXH3_64bits_update(&state, head.data() + hashed, length - hashed);
-    keys.push_back({kHeadSize, XXH3_64bits_digest(&state), index});
-  }
+  heads.start.push_back(start);
+  heads.length.push_back(length);
   return true;
 }
 
-// Longer files that share a probe: their heads narrow the pairs, the bytes decide.
-void FindLongIncompletesInClass(Search& search, const Members& members,
-                                std::vector<size_t>& completeOf) {
-  std::vector<uint64_t> shortSizes;
-  for (size_t index : members) {
-    if (search.entries[index].size < kHeadSize) shortSizes.push_back(search.entries[index].size);
+// The best complete file among positions [low, high) of a fixed order, in O(log n) a query and
+// two words a position.
+struct BestInRange {
+  const Search& search;
+  size_t count;
+  std::vector<size_t> tree;
+
+  BestInRange(const Search& search, const Members& order)
+      : search(search), count(order.size()), tree(2 * order.size()) {
+    for (size_t i = 0; i < count; i++) tree[count + i] = order[i];
+    for (size_t i = count; i-- > 1;) tree[i] = Better(tree[2 * i], tree[2 * i + 1]);
   }
-  std::sort(shortSizes.begin(), shortSizes.end());
-  shortSizes.erase(std::unique(shortSizes.begin(), shortSizes.end()), shortSizes.end());
-  std::vector<HeadKey> keys;
-  std::vector<HeadKey> ownKeys;
-  for (size_t index : members) {
-    if (Cancelled(search)) return;
-    if (AddHeadKeys(search, index, shortSizes, keys)) ownKeys.push_back(keys.back());
-  }
-  std::sort(keys.begin(), keys.end());
-  for (const HeadKey& own : ownKeys) {
-    size_t copy = own.index;
-    const Entry& entry = search.entries[copy];
-    if (entry.dropped) continue;
-    auto range = std::equal_range(keys.begin(), keys.end(), own);
-    Members larger;
-    for (auto key = range.first; key != range.second; ++key) {
-      if (search.entries[key->index].size > entry.size && !search.entries[key->index].dropped)
-        larger.push_back(key->index);
+  size_t Better(size_t a, size_t b) const { return BetterComplete(search, a, b) ? a : b; }
+  size_t In(size_t low, size_t high) const {  // not empty
+    size_t best = tree[count + low];
+    for (low += count, high += count; low < high; low /= 2, high /= 2) {
+      if (low & 1) best = Better(best, tree[low++]);
+      if (high & 1) best = Better(best, tree[--high]);
     }
-    std::sort(larger.begin(), larger.end(),
-              [&](size_t a, size_t b) { return BetterComplete(search, a, b); });
-    for (size_t complete : larger) {
+    return best;
+  }
+};
+
+// Files shorter than a block with equal heads hold equal bytes: the files after them in head
+// order that begin with those bytes are the complete ones they may be the start of.
+void FindShortCopiesInRun(Search& search, const Heads& heads, const std::vector<size_t>& order,
+                          const Members& orderedEntries, const BestInRange& best, size_t low,
+                          size_t high, std::vector<size_t>& completeOf) {
+  std::string_view head = heads.Of(order[low]);
+  size_t end =
+      std::partition_point(order.begin() + high, order.end(),
+                           [&](size_t position) { return StartsWith(heads.Of(position), head); }) -
+      order.begin();
+  size_t complete = best.In(low, end);
+  for (size_t p = low; p < high; p++) {
+    size_t copy = orderedEntries[p];
+    if (search.entries[complete].size > search.entries[copy].size &&
+        !search.entries[complete].dropped)
+      completeOf[copy] = complete;
+  }
+}
+
+// Files whose first blocks agree whole: each is paired with the larger ones, best first, until
+// one is found to begin with all of it.
+void FindCopiesAmongEqualBlocks(Search& search, Members run, std::vector<size_t>& completeOf) {
+  std::sort(run.begin(), run.end(),
+            [&](size_t a, size_t b) { return BetterComplete(search, a, b); });
+  for (size_t c = 1; c < run.size(); c++) {
+    size_t copy = run[c];
+    for (size_t k = 0; k < c && search.entries[run[k]].size > search.entries[copy].size; k++) {
       if (Cancelled(search)) return;
+      size_t complete = run[k];
+      if (search.entries[complete].dropped) continue;
       Members pair = {std::min(copy, complete), std::max(copy, complete)};
-      if (!CompareSideBySide(search, pair, entry.size).empty()) {
+      if (!CompareSideBySide(search, pair, search.entries[copy].size).empty()) {
         completeOf[copy] = complete;
         break;
       }
@@ -453,26 +498,121 @@ void FindLongIncompletesInClass(Search& search, const Members& members,
   }
 }
 
-void FindLongIncompletes(Search& search, const Members& representatives,
-                         std::vector<size_t>& completeOf) {
+// Files of one class whose first blocks have been read. Sorted byte-wise, those blocks put the
+// files that begin with a short one right after it; a file of a whole block or more pairs with
+// those whose first block equals its own, and the pair is then compared byte for byte.
+void FindIncompletesAmongHeads(Search& search, const Heads& heads, const Members& readable,
+                               std::vector<size_t>& completeOf) {
+  std::vector<size_t> order(readable.size());  // positions into readable
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return heads.Of(a) < heads.Of(b); });
+  Members orderedEntries;
+  for (size_t position : order) orderedEntries.push_back(readable[position]);
+  BestInRange best(search, orderedEntries);
+
+  for (size_t low = 0; low < order.size() && !Cancelled(search);) {
+    size_t high = low + 1;  // [low, high): equal first blocks
+    while (high < order.size() && heads.Of(order[high]) == heads.Of(order[low])) high++;
+    if (heads.length[order[low]] < kHeadSize) {
+      FindShortCopiesInRun(search, heads, order, orderedEntries, best, low, high, completeOf);
+    } else {
+      FindCopiesAmongEqualBlocks(
+          search, Members(orderedEntries.begin() + low, orderedEntries.begin() + high), completeOf);
+    }
+    low = high;
+  }
+}
+
+void RecordGroup(Search& search, const Members& members) {
+  for (size_t index : members) search.entries[index].group = static_cast<int>(search.groups.size());
+  search.groups.push_back(members);
+}
+
+// Files of one size no longer than a block with equal first blocks are equal: grouped from the
+// bytes already read.
+void GroupEqualHeads(Search& search, const Heads& heads, const Members& readable) {
+  std::vector<size_t> order;  // positions into readable
+  for (size_t i = 0; i < readable.size(); i++) {
+    if (search.entries[readable[i]].size <= kHeadSize) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return heads.Of(a) != heads.Of(b) ? heads.Of(a) < heads.Of(b) : readable[a] < readable[b];
+  });
+  for (size_t low = 0; low < order.size();) {
+    size_t high = low + 1;
+    while (high < order.size() && heads.Of(order[high]) == heads.Of(order[low])) high++;
+    if (high - low >= 2) {
+      Members members;
+      for (size_t k = low; k < high; k++) members.push_back(readable[order[k]]);
+      RecordGroup(search, members);
+    }
+    low = high;
+  }
+}
+
+bool Representative(const Search& search, size_t index) {
+  const Entry& entry = search.entries[index];
+  return entry.group < 0 || search.groups[static_cast<size_t>(entry.group)][0] == index;
+}
+
+// One class: files longer than the probe that share it. Each file's first block is read once,
+// into one buffer, when it decides something: its exact group (no longer than a block, its size
+// shared) or, where the class holds several sizes, whether it is the start of another. One block
+// a file is held, never one key per file and shorter size.
+void SearchProbeClass(Search& search, const Members& members, std::vector<size_t>& completeOf) {
+  bool severalSizes = false;
+  for (size_t index : members)
+    severalSizes |= search.entries[index].size != search.entries[members[0]].size;
+  std::vector<uint64_t> sizes;
+  for (size_t index : members) sizes.push_back(search.entries[index].size);
+  std::sort(sizes.begin(), sizes.end());
+  auto sizeShared = [&](uint64_t size) {
+    auto range = std::equal_range(sizes.begin(), sizes.end(), size);
+    return range.second - range.first >= 2;
+  };
+  Heads heads;
+  Members readable;  // entry indices, parallel to heads
+  for (size_t index : members) {
+    if (Cancelled(search)) return;
+    const Entry& entry = search.entries[index];
+    bool small = entry.size <= kHeadSize;
+    bool needed = small ? severalSizes || sizeShared(entry.size)
+                        : severalSizes && Representative(search, index);
+    if (needed && Live(entry) && ReadHead(search, index, heads)) readable.push_back(index);
+    ShowProgress(search);
+  }
+  search.report.headBytesHeld = std::max<uint64_t>(search.report.headBytesHeld, heads.bytes.size());
+  GroupEqualHeads(search, heads, readable);
+  if (!severalSizes) return;
+  Heads kept;
+  Members representatives;
+  for (size_t i = 0; i < readable.size(); i++) {
+    if (!Representative(search, readable[i])) continue;
+    kept.start.push_back(heads.start[i]);
+    kept.length.push_back(heads.length[i]);
+    representatives.push_back(readable[i]);
+  }
+  kept.bytes = std::move(heads.bytes);
+  FindIncompletesAmongHeads(search, kept, representatives, completeOf);
+}
+
+void FindInProbeClasses(Search& search, std::vector<size_t>& completeOf) {
   Members longer;
-  for (size_t index : representatives) {
-    if (search.entries[index].size > kProbeSize) longer.push_back(index);
+  for (size_t i = 0; i < search.entries.size(); i++) {
+    if (Live(search.entries[i]) && search.entries[i].size > kProbeSize) longer.push_back(i);
   }
   std::stable_sort(longer.begin(), longer.end(), [&](size_t a, size_t b) {
-    return search.entries[a].probe < search.entries[b].probe;
+    return Probe(search.entries[a]) < Probe(search.entries[b]);
   });
   for (size_t start = 0; start < longer.size() && !Cancelled(search);) {
     size_t end = start + 1;
     while (end < longer.size() &&
-           search.entries[longer[end]].probe == search.entries[longer[start]].probe)
+           Probe(search.entries[longer[end]]) == Probe(search.entries[longer[start]]))
       end++;
-    Members members(longer.begin() + start, longer.begin() + end);
+    if (end - start >= 2)
+      SearchProbeClass(search, Members(longer.begin() + start, longer.begin() + end), completeOf);
     start = end;
-    bool severalSizes = false;
-    for (size_t index : members)
-      severalSizes |= search.entries[index].size != search.entries[members[0]].size;
-    if (severalSizes) FindLongIncompletesInClass(search, members, completeOf);
   }
 }
 
@@ -507,8 +647,10 @@ void GatherReport(Search& search, const std::vector<size_t>& completeOf) {
 
 }  // namespace
 
-DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
-                               const FinderControl& control) {
+namespace {
+
+DuplicateReport Find(const std::vector<ListedFile>& files, const ContentAccess& access,
+                     const FinderControl& control) {
   Search search{access, control, {}, {}, {}};
   search.report.counts.filesSeen = files.size();
   for (const ListedFile& file : files) {
@@ -523,10 +665,11 @@ DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const Conte
 
   ProbeEntries(search);
   FindExactGroups(search);
-  Members representatives = Representatives(search);
   std::vector<size_t> completeOf(search.entries.size(), SIZE_MAX);
+  if (!Cancelled(search)) FindInProbeClasses(search, completeOf);
+  // Groups are all known now, so each content has its one representative.
+  Members representatives = Representatives(search);
   if (!Cancelled(search)) FindShortIncompletes(search, representatives, completeOf);
-  if (!Cancelled(search)) FindLongIncompletes(search, representatives, completeOf);
   ShowProgress(search);
   if (Cancelled(search)) {
     DuplicateReport cancelled;
@@ -536,4 +679,26 @@ DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const Conte
   }
   GatherReport(search, completeOf);
   return search.report;
+}
+
+DuplicateReport Failed(const char* what) {
+  DuplicateReport failed;
+  failed.failure = what;
+  return failed;
+}
+
+}  // namespace
+
+DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
+                               const FinderControl& control) {
+  // Nothing half-found is shown: a report either is whole or says why it is not there.
+  try {
+    return Find(files, access, control);
+  } catch (const std::bad_alloc&) {
+    return Failed("out of memory");
+  } catch (const std::exception& fault) {
+    return Failed(fault.what());
+  } catch (...) {
+    return Failed("internal failure");
+  }
 }

@@ -25,10 +25,14 @@ struct FileId {
 };
 
 // How the finder reaches file contents; the platform layer fills it in.
+// How an open file will be read: a few bytes at its start (no readahead wanted), or through.
+enum class ReadPattern { Probe, Through };
+
 struct ContentAccess {
   void* context = nullptr;
   // Opens path for reading; null, with a reason, when it cannot.
-  void* (*open)(void* context, const std::string& path, std::string* reason) = nullptr;
+  void* (*open)(void* context, const std::string& path, ReadPattern pattern,
+                std::string* reason) = nullptr;
   // The open file's size and identity right now; false when they cannot be told.
   bool (*describe)(void* file, uint64_t* size, FileId* identity) = nullptr;
   // Reads up to size bytes at offset; the count read (0 at the end) or -1 on failure.
@@ -67,6 +71,12 @@ struct DuplicateReport {
   std::vector<UnreadableFile> unreadable;  // sorted by path
   FinderCounts counts;
   bool cancelled = false;
+  // Set when the search could not finish (memory ran out, or another fault): then it holds
+  // nothing else, and the caller says so instead of a report.
+  std::string failure;
+  // The most first-block bytes the incomplete-copy search held at once: at most kHeadSize for
+  // each file of its largest class, whatever their sizes.
+  uint64_t headBytesHeld = 0;
 };
 
 // Bytes of every file compared at once before anything else is read.

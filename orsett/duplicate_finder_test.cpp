@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -40,7 +42,8 @@ struct OpenMemoryFile {
 ContentAccess MemoryAccess(MemoryDisk& disk) {
   ContentAccess access;
   access.context = &disk;
-  access.open = [](void* context, const std::string& path, std::string* reason) -> void* {
+  access.open = [](void* context, const std::string& path, ReadPattern,
+                   std::string* reason) -> void* {
     MemoryDisk* disk = static_cast<MemoryDisk*>(context);
     auto file = disk->files.find(path);
     if (file == disk->files.end() || file->second.unreadable) {
@@ -292,3 +295,92 @@ TEST(DuplicateFinder, ProgressCountsFilesAndBytes) {
 }
 
 }  // namespace
+
+// Many files that share their first 70 bytes (headers of XML, HTML, logs), each of its own size
+// below a block: the search pairs them by their first blocks, one block a file held at once.
+TEST(DuplicateFinder, SharedBeginningsFindTheirCopiesHoldingOneBlockAFile) {
+  const std::string shared(70, '<');
+  auto file = [&](size_t size, uint32_t seed) { return shared + Pattern(size - 70, seed); };
+  std::string grown = file(4000, 1);  // a log and two earlier states of it
+  std::string page = file(900, 2);
+  struct Case {
+    const char* path;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"log", grown},
+      {"log.1", grown.substr(0, 2500)},
+      {"log.2", grown.substr(0, 71)},
+      {"page.html", page},
+      {"page copy.html", page},
+      {"page part.html", page.substr(0, 600)},
+      {"other start", grown.substr(0, 2500) + "x"},  // begins like log, then differs
+      {"long log", grown + Pattern(9000, 3)},        // log's bytes and more: log's complete file
+      {"long log.1", (grown + Pattern(9000, 3)).substr(0, 6000)},
+  };
+  MemoryDisk disk;
+  uint64_t blocks = 0;
+  for (const Case& test : cases) disk.Add(test.path, test.bytes);
+  for (size_t i = 0; i < 300; i++) {  // unrelated files of many sizes, all sharing the start
+    disk.Add("filler/" + std::to_string(i), file(71 + i * 13, 100 + static_cast<uint32_t>(i)));
+  }
+  for (const auto& listed : disk.files) blocks += std::min(listed.second.bytes.size(), kHeadSize);
+  DuplicateReport report = Find(disk);
+  EXPECT_EQ(report.groups, (Groups{{"page copy.html", "page.html"}}));
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const IncompleteCopy& copy : report.incompletes)
+    copies.emplace_back(copy.path, copy.completePath);
+  EXPECT_EQ(copies, (std::vector<std::pair<std::string, std::string>>{
+                        {"log", "long log"},
+                        {"log.1", "long log"},
+                        {"log.2", "long log"},
+                        {"long log.1", "long log"},
+                        {"page part.html", "page copy.html"}}));
+  EXPECT_TRUE(report.unreadable.empty());
+  // What it holds grows with the files, never with files times sizes.
+  EXPECT_GT(report.headBytesHeld, 0u);
+  EXPECT_LE(report.headBytesHeld, blocks);
+}
+
+// Files of one size that differ only in their last bytes part on their last block, before the
+// rest is read.
+TEST(DuplicateFinder, NearDuplicatesPartOnTheirLastBlock) {
+  MemoryDisk disk;
+  std::string bytes = Pattern(1 << 20, 4);
+  disk.Add("a", bytes);
+  disk.Add("b", WithByte(bytes, bytes.size() - 1, static_cast<char>(bytes.back() ^ 1)));
+  DuplicateReport report = Find(disk);
+  EXPECT_TRUE(report.groups.empty());
+  for (const char* path : {"a", "b"}) EXPECT_EQ(disk.bytesRead[path], kProbeSize + 4096) << path;
+}
+
+// A fault inside the search (here memory running out as a file is opened) ends it with the
+// reason and nothing else, never half a report.
+TEST(DuplicateFinder, AFailureEndsTheSearchWithItsReason) {
+  MemoryDisk disk;
+  disk.Add("a", Pattern(5000, 1));
+  disk.Add("b", Pattern(5000, 1));
+  disk.Add("c", "tiny");
+  struct Fault {
+    const char* name;
+    void (*raise)();
+    const char* reason;
+  };
+  const Fault faults[] = {
+      {"memory", [] { throw std::bad_alloc(); }, "out of memory"},
+      {"other", [] { throw std::length_error("vector too long"); }, "vector too long"},
+  };
+  for (const Fault& fault : faults) {
+    static void (*raise)() = nullptr;
+    raise = fault.raise;
+    ContentAccess access = MemoryAccess(disk);
+    access.open = [](void*, const std::string&, ReadPattern, std::string*) -> void* {
+      raise();
+      return nullptr;
+    };
+    DuplicateReport report = FindDuplicates(disk.Listing(), access, FinderControl());
+    EXPECT_EQ(report.failure, fault.reason) << fault.name;
+    EXPECT_TRUE(report.groups.empty()) << fault.name;
+    EXPECT_TRUE(report.unreadable.empty()) << fault.name;
+  }
+}

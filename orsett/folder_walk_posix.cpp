@@ -43,7 +43,7 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
   closedir(listing);
 }
 
-void* OpenPosixFile(void*, const std::string& path, std::string* reason) {
+void* OpenPosixFile(void*, const std::string& path, ReadPattern pattern, std::string* reason) {
   // O_NOFOLLOW: a link put in a file's place since the listing is not read through.
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -56,6 +56,8 @@ void* OpenPosixFile(void*, const std::string& path, std::string* reason) {
     close(fd);
     return nullptr;
   }
+  // A probe wants one page; the readahead window would read a small file whole from disk.
+  if (pattern == ReadPattern::Probe) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   return new int(fd);
 }
 

@@ -7,6 +7,7 @@
 #include "base/options.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
+#include "file_index_windows.h"
 
 namespace {
 
@@ -32,8 +33,42 @@ void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive,
   if (!listedFolder) unreadable.push_back({dir, "cannot list"});
 }
 
-void RecordIdentity(OpenedIdentities& opened, const std::string& path, HANDLE handle) {
-  FileIdentity now = IdentityOfOpenFile(handle);
+// What the open learnt of the file, so that describing it and recording it ask Wine no more.
+struct OpenWindowsFile {
+  HANDLE handle;
+  FileIdentity identity;
+};
+
+bool VolumeOf(WindowsReading& reading, HANDLE handle, DWORD* volume) {
+  if (!reading.volumeKnown) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return false;
+    reading.volume = information.dwVolumeSerialNumber;
+    reading.volumeKnown = true;
+  }
+  *volume = reading.volume;
+  return true;
+}
+
+// What GetFileInformationByHandle would tell, from three queries that cost Wine a tenth as much
+// as that one does (it asks for the volume's serial number each time).
+bool ReadIdentity(WindowsReading& reading, HANDLE handle, FileIdentity* identity) {
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO basic;
+  *identity = {};
+  if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !FileIndexOfOpenFile(handle, &identity->index) ||
+      !VolumeOf(reading, handle, &identity->volume))
+    return false;
+  identity->known = true;
+  identity->size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  identity->lastWriteTime = static_cast<uint64_t>(basic.LastWriteTime.QuadPart);
+  identity->attributes = basic.FileAttributes;
+  return true;
+}
+
+void RecordIdentity(OpenedIdentities& opened, const std::string& path, const FileIdentity& now) {
   auto known = opened.find(path);
   if (known == opened.end()) {
     opened.emplace(path, now);
@@ -42,40 +77,46 @@ void RecordIdentity(OpenedIdentities& opened, const std::string& path, HANDLE ha
   }
 }
 
-void* OpenWindowsFile(void* context, const std::string& path, std::string* reason) {
+void* OpenWindowsFileFor(void* context, const std::string& path, ReadPattern pattern,
+                         std::string* reason) {
+  WindowsReading& reading = *static_cast<WindowsReading*>(context);
   WCHAR wide[kPathSize];
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide, kPathSize) == 0) {
     *reason = "name cannot be read";
     return nullptr;
   }
-  HANDLE handle = CreateFileW(
-      wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  DWORD flags =
+      FILE_FLAG_OPEN_REPARSE_POINT |
+      (pattern == ReadPattern::Probe ? FILE_FLAG_RANDOM_ACCESS : FILE_FLAG_SEQUENTIAL_SCAN);
+  HANDLE handle =
+      CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *reason = "cannot open (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  BY_HANDLE_FILE_INFORMATION information;
-  bool plainFile =
-      GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
-      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-          0;
+  OpenWindowsFile* file = new OpenWindowsFile{handle, {}};
+  bool plainFile = ReadIdentity(reading, handle, &file->identity) &&
+                   (file->identity.attributes &
+                    (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                   GetFileType(handle) == FILE_TYPE_DISK;
   if (!plainFile) {
     CloseHandle(handle);
+    delete file;
     *reason = "not a plain file";
     return nullptr;
   }
-  if (context != nullptr) RecordIdentity(*static_cast<OpenedIdentities*>(context), path, handle);
-  return handle;
+  if (reading.opened != nullptr) RecordIdentity(*reading.opened, path, file->identity);
+  return file;
 }
 
+// The size and identity as the open read them: the file is held open, and a size that changed
+// since shows when the bytes run short.
 bool DescribeWindowsFile(void* file, uint64_t* size, FileId* identity) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(static_cast<HANDLE>(file), &information)) return false;
-  *size = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  identity->volume = information.dwVolumeSerialNumber;
-  identity->index =
-      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  const FileIdentity& known = static_cast<OpenWindowsFile*>(file)->identity;
+  *size = known.size;
+  identity->volume = known.volume;
+  identity->index = known.index;
   return true;
 }
 
@@ -85,12 +126,15 @@ int64_t ReadWindowsFileAt(void* file, uint64_t offset, uint8_t* dst, size_t size
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
   DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-  if (!ReadFile(static_cast<HANDLE>(file), dst, want, &got, &at))
+  if (!ReadFile(static_cast<OpenWindowsFile*>(file)->handle, dst, want, &got, &at))
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   return got;
 }
 
-void CloseWindowsFile(void* file) { CloseHandle(static_cast<HANDLE>(file)); }
+void CloseWindowsFile(void* file) {
+  CloseHandle(static_cast<OpenWindowsFile*>(file)->handle);
+  delete static_cast<OpenWindowsFile*>(file);
+}
 
 }  // namespace
 
@@ -110,10 +154,10 @@ void ListWindowsFolder(const char* root, bool recursive, const std::atomic<bool>
   }
 }
 
-ContentAccess WindowsContentAccess(OpenedIdentities* opened) {
+ContentAccess WindowsContentAccess(WindowsReading& reading) {
   ContentAccess access;
-  access.context = opened;
-  access.open = OpenWindowsFile;
+  access.context = &reading;
+  access.open = OpenWindowsFileFor;
   access.describe = DescribeWindowsFile;
   access.readAt = ReadWindowsFileAt;
   access.close = CloseWindowsFile;

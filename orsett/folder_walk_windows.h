@@ -24,6 +24,15 @@ void ListWindowsFolder(const char* root, bool recursive, const std::atomic<bool>
 // recorded as unknown, which matches nothing.
 using OpenedIdentities = std::map<std::string, FileIdentity>;
 
+// What the finder's reads on Windows keep while a scan lasts.
+struct WindowsReading {
+  OpenedIdentities* opened = nullptr;  // may be null
+  // The volume's serial number, asked for once: the walk follows no link, so every file listed
+  // lies on the chosen folder's volume (a file found elsewhere later only fails its move check).
+  bool volumeKnown = false;
+  DWORD volume = 0;
+};
+
 // Opens with every kind of sharing and no write access, never through a reparse point; records
-// each file opened in opened (may be null).
-ContentAccess WindowsContentAccess(OpenedIdentities* opened = nullptr);
+// each file opened in reading.opened. reading must outlast the access.
+ContentAccess WindowsContentAccess(WindowsReading& reading);

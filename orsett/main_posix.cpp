@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
   control.report = OnFinderProgress;
   DuplicateReport report = FindDuplicates(files, PosixContentAccess(), control);
   ClearProgress(progress);
+  if (!report.failure.empty()) {
+    std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());
+    return kOrsettScanFailed;
+  }
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
   std::fputs(FormatOutput(options, report, SizesOfListed(files)).c_str(), stdout);

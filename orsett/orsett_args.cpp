@@ -39,6 +39,8 @@ constexpr ExitRow kExitRows[] = {
     {kOrsettSomeUnreadable,
      "some files or folders could not be read; they are named on standard error and left out"},
     {kOrsettUsage, "a usage error, or a FOLDER that does not exist or is no folder"},
+    {kOrsettScanFailed,
+     "the scan could not finish (memory ran out or another fault); nothing is on standard output"},
 };
 
 const char kSynopsis[] = "orsett [-r] [-S] [-m] [--json] [--stats] FOLDER...";

@@ -17,7 +17,14 @@ struct OrsettOptions {
 };
 
 // The exit statuses, as the help and the manual page list them.
-enum OrsettExit { kOrsettDone = 0, kOrsettSomeUnreadable = 1, kOrsettUsage = 2 };
+enum OrsettExit {
+  kOrsettDone = 0,
+  kOrsettSomeUnreadable = 1,
+  kOrsettUsage = 2,
+  // The search could not finish (memory ran out or another fault): the reason is on standard
+  // error and nothing on standard output. Not 3, which a crash of the Windows build also gives.
+  kOrsettScanFailed = 4,
+};
 
 OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments);
 std::string OrsettUsageText();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -276,11 +277,27 @@ void ShowChecks(OrsettState& state) {
   state.filling = false;
 }
 
+bool InsideKeepFolder(const char* path, const char* folder) {
+  return IsPathInsideFolder(path, folder);
+}
+
+void ApplyKeepRuleToPlan(OrsettState& state) {
+  ApplyKeepRule(state.plan, static_cast<KeepRule>(state.keepRuleIndex), state.keepFolder,
+                InsideKeepFolder);
+  for (std::vector<MoveResult>& results : state.results)
+    results.assign(results.size(), MoveResult::None);
+}
+
+// Every row goes in one batch with drawing off, the chosen rule's checks included: a list view
+// redrawn or grown row by row is what made a large result slow to show.
 void FillList(OrsettState& state) {
   state.filling = true;  // new items start unchecked: that is no choice of the user's
   SendMessageA(state.list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
+  size_t rows = 0;
+  for (const PlanGroup& group : state.plan) rows += group.members.size();
+  SendMessageA(state.list, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL);
   state.results.clear();
   for (size_t group = 0; group < state.plan.size() && group < 0xFFFF; group++) {
     AddGroupHeader(state.list, group, state.plan[group].members.size());
@@ -289,29 +306,28 @@ void FillList(OrsettState& state) {
       AddMemberItem(state, group, index);
     }
   }
+  ApplyKeepRuleToPlan(state);
   ShowChecks(state);
   SendMessageA(state.list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(state.list, nullptr, TRUE);
 }
 
-bool InsideKeepFolder(const char* path, const char* folder) {
-  return IsPathInsideFolder(path, folder);
-}
-
 void ApplyChosenRule(OrsettState& state) {
-  ApplyKeepRule(state.plan, static_cast<KeepRule>(state.keepRuleIndex), state.keepFolder,
-                InsideKeepFolder);
-  for (std::vector<MoveResult>& results : state.results)
-    results.assign(results.size(), MoveResult::None);
+  ApplyKeepRuleToPlan(state);
+  SendMessageA(state.list, WM_SETREDRAW, FALSE, 0);
   ShowChecks(state);
+  SendMessageA(state.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(state.list, nullptr, TRUE);
 }
 
 // --- Scanning ------------------------------------------------------------------------------
 
 unsigned __stdcall ScanThread(void* parameter) {
   std::unique_ptr<ScanThreadJob> job(static_cast<ScanThreadJob*>(parameter));
-  ScanOutcome* outcome =
-      new ScanOutcome(ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress));
+  // Null when not even the outcome could be kept: the window says the scan failed.
+  ScanOutcome* outcome = new (std::nothrow) ScanOutcome;
+  if (outcome != nullptr)
+    *outcome = ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress);
   PostMessageA(job->window, WM_ORSETT_DONE, 0, reinterpret_cast<LPARAM>(outcome));
   return 0;
 }
@@ -363,23 +379,54 @@ void OnScanProgress(OrsettState& state) {
                  .c_str());
 }
 
+// A scan that could not finish is said on the summary line and in a box, never passed over.
+void ShowScanFailure(OrsettState& state, const std::string& failure) {
+  state.files.clear();
+  state.identities.clear();
+  state.plan.clear();
+  state.results.clear();
+  SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
+  const char* text = failure == "out of memory" ? "メモリが足りず、調べ終えられませんでした"
+                                                : "内部の誤りで、調べ終えられませんでした";
+  SetSummary(state, text);
+  ShowBusy(state, false);
+  MessageBoxA(state.window, text, kCaption, MB_OK | MB_ICONERROR);
+}
+
+void ShowScanResult(OrsettState& state, ScanOutcome& outcome) {
+  state.files = std::move(outcome.files);
+  state.identities = std::move(outcome.identities);
+  state.plan = BuildRemovalPlan(outcome.report, state.files);
+  FillList(state);
+  ShowFoundSummary(state, outcome.report);
+  ShowBusy(state, false);
+}
+
 void OnScanDone(OrsettState& state, ScanOutcome* finished) {
   std::unique_ptr<ScanOutcome> outcome(finished);
   WaitForSingleObject(state.scanThread, INFINITE);
   CloseHandle(state.scanThread);
   state.scanThread = nullptr;
+  if (outcome == nullptr || !outcome->report.failure.empty()) {
+    ShowScanFailure(state, outcome == nullptr ? "out of memory" : outcome->report.failure);
+    return;
+  }
   if (outcome->report.cancelled) {
     SetSummary(state, "中止しました");
     ShowBusy(state, false);
     return;
   }
-  state.files = std::move(outcome->files);
-  state.identities = std::move(outcome->identities);
-  state.plan = BuildRemovalPlan(outcome->report, state.files);
-  FillList(state);
-  ApplyChosenRule(state);
-  ShowFoundSummary(state, outcome->report);
-  ShowBusy(state, false);
+  // No exception may leave the window procedure: a plan too large for memory is a failure too.
+  try {
+    ShowScanResult(state, *outcome);
+  } catch (const std::bad_alloc&) {
+    outcome.reset();
+    ShowScanFailure(state, "out of memory");
+  } catch (...) {
+    outcome.reset();
+    ShowScanFailure(state, "internal failure");
+  }
 }
 
 // --- Commands ------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 
 #include <shlwapi.h>
 
+#include <new>
 #include <string>
 
 #include "base/shift_jis_path.h"
 #include "base/start_folder_windows.h"
 #include "folder_walk_windows.h"
+#include "orsett_args.h"
 #include "orsett_report.h"
 
 namespace {
@@ -32,8 +34,9 @@ void WriteTo(DWORD standardHandle, const std::string& text) {
 
 }  // namespace
 
-ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress) {
-  ScanOutcome outcome;
+namespace {
+
+void Scan(const char* root, bool recursive, ScanProgress& progress, ScanOutcome& outcome) {
   std::vector<UnreadableFile> unreadable;
   ListWindowsFolder(root, recursive, &progress.cancel, &progress.filesListed, outcome.files,
                     unreadable);
@@ -41,11 +44,30 @@ ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& pro
   control.cancel = &progress.cancel;
   control.context = &progress;
   control.report = OnFinderProgress;
-  outcome.report =
-      FindDuplicates(outcome.files, WindowsContentAccess(&outcome.identities), control);
+  WindowsReading reading;
+  reading.opened = &outcome.identities;
+  outcome.report = FindDuplicates(outcome.files, WindowsContentAccess(reading), control);
+  if (!outcome.report.failure.empty()) return;
   if (progress.cancel.load()) outcome.report.cancelled = true;
   outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),
                                    unreadable.end());
+}
+
+}  // namespace
+
+ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress) {
+  ScanOutcome outcome;
+  // The listing and the finder's report can run out of memory too: the scan then ends with the
+  // reason, and what it had gathered is let go so that the reason can be shown.
+  try {
+    Scan(root, recursive, progress, outcome);
+  } catch (const std::bad_alloc&) {
+    outcome = ScanOutcome();
+    outcome.report.failure = "out of memory";
+  } catch (...) {
+    outcome = ScanOutcome();
+    outcome.report.failure = "internal failure";
+  }
   return outcome;
 }
 
@@ -85,7 +107,17 @@ int RunListCommand(const std::vector<std::wstring>& arguments) {
   bool recursive = arguments.size() == 2 || arguments[2] == L"1";
   ScanProgress progress;
   ScanOutcome outcome = ScanChosenFolder(root, recursive, progress);
-  WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report, TextPaths::Windows));
-  WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
+  if (!outcome.report.failure.empty()) {
+    WriteTo(STD_ERROR_HANDLE,
+            "Orsett: the scan could not finish: " + outcome.report.failure + "\n");
+    return kOrsettScanFailed;
+  }
+  try {
+    WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report, TextPaths::Windows));
+    WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
+  } catch (...) {
+    WriteTo(STD_ERROR_HANDLE, "Orsett: the scan could not finish: out of memory\n");
+    return kOrsettScanFailed;
+  }
   return 0;
 }

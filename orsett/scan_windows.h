@@ -24,7 +24,7 @@ struct ScanProgress {
 
 struct ScanOutcome {
   std::vector<ListedFile> files;
-  DuplicateReport report;       // the listing's unreadable entries first
+  DuplicateReport report;       // the listing's unreadable entries first; failure set: nothing else
   OpenedIdentities identities;  // every file the finder compared
 };
 
@@ -33,8 +33,8 @@ ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& pro
 
 // Orsett.exe --list FOLDER [1|0] (arguments: those after the program's name, "--list" first):
 // the report on standard output, the unreadable on standard error; 0, or 2 for a usage error
-// or a folder refused (a name that is not exact, see TakeFolder), which is said on standard
-// error.
+// or a folder refused (a name that is not exact, see TakeFolder), or kOrsettScanFailed when the
+// scan could not finish, each said on standard error.
 int RunListCommand(const std::vector<std::wstring>& arguments);
 
 // A folder from the command line as a full path without a trailing separator; false when it

@@ -1,6 +1,7 @@
 // The Linux program's command line, its help and its manual page, made from one table of rows.
 #include "orsett_args.h"
 
+#include "manual_page.h"
 #include "norvane_version.h"
 
 namespace {
@@ -115,36 +116,6 @@ std::string OptionNames(const OptionRow& row) {
   std::string names = row.shortName;
   if (!names.empty()) names += ", ";
   return names + row.longName;
-}
-
-// Roff reads a leading dot or quote as a request, and a backslash and a hyphen as markup.
-std::string RoffText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\e";
-    } else if (c == '-') {
-      out += "\\-";
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
-  return out;
-}
-
-std::string RoffLines(const char* text) {
-  std::string out, line;
-  for (const char* p = text; *p != '\0'; p++) {
-    if (*p != '\n') {
-      line += *p;
-      continue;
-    }
-    out += RoffText(line) + "\n";
-    line.clear();
-  }
-  if (!line.empty()) out += RoffText(line) + "\n";
-  return out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "manual_page.h"
 #include "norvane_version.h"
 #include "pellam_run.h"
 
@@ -126,35 +127,6 @@ const char* ProgramName(PellamProgram program) {
   return program == PellamProgram::kLinux ? "pellam" : "Pellam.exe";
 }
 
-std::string RoffEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\e";
-    } else if (c == '-') {
-      out += "\\-";
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
-  return out;
-}
-
-std::string RoffParagraph(const char* text) {
-  std::string out;
-  std::string line;
-  for (const char* p = text; *p != '\0'; p++) {
-    if (*p != '\n') {
-      line += *p;
-      continue;
-    }
-    out += RoffEscaped(line) + "\n";
-    line.clear();
-  }
-  return out;
-}
-
 }  // namespace
 
 PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens) {
@@ -230,11 +202,11 @@ std::string PellamManPage() {
   page += ".SH NAME\npellam \\- repair and split FLV files without re-encoding\n";
   page += ".SH SYNOPSIS\n";
   for (const UsageForm& form : PellamUsageForms(PellamProgram::kLinux))
-    page += ".B pellam\n" + RoffEscaped(form.form) + "\n.br\n";
-  page += ".SH DESCRIPTION\n" + RoffParagraph(kPurpose);
+    page += ".B pellam\n" + RoffText(form.form) + "\n.br\n";
+  page += ".SH DESCRIPTION\n" + RoffLines(kPurpose);
   page += ".SH EXIT STATUS\n";
   for (const ExitRow& row : kExitRows)
-    page += ".TP\n.B " + std::to_string(row.code) + "\n" + RoffEscaped(row.meaning) + "\n";
+    page += ".TP\n.B " + std::to_string(row.code) + "\n" + RoffText(row.meaning) + "\n";
   return page;
 }
 

@@ -1,20 +1,7 @@
 // Writes tarvic.1 from the option rows and exit codes the help is made of, so the two never differ.
-#include <cstdio>
-#include <string>
-
+#include "manual_page.h"
 #include "tarvic_args.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: tarvic_make_manpage OUTPUT\n", stderr);
-    return 2;
-  }
-  std::string page = TarvicManPage();
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr || std::fwrite(page.data(), 1, page.size(), out) != page.size() ||
-      std::fclose(out) != 0) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  return 0;
+  return WriteManualPage("tarvic_make_manpage", argc, argv, TarvicManPage());
 }

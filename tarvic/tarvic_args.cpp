@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "findings.h"
+#include "manual_page.h"
 #include "norvane_version.h"
 
 namespace {
@@ -245,38 +246,6 @@ const char kSeveralFilesRule[] =
     "Several problems in one file: the smallest positive code. Several files: the highest\n"
     "positive code if any file is faulty, otherwise the lowest negative code if any could\n"
     "not be judged or was in use, otherwise 0.\n";
-
-// Roff reads a leading dot or quote as a request, and a backslash and a hyphen as markup.
-std::string RoffText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\e";
-    } else if (c == '-') {
-      out += "\\-";
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
-  return out;
-}
-
-// The paragraph's lines as roff text lines.
-std::string RoffLines(const char* text) {
-  std::string out;
-  std::string line;
-  for (const char* p = text; *p != '\0'; p++) {
-    if (*p == '\n') {
-      out += RoffText(line) + "\n";
-      line.clear();
-    } else {
-      line += *p;
-    }
-  }
-  if (!line.empty()) out += RoffText(line) + "\n";
-  return out;
-}
 
 struct JsonKeyHelp {
   const char* key;

@@ -343,11 +343,11 @@ WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const Part
           status = WriteStatus::kCancelled;
           return false;
         }
-        // The header as it was, but for the timestamp; its first byte may carry flags beside the
-        // type.
         // The configurations carried over lie before the stretch: a page each, not a buffer's
         // worth of what an earlier part copied.
         BufferedReader& from = tag.offset < part.beginOffset ? leading : reader;
+        // The header as it was, but for the timestamp; its first byte may carry flags beside the
+        // type.
         uint8_t head[kTagHeaderSize];
         if (!ReadBytes(from, tag.offset, head, sizeof head)) {
           status = WriteStatus::kReadFailed;

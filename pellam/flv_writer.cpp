@@ -17,6 +17,8 @@ enum AmfMarker : uint8_t {
 
 constexpr size_t kTagHeaderSize = 11;
 constexpr size_t kOutputBufferSize = 1 << 20;
+// The metadata walk wants tag headers only: it reads this much at each header it does not hold.
+constexpr size_t kHeaderWalkReadSize = 4096;
 const char kCreator[] = "Pellam";
 
 void AppendBigEndian(ByteVector& out, uint64_t value, int byteCount) {
@@ -43,13 +45,24 @@ struct ShiftFollower {
   }
 };
 
+// Where the part's stretch of the input ends: where the next part begins, else the file's end.
+uint64_t StretchEnd(const ByteSource& source, const EditPlan& plan, const PartPlan& part) {
+  for (const PartPlan& other : plan.parts) {
+    if (other.begin == part.end && other.beginOffset > part.beginOffset) return other.beginOffset;
+  }
+  return source.size;
+}
+
 // Calls visit(tag, timestamp) for every tag of the part in output order: the configurations
 // carried over from before, then the kept tags.
 // Returns false when the stretch no longer holds the tags planned (the file changed).
 template <typename Visit>
 bool ForEachOutputTag(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
-                      TagCursor& cursor, Visit visit) {
-  StartTagCursorAt(cursor, source, part.beginOffset, part.begin, &plan.resumes);
+                      TagCursor& cursor, size_t readerSize, Visit visit) {
+  // The walk reads nothing of the next part's stretch: its own walk would read that again.
+  ByteSource stretch = source;
+  stretch.size = StretchEnd(source, plan, part);
+  StartTagCursorAt(cursor, stretch, part.beginOffset, part.begin, &plan.resumes, readerSize);
   for (const TagRecord& tag : part.leading) {
     if (!visit(tag, 0u)) return true;
   }
@@ -182,15 +195,29 @@ void Put(OutputBuffer& out, const uint8_t* data, size_t size) {
   out.bytes.insert(out.bytes.end(), data, data + size);
 }
 
-// Copies one tag's body from the input, in pieces the size of the buffer.
+// How many of the size bytes from offset on the reader's buffer holds already.
+size_t HeldFrom(const BufferedReader& reader, uint64_t offset, size_t size) {
+  uint64_t bufferEnd = reader.bufferStart + reader.bufferLength;
+  if (reader.failed || offset < reader.bufferStart || offset >= bufferEnd) return 0;
+  return bufferEnd - offset < size ? static_cast<size_t>(bufferEnd - offset) : size;
+}
+
+// Copies one tag's body from the input, in pieces the size of the buffer. What the buffer holds
+// is taken from it, so that a body reaching past it is not read twice.
 bool CopyBody(BufferedReader& reader, uint64_t offset, uint32_t size, OutputBuffer& out) {
   while (size > 0) {
     if (out.bytes.size() >= kOutputBufferSize) Flush(out);
     size_t room = kOutputBufferSize - out.bytes.size();
     size_t piece = size < room ? size : room;
+    size_t held = HeldFrom(reader, offset, piece);
+    if (held > 0) piece = held;
     size_t at = out.bytes.size();
     out.bytes.resize(at + piece);
-    if (!ReadBytes(reader, offset, out.bytes.data() + at, piece)) return false;
+    if (held > 0) {
+      std::memcpy(out.bytes.data() + at, reader.bytes + (offset - reader.bufferStart), piece);
+    } else if (!ReadBytes(reader, offset, out.bytes.data() + at, piece)) {
+      return false;
+    }
     offset += piece;
     size -= static_cast<uint32_t>(piece);
   }
@@ -249,23 +276,24 @@ PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const 
   std::vector<uint64_t> keyframeOffsets;  // from the first tag after the metadata
   uint64_t tagBytes = 0;
   TagCursor cursor;
-  ForEachOutputTag(source, plan, part, cursor, [&](const TagRecord& tag, uint32_t timestamp) {
-    bool isVideo = tag.type == kVideoTag;
-    (isVideo ? s.hasVideo : s.hasAudio) = true;
-    if (tag.frame) {
-      int& codec = isVideo ? s.videoCodec : s.audioCodec;
-      StreamTimes& times = isVideo ? video : audio;
-      if (times.frames == 0) codec = tag.codec == 0 && isVideo ? -1 : tag.codec;
-      NoteFrame(times, timestamp, tag.compositionTime);
-      if (isVideo && tag.keyframe) {
-        keyframeOffsets.push_back(tagBytes);
-        s.keyframeTimes.push_back(timestamp / 1000.0);
-        s.lastKeyframeTimestamp = timestamp / 1000.0;
-      }
-    }
-    tagBytes += OutputTagSize(tag);
-    return true;
-  });
+  ForEachOutputTag(source, plan, part, cursor, kHeaderWalkReadSize,
+                   [&](const TagRecord& tag, uint32_t timestamp) {
+                     bool isVideo = tag.type == kVideoTag;
+                     (isVideo ? s.hasVideo : s.hasAudio) = true;
+                     if (tag.frame) {
+                       int& codec = isVideo ? s.videoCodec : s.audioCodec;
+                       StreamTimes& times = isVideo ? video : audio;
+                       if (times.frames == 0) codec = tag.codec == 0 && isVideo ? -1 : tag.codec;
+                       NoteFrame(times, timestamp, tag.compositionTime);
+                       if (isVideo && tag.keyframe) {
+                         keyframeOffsets.push_back(tagBytes);
+                         s.keyframeTimes.push_back(timestamp / 1000.0);
+                         s.lastKeyframeTimestamp = timestamp / 1000.0;
+                       }
+                     }
+                     tagBytes += OutputTagSize(tag);
+                     return true;
+                   });
   s.duration = Duration(audio, video);
   s.lastTimestamp =
       double(std::max(audio.frames ? audio.last : 0u, video.frames ? video.last : 0u)) / 1000.0;
@@ -279,8 +307,7 @@ PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const 
 }
 
 WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
-                      ByteSink& sink, const WriteControl& control) {
-  PartSummary summary = SummarizePart(source, plan, part);
+                      const PartSummary& summary, ByteSink& sink, const WriteControl& control) {
   OutputBuffer out{&sink, &control, {}};
   out.bytes.reserve(kOutputBufferSize);
   const uint8_t header[] = {
@@ -307,17 +334,22 @@ WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const Part
 
   TagCursor cursor;
   BufferedReader& reader = cursor.reader;
+  BufferedReader leading;
+  InitReader(leading, source, kHeaderWalkReadSize);
   WriteStatus status = WriteStatus::kDone;
-  bool walked =
-      ForEachOutputTag(source, plan, part, cursor, [&](const TagRecord& tag, uint32_t timestamp) {
+  bool walked = ForEachOutputTag(
+      source, plan, part, cursor, kReaderBufferSize, [&](const TagRecord& tag, uint32_t timestamp) {
         if (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) {
           status = WriteStatus::kCancelled;
           return false;
         }
+        // The configurations carried over lie before the stretch: a page each, not a buffer's
+        // worth of what an earlier part copied.
+        BufferedReader& from = tag.offset < part.beginOffset ? leading : reader;
         // The header as it was, but for the timestamp; its first byte may carry flags beside the
         // type.
         uint8_t head[kTagHeaderSize];
-        if (!ReadBytes(reader, tag.offset, head, sizeof head)) {
+        if (!ReadBytes(from, tag.offset, head, sizeof head)) {
           status = WriteStatus::kReadFailed;
           return false;
         }
@@ -326,7 +358,7 @@ WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const Part
         head[6] = static_cast<uint8_t>(timestamp);
         head[7] = static_cast<uint8_t>(timestamp >> 24);
         Put(out, head, sizeof head);
-        if (!CopyBody(reader, tag.offset + kTagHeaderSize, tag.dataSize, out)) {
+        if (!CopyBody(from, tag.offset + kTagHeaderSize, tag.dataSize, out)) {
           status = WriteStatus::kReadFailed;
           return false;
         }

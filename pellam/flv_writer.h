@@ -56,7 +56,8 @@ inline uint32_t PartTimestamp(const PartPlan& part, uint32_t timestamp, int64_t 
 }
 
 // Everything about a part that is known before a byte is written, its size included.
-// Walks the part's stretch of source again, reading tag headers only.
+// Walks the part's stretch of source again, reading tag headers only: bodies larger than a page
+// are stepped over, not read.
 PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part);
 
 // Progress and the user's Cancel, looked at between tags.
@@ -68,9 +69,10 @@ struct WriteControl {
 
 enum class WriteStatus { kDone, kReadFailed, kWriteFailed, kCancelled };
 
-// Writes one part of the plan from source to sink.
+// Writes one part of the plan from source to sink, with the metadata of summary (SummarizePart's
+// for the same part: it is made once, before the free space is checked).
 WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
-                      ByteSink& sink, const WriteControl& control);
+                      const PartSummary& summary, ByteSink& sink, const WriteControl& control);
 
 // A sink that appends to a vector, for tests and in-memory work.
 ByteSink MakeVectorSink(ByteVector& bytes);

@@ -12,7 +12,9 @@ Bytes WriteWhole(const Bytes& input, const EditPlan& plan, size_t part = 0) {
   ByteSource source = MakeMemorySource(memory);
   Bytes output;
   ByteSink sink = MakeVectorSink(output);
-  EXPECT_EQ(WritePart(source, plan, plan.parts[part], sink, WriteControl()), WriteStatus::kDone);
+  PartSummary summary = SummarizePart(source, plan, plan.parts[part]);
+  EXPECT_EQ(WritePart(source, plan, plan.parts[part], summary, sink, WriteControl()),
+            WriteStatus::kDone);
   return output;
 }
 
@@ -133,16 +135,18 @@ TEST(Writer, AFailingSinkIsAWriteFailure) {
   EditPlan plan = PlanRepair(ListTagsOf(input));
   MemorySource memory{input.data(), input.size()};
   ByteSource source = MakeMemorySource(memory);
+  PartSummary summary = SummarizePart(source, plan, plan.parts[0]);
   ByteSink sink;
   sink.write = [](void*, const uint8_t*, size_t) { return false; };
-  EXPECT_EQ(WritePart(source, plan, plan.parts[0], sink, WriteControl()),
+  EXPECT_EQ(WritePart(source, plan, plan.parts[0], summary, sink, WriteControl()),
             WriteStatus::kWriteFailed);
   std::atomic<bool> cancel{true};
   WriteControl control;
   control.cancel = &cancel;
   Bytes output;
   ByteSink vector = MakeVectorSink(output);
-  EXPECT_EQ(WritePart(source, plan, plan.parts[0], vector, control), WriteStatus::kCancelled);
+  EXPECT_EQ(WritePart(source, plan, plan.parts[0], summary, vector, control),
+            WriteStatus::kCancelled);
 }
 
 }  // namespace

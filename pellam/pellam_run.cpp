@@ -124,7 +124,7 @@ bool InputUnchanged(const ByteSource& source) {
 // One output of the job on its way to the disk.
 struct PendingOutput {
   const PartPlan* part = nullptr;
-  uint64_t size = 0;
+  PartSummary summary;  // made once: its size is checked against the free space, then written
   std::string finalPath;
   std::string temporaryPath;  // "" until created
 };
@@ -190,13 +190,13 @@ JobResult WriteOne(const ByteSource& source, const EditPlan& plan, PendingOutput
   write.cancel = progress.control->cancel;
   write.context = &progress;
   write.progress = ReportProgress;
-  WriteStatus status = WritePart(source, plan, *output.part, sink, write);
+  WriteStatus status = WritePart(source, plan, *output.part, output.summary, sink, write);
   bool closed = files.output.close(files.output.context, &sink);
   if (status == WriteStatus::kCancelled) return Ended(Outcome::kCancelled, "");
   if (status == WriteStatus::kReadFailed) return Ended(Outcome::kReadFailed, "");
   if (status == WriteStatus::kWriteFailed || !closed)
     return Ended(Outcome::kWriteFailed, output.finalPath);
-  progress.before += output.size;
+  progress.before += output.summary.fileSize;
   return Ended(Outcome::kRepaired, "");
 }
 
@@ -222,7 +222,7 @@ JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, c
                        std::vector<PendingOutput>& outputs, const Files& files,
                        const JobControl& control, Outcome success) {
   uint64_t total = 0;
-  for (const PendingOutput& output : outputs) total += output.size;
+  for (const PendingOutput& output : outputs) total += output.summary.fileSize;
   std::string folder = FolderOf(outputs.front().finalPath);
   uint64_t free = 0;
   if (files.output.freeSpace(files.output.context, folder.empty() ? "." : folder, &free) &&
@@ -321,7 +321,7 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
     return Ended(Outcome::kCannotCreate, output + ": a folder");
   std::vector<PendingOutput> outputs(1);
   outputs[0].part = &plan.parts[0];
-  outputs[0].size = SummarizePart(opened.source, plan, plan.parts[0]).fileSize;
+  outputs[0].summary = SummarizePart(opened.source, plan, plan.parts[0]);
   outputs[0].finalPath = output;
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, output);
   return WriteOutputs(input, opened.source, plan, outputs, files, control, Outcome::kRepaired);
@@ -340,7 +340,7 @@ JobResult SplitFile(const std::string& input, SplitLimit limit, const std::strin
   std::vector<PendingOutput> outputs(plan.parts.size());
   for (size_t i = 0; i < outputs.size(); i++) {
     outputs[i].part = &plan.parts[i];
-    outputs[i].size = SummarizePart(opened.source, plan, plan.parts[i]).fileSize;
+    outputs[i].summary = SummarizePart(opened.source, plan, plan.parts[i]);
     outputs[i].finalPath = JoinPath(folder, PartName(input, static_cast<int>(i + 1)));
   }
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, folder);

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "output_names.h"
 #include "pellam_test_files.h"
@@ -685,6 +687,113 @@ TEST(PellamRun, AnOutputNameTooLongForItsTemporaryNameIsSaidSo) {
   EXPECT_EQ(ExitCodeOf(result.outcome), kPellamFailed);
   EXPECT_NE(result.detail.find("the name is too long"), std::string::npos) << EnglishReport(result);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"cut.flv"});
+}
+
+// ---- bytes read ----
+
+// The files through a byte source that counts what is read of each path.
+struct CountedSource {
+  ByteSource inner;
+  std::string path;
+  std::map<std::string, uint64_t>* counts;
+};
+
+struct CountingFiles {
+  Files platform = PlatformFiles();
+  std::map<std::string, uint64_t> bytesRead;
+  std::vector<std::unique_ptr<CountedSource>> open;
+};
+
+int64_t CountedReadAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
+  CountedSource* counted = static_cast<CountedSource*>(context);
+  int64_t got = counted->inner.readAt(counted->inner.context, offset, dst, size);
+  if (got > 0) (*counted->counts)[counted->path] += static_cast<uint64_t>(got);
+  return got;
+}
+
+bool CountedCurrentSize(void* context, uint64_t* size) {
+  const ByteSource& inner = static_cast<CountedSource*>(context)->inner;
+  return inner.currentSize != nullptr && inner.currentSize(inner.context, size);
+}
+
+int OpenCounted(void* context, const std::string& path, ByteSource* source, std::string* message) {
+  CountingFiles* files = static_cast<CountingFiles*>(context);
+  std::unique_ptr<CountedSource> counted(new CountedSource{ByteSource(), path, &files->bytesRead});
+  const FileAccess& input = files->platform.input;
+  int code = input.open(input.context, path, &counted->inner, message);
+  if (code != 0) return code;
+  source->context = counted.get();
+  source->readAt = CountedReadAt;
+  source->currentSize = CountedCurrentSize;
+  source->size = counted->inner.size;
+  files->open.push_back(std::move(counted));
+  return 0;
+}
+
+void CloseCounted(void* context, ByteSource* source) {
+  CountingFiles* files = static_cast<CountingFiles*>(context);
+  CountedSource* counted = static_cast<CountedSource*>(source->context);
+  files->platform.input.close(files->platform.input.context, &counted->inner);
+}
+
+Files CountingFilesOf(CountingFiles& counting) {
+  Files files = counting.platform;
+  files.input.context = &counting;
+  files.input.open = OpenCounted;
+  files.input.openListed = nullptr;
+  files.input.close = CloseCounted;
+  return files;
+}
+
+// A 20 Mbit/s recording's shape: H.264 frames of 80 KB (keyframes 240 KB) every 40 ms, AAC every
+// 23 ms; cut inside its last tag, so that repair has something to do.
+Bytes BigFrameRecording() {
+  Bytes file;
+  AppendFlvHeader(file);
+  AppendTag(file, kVideoTag, 0, AvcBody(true, 0, 40));
+  AppendTag(file, kAudioTag, 0, AacBody(0, 4));
+  uint32_t audioMs = 0;
+  for (int frame = 0; frame < 200; frame++) {
+    uint32_t videoMs = uint32_t(frame) * 40;
+    for (; audioMs <= videoMs; audioMs += 23) AppendTag(file, kAudioTag, audioMs, AacBody(1, 370));
+    bool keyframe = frame % 50 == 0;
+    AppendTag(file, kVideoTag, videoMs, AvcBody(keyframe, 1, keyframe ? 240000 : 80000));
+  }
+  file.resize(file.size() - 1000);
+  return file;
+}
+
+// Planning reads the input once, the metadata walk only a page at each tag it does not hold, the
+// copy once more: at most 2.1 times the input; each output is read back once, by the check.
+TEST(BytesRead, RepairAndSplitReadTheInputAboutTwice) {
+  ScratchFolder folder("bytes-read");
+  Bytes recording = BigFrameRecording();
+  std::string input = folder / "in.flv";
+  ASSERT_TRUE(WriteWholeFile(input, recording));
+  for (bool split : {false, true}) {
+    CountingFiles counting;
+    Files files = CountingFilesOf(counting);
+    std::string outFolder = folder / (split ? "split" : "repair");
+    ASSERT_TRUE(MakeDirectory(outFolder));
+    JobResult result =
+        split ? SplitFile(input, {SplitUnit::kBytes, 4 << 20}, outFolder, files, JobControl())
+              : RepairFile(input, outFolder + "/out.flv", files, JobControl());
+    ASSERT_TRUE(result.outcome == Outcome::kRepaired || result.outcome == Outcome::kSplit)
+        << EnglishReport(result);
+    if (split) {
+      EXPECT_GT(result.outputs.size(), 2u);
+    }
+    double inputRead = double(counting.bytesRead[input]) / double(recording.size());
+    EXPECT_GT(inputRead, 1.9) << (split ? "split" : "repair");
+    EXPECT_LE(inputRead, 2.1) << (split ? "split" : "repair");
+    for (const std::string& output : result.outputs) {
+      Bytes written;
+      ASSERT_TRUE(ReadWholeFile(output, &written));
+      std::string temporary = TemporaryPath(output, 0);
+      EXPECT_GT(counting.bytesRead[temporary], written.size() / 2) << output;
+      EXPECT_LE(counting.bytesRead[temporary], written.size()) << output;
+    }
+  }
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ bool StartTagCursor(TagCursor& cursor, const ByteSource& source, bool judgeFrame
 }
 
 void StartTagCursorAt(TagCursor& cursor, const ByteSource& source, uint64_t offset, uint64_t index,
-                      const std::vector<ResumePoint>* resumes) {
-  InitReader(cursor.reader, source);
+                      const std::vector<ResumePoint>* resumes, size_t readerSize) {
+  InitReader(cursor.reader, source, readerSize);
   cursor.judgeFrames = false;
   cursor.confirmEach = false;
   cursor.index = index;

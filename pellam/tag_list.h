@@ -106,8 +106,11 @@ bool StartTagCursor(TagCursor& cursor, const ByteSource& source, bool judgeFrame
 // From the tag at offset on, numbered from index: a walk again over tags already planned, without
 // the frame check and without waiting for the next PreviousTagSize, going on at the resume
 // points planning found.
+// readerSize is the most its reader reads at once: a walk after tag headers only reads a page
+// at each header it does not hold yet, so that a body larger than that is stepped over.
 void StartTagCursorAt(TagCursor& cursor, const ByteSource& source, uint64_t offset, uint64_t index,
-                      const std::vector<ResumePoint>* resumes = nullptr);
+                      const std::vector<ResumePoint>* resumes = nullptr,
+                      size_t readerSize = kReaderBufferSize);
 // The next whole tag; false at the end or where the framing is lost (see end).
 bool NextTagRecord(TagCursor& cursor, TagRecord* record);
 

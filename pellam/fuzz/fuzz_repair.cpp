@@ -28,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteVector output;
     ByteSink sink = MakeVectorSink(output);
     // The writing walk must reach the very tags planning judged, jumping where it resynchronised.
-    if (WritePart(source, repair, repair.parts[0], sink, WriteControl()) != WriteStatus::kDone)
+    PartSummary summary = SummarizePart(source, repair, repair.parts[0]);
+    if (WritePart(source, repair, repair.parts[0], summary, sink, WriteControl()) !=
+        WriteStatus::kDone)
       std::abort();
-    if (FramesIn(output) != repair.framesKept) std::abort();
+    if (FramesIn(output) != repair.framesKept || output.size() != summary.fileSize) std::abort();
     MemorySource written{output.data(), output.size()};
     ByteSource outputSource = MakeMemorySource(written);
     // Pellam keeps an output only when the checker calls it sound; a plan that writes an unsound

@@ -256,24 +256,27 @@ Damaged FlipPreviousTagSizeBit(const Bytes& original, const TagList& list) {
   return d;
 }
 
-Damaged FlipDataSizeBit(const Bytes& original, const TagList& list) {
+// A copy in which one tag is to be damaged: that tag goes, and the video waits from it on. The tag
+// is still read, and counted as left out.
+Damaged DamagingOneTag(const Bytes& original, const TagList& list, size_t index) {
   Damaged d;
-  size_t index = TagNear(list, 0.5, false);
   d.touched = {index};
   d.from = list.tags[index].offset;
-  d.framesInInput = FrameCount(list);  // the tag is still read, and counted as left out
+  d.framesInInput = FrameCount(list);
   d.file = original;
+  return d;
+}
+
+Damaged FlipDataSizeBit(const Bytes& original, const TagList& list) {
+  size_t index = TagNear(list, 0.5, false);
+  Damaged d = DamagingOneTag(original, list, index);
   d.file[list.tags[index].offset + 2] ^= 0x04;
   return d;
 }
 
 Damaged JumpOneTimestamp(const Bytes& original, const TagList& list) {
-  Damaged d;
   size_t index = TagNear(list, 0.5, true);
-  d.touched = {index};
-  d.from = list.tags[index].offset;
-  d.framesInInput = FrameCount(list);
-  d.file = original;
+  Damaged d = DamagingOneTag(original, list, index);
   SetTimestamp(d.file, list.tags[index], list.tags[index].timestamp + (1u << 23));
   return d;
 }
@@ -319,12 +322,8 @@ Damaged GlueTwice(const Bytes& original, const TagList& list) {
 // A video frame whose type byte turned to audio: it goes, and the pictures after it wait for the
 // next keyframe.
 Damaged TypeVideoAsAudio(const Bytes& original, const TagList& list) {
-  Damaged d;
   size_t index = TagNear(list, 0.5, true);
-  d.touched = {index};
-  d.from = list.tags[index].offset;
-  d.framesInInput = FrameCount(list);
-  d.file = original;
+  Damaged d = DamagingOneTag(original, list, index);
   d.file[list.tags[index].offset] = kAudioTag;
   return d;
 }

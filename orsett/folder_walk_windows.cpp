@@ -7,7 +7,6 @@
 #include "base/options.h"
 #include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
-#include "file_index_windows.h"
 
 namespace {
 
@@ -50,22 +49,13 @@ bool VolumeOf(WindowsReading& reading, HANDLE handle, DWORD* volume) {
   return true;
 }
 
-// What GetFileInformationByHandle would tell, from three queries that cost Wine a tenth as much
-// as that one does (it asks for the volume's serial number each time).
+// What GetFileInformationByHandle would tell, with the volume asked for once a scan.
 bool ReadIdentity(WindowsReading& reading, HANDLE handle, FileIdentity* identity) {
-  FILE_STANDARD_INFO standard;
-  FILE_BASIC_INFO basic;
+  DWORD volume = 0;
   *identity = {};
-  if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
-      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
-      !FileIndexOfOpenFile(handle, &identity->index) ||
-      !VolumeOf(reading, handle, &identity->volume))
-    return false;
-  identity->known = true;
-  identity->size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
-  identity->lastWriteTime = static_cast<uint64_t>(basic.LastWriteTime.QuadPart);
-  identity->attributes = basic.FileAttributes;
-  return true;
+  if (!VolumeOf(reading, handle, &volume)) return false;
+  *identity = IdentityOfOpenFileOnVolume(handle, volume);
+  return identity->known;
 }
 
 void RecordIdentity(OpenedIdentities& opened, const std::string& path, const FileIdentity& now) {

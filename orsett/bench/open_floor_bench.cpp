@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "file_index_windows.h"
+#include "engine/file_identity.h"
 
 namespace {
 

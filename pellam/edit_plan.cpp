@@ -168,8 +168,9 @@ void Restart(RepairRules& rules, uint64_t index, const TagRecord& tag, const Win
 // its times go on after the first one's.
 void StartSegment(RepairRules& rules, uint64_t index, const TagRecord& tag, const Window& ahead,
                   EditPlan& plan) {
+  // A stream still waiting for a configuration (its only one was in a broken tag) goes on waiting.
   for (StreamState* stream : {&rules.audio, &rules.video})
-    stream->waitingForConfiguration = stream->hadConfiguration;
+    stream->waitingForConfiguration = stream->waitingForConfiguration || stream->hadConfiguration;
   rules.video.waitingForKeyframe = true;
   if (!rules.anyFrame) return;
   int64_t earliest = INT64_MAX;

@@ -191,6 +191,15 @@ TEST(RepairRules, VideoAfterABrokenConfigurationWaitsForOneThatIsCopied) {
   EXPECT_EQ(plan.framesLeftOut, 5u);
 }
 
+TEST(RepairRules, AGluedRecordingAfterABrokenConfigurationStillWaitsForOne) {
+  // The first recording's only configuration was in a broken tag, and the second brings none: no
+  // picture of either can be decoded, so none goes out; the audio stays.
+  TagList list = MakeList("CKvaKva", {0, 0, 40, 0, 0, 40, 23});
+  list.tags[0].broken = list.tags[0].damaged = true;
+  list.tags[3].segmentStart = true;
+  EXPECT_EQ(Kept(PlanRepair(list)), "0001001");
+}
+
 void SetAudio(TagRecord& tag, uint8_t format, std::vector<uint8_t> head) {
   tag.codec = format;
   tag.codecAsChecked = format;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/explorer_select.h"
+#include "base/shared_texts.h"
 #include "engine/folder_walk.h"
 #include "file_access_windows.h"
 #include "flv_checker.h"
@@ -42,7 +43,7 @@ struct FileRow {
   std::string folder;
   uint64_t size = 0;
   std::string length = "";
-  std::string verdict = "確認中";
+  std::string verdict = kVerdictPendingText;
 };
 
 struct VerdictUpdate {
@@ -84,16 +85,16 @@ struct ControlSpec {
 };
 
 const ControlSpec kControls[] = {
-    {IDC_PELLAM_FOLDER, "Button", "フォルダ", WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {IDC_PELLAM_FOLDER, "Button", kFolderButtonText, WS_TABSTOP | BS_PUSHBUTTON, 0},
     {IDC_PELLAM_PATH, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_PATHELLIPSIS,
      WS_EX_CLIENTEDGE},
     {IDC_PELLAM_LIST, WC_LISTVIEWA, "", WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
      WS_EX_CLIENTEDGE},
-    {IDC_PELLAM_REPAIR, "Button", "修復", WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {IDC_PELLAM_SPLIT, "Button", "分割", WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {IDC_PELLAM_REPAIR, "Button", kRepairButtonText, WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {IDC_PELLAM_SPLIT, "Button", kSplitButtonText, WS_TABSTOP | BS_PUSHBUTTON, 0},
     {IDC_PELLAM_LIMIT, "ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0},
     {IDC_PELLAM_PROGRESS, PROGRESS_CLASSA, "", 0, 0},
-    {IDC_PELLAM_CANCEL, "Button", "中止", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 0},
+    {IDC_PELLAM_CANCEL, "Button", kCancelButtonText, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 0},
     {IDC_PELLAM_STATUS, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0},
     {IDC_PELLAM_RESULTS, "ListBox", "", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
      WS_EX_CLIENTEDGE},
@@ -106,8 +107,9 @@ struct ColumnSpec {
 };
 
 const ColumnSpec kColumns[] = {
-    {"名前", 220, LVCFMT_LEFT}, {"フォルダ", 220, LVCFMT_LEFT}, {"サイズ", 80, LVCFMT_RIGHT},
-    {"長さ", 70, LVCFMT_RIGHT}, {"判定", 150, LVCFMT_LEFT},
+    {kNameColumnTitle, 220, LVCFMT_LEFT},    {kFolderColumnTitle, 220, LVCFMT_LEFT},
+    {kSizeColumnTitle, 80, LVCFMT_RIGHT},    {kLengthColumnTitle, 70, LVCFMT_RIGHT},
+    {kVerdictColumnTitle, 150, LVCFMT_LEFT},
 };
 
 constexpr int kMargin = 4;
@@ -242,7 +244,7 @@ void StopListing(PellamWindow& state) {
 
 void ShowStatus(PellamWindow& state) {
   char text[128];
-  std::snprintf(text, sizeof text, state.listed ? "%u 件" : "%u 件 (一覧を作成中)",
+  std::snprintf(text, sizeof text, state.listed ? kListedCountFormat : kListingCountFormat,
                 static_cast<unsigned>(state.rows.size()));
   SetWindowTextA(Control(state, IDC_PELLAM_STATUS), text);
 }
@@ -289,7 +291,8 @@ void PostResult(HWND window, const std::string& line) {
 
 std::string ResultLine(const FileRow& row, const JobResult& result) {
   std::string line = row.name + ": " + JapaneseText(result.outcome);
-  for (const std::string& output : result.outputs) line += " → " + AnsiFromUtf8(NameOf(output));
+  for (const std::string& output : result.outputs)
+    line += kOutputArrowText + AnsiFromUtf8(NameOf(output));
   return line + JapaneseCounts(result);
 }
 
@@ -334,7 +337,7 @@ void StartJob(PellamWindow& state, bool split) {
   request.split = split;
   request.rows = SelectedRows(state);
   if (request.rows.empty()) {
-    MessageBoxA(state.window, "ファイルを選んでください", kCaption, MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(state.window, kNoFileChosenText, kCaption, MB_OK | MB_ICONINFORMATION);
     return;
   }
   LRESULT choice = SendMessageA(Control(state, IDC_PELLAM_LIMIT), CB_GETCURSEL, 0, 0);
@@ -362,7 +365,7 @@ void ShowFolder(PellamWindow& state, const std::string& folder, bool includeSubf
 void ChooseFolder(PellamWindow& state) {
   BROWSEINFOA browse = {};
   browse.hwndOwner = state.window;
-  browse.lpszTitle = "FLVファイルのあるフォルダを選んでください";
+  browse.lpszTitle = kFolderDialogTitle;
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&browse);
   if (item == nullptr) return;
@@ -649,7 +652,7 @@ int RunPellamWindow(HINSTANCE instance, const TakenFolder& folder, bool includeS
                              nullptr, instance, &state);
   }
   if (window == nullptr) {
-    MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
+    MessageBoxA(nullptr, kWindowNotCreatedText, kCaption, MB_OK);
     CoUninitialize();
     return -1;
   }

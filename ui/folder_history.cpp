@@ -11,6 +11,7 @@
 #include "base/start_folder_windows.h"
 #include "ui/folder_history_rules.h"
 #include "ui/main_window.h"
+#include "ui/window_texts.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void AddDroppedItem(HWND window, HDROP drop, UINT index) {
   TakenFolder item = TakeDroppedItem(drop, index);
   if (item.refusal == FolderRefusal::TooLong) return;
   if (item.refusal != FolderRefusal::None) {
-    ShowFolderRefusal(window, "Norvane", item);
+    ShowFolderRefusal(window, kNorvaneCaption, item);
     return;
   }
   char path[kPathSize] = {};
@@ -138,7 +139,7 @@ void OnBrowseFolder(HWND window) {
   BROWSEINFOA browse = {};
   browse.hwndOwner = window;
   browse.pszDisplayName = displayName;
-  browse.lpszTitle = "フォルダの選択";
+  browse.lpszTitle = kFolderDialogTitle;
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
   browse.lpfn = BrowseCallback;
   browse.lParam = reinterpret_cast<LPARAM>(initialSelection);
@@ -148,7 +149,7 @@ void OnBrowseFolder(HWND window) {
   TakenFolder folder = TakeChosenFolder(chosen);
   ILFree(chosen);
   if (folder.refusal != FolderRefusal::None) {
-    ShowFolderRefusal(window, "Norvane", folder);
+    ShowFolderRefusal(window, kNorvaneCaption, folder);
   } else if (folder.path[0] != '\0') {
     AddToHistory(folder.path);
   }

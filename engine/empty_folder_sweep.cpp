@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
+#include "engine/progress_pane.h"
 #include "engine/recycle_bin.h"
 
 namespace {

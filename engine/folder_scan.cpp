@@ -10,9 +10,10 @@
 #include "engine/checker_invocation.h"
 #include "engine/date_cutoff.h"
 #include "engine/file_identity.h"
-#include "engine/folder_entries.h"
+#include "engine/file_time.h"
 #include "engine/folder_walk.h"
 #include "engine/job_report.h"
+#include "engine/progress_pane.h"
 #include "engine/recycle_bin.h"
 #include "engine/status_texts.h"
 

@@ -9,7 +9,7 @@
 #include "base/options.h"
 #include "base/shift_jis_path.h"
 #include "engine/entry_name_rules.h"
-#include "engine/folder_entries.h"
+#include "engine/path_join.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "base/options.h"
-#include "engine/folder_entries.h"
+#include "engine/file_time.h"
 #include "engine/folder_walk.h"
 
 namespace {

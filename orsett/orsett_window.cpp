@@ -24,7 +24,7 @@
 #include "base/size_text.h"
 #include "base/start_folder_windows.h"
 #include "engine/file_identity.h"
-#include "engine/folder_entries.h"
+#include "engine/file_time.h"
 #include "engine/recycle_bin.h"
 #include "move_check_windows.h"
 #include "orsett_args.h"

@@ -8,8 +8,11 @@
 #include "engine/job_runner.h"
 #include "res/resource.h"
 #include "ui/command_rules.h"
+#include "ui/folder_dialog.h"
 #include "ui/folder_history.h"
+#include "ui/folder_open.h"
 #include "ui/main_window.h"
+#include "ui/tool_launch.h"
 #include "ui/window_texts.h"
 
 namespace {

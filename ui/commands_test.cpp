@@ -22,6 +22,7 @@
 #include "ui/folder_history.h"
 #include "ui/folder_history_rules.h"
 #include "ui/main_window.h"
+#include "ui/tool_launch.h"
 
 namespace {
 

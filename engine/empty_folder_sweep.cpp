@@ -27,7 +27,7 @@ void RecycleEmptyOnes(const std::vector<std::string>& pendingDeletes, const AppC
 void SweepTree(const char* dir, const WalkRoot& root, AppContext& context) {
   std::vector<std::string> pendingDeletes;
   bool listed = ForEachEntry(
-      dir, "*.*", EntryKinds::Folders, root, [&] { return IsAbortRequested(context); },
+      dir, "*.*", ListedKinds::Folders, root, [&] { return IsAbortRequested(context); },
       [&](const FolderEntry& entry) {
         if (entry.path[0] == '\0') return;
         SweepTree(entry.path, root, context);

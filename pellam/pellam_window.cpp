@@ -76,7 +76,7 @@ struct PellamWindow {
   bool busy = false;
 };
 
-struct ControlSpec {
+struct PellamControl {
   int id;
   const char* className;
   const char* caption;
@@ -84,7 +84,7 @@ struct ControlSpec {
   DWORD exStyle;
 };
 
-const ControlSpec kControls[] = {
+const PellamControl kControls[] = {
     {IDC_PELLAM_FOLDER, "Button", kFolderButtonText, WS_TABSTOP | BS_PUSHBUTTON, 0},
     {IDC_PELLAM_PATH, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_PATHELLIPSIS,
      WS_EX_CLIENTEDGE},
@@ -100,13 +100,13 @@ const ControlSpec kControls[] = {
      WS_EX_CLIENTEDGE},
 };
 
-struct ColumnSpec {
+struct PellamColumn {
   const char* title;
   int width;
   int format;
 };
 
-const ColumnSpec kColumns[] = {
+const PellamColumn kColumns[] = {
     {kNameColumnTitle, 220, LVCFMT_LEFT},    {kFolderColumnTitle, 220, LVCFMT_LEFT},
     {kSizeColumnTitle, 80, LVCFMT_RIGHT},    {kLengthColumnTitle, 70, LVCFMT_RIGHT},
     {kVerdictColumnTitle, 150, LVCFMT_LEFT},
@@ -172,7 +172,7 @@ void ListFolder(const char* dir, const WalkRoot& root, bool subfolders,
                 const std::atomic<bool>& stop, RowBatcher& batcher,
                 std::vector<std::string>& paths) {
   std::vector<std::string> subdirs;
-  EntryKinds kinds = subfolders ? EntryKinds::Both : EntryKinds::Files;
+  ListedKinds kinds = subfolders ? ListedKinds::Both : ListedKinds::Files;
   ForEachEntry(
       dir, "*.*", kinds, root, [&] { return stop.load(); },
       [&](const FolderEntry& entry) {
@@ -420,7 +420,7 @@ void FillSplitChoices(HWND combo) {
 }
 
 void CreateControls(PellamWindow& state) {
-  for (const ControlSpec& description : kControls) {
+  for (const PellamControl& description : kControls) {
     HWND control = CreateWindowExA(
         description.exStyle, description.className, description.caption,
         WS_CHILD | WS_VISIBLE | description.style, 0, 0, 10, 10, state.window,

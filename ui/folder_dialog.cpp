@@ -47,7 +47,7 @@ void CenterOnScreen(HWND window) {
   GetWindowRect(window, &outer);
   int width = outer.right - outer.left;
   int height = outer.bottom - outer.top;
-  Point origin =
+  PixelPoint origin =
       CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   MoveWindow(window, origin.x, origin.y, width, height, FALSE);
 }

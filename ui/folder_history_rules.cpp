@@ -132,7 +132,7 @@ int ComposeHistoryMenu(bool hasDedupTool, bool hasResizeTool, const HistoryMenuE
   return count;
 }
 
-Point CenteredOrigin(int screenWidth, int screenHeight, int width, int height) {
+PixelPoint CenteredOrigin(int screenWidth, int screenHeight, int width, int height) {
   return {screenWidth / 2 - width / 2, screenHeight / 2 - height / 2};
 }
 

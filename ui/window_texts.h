@@ -1,6 +1,6 @@
-// Norvane's boxes and dialogs: their Japanese texts in one place (Shift-JIS bytes once compiled).
-// The controls' captions stand in their table (ui/control_table.cpp), the history menu's in
-// ui/folder_history_rules.cpp, the status bar's in engine/status_texts.cpp.
+// Norvane's boxes, dialogs and history menu: their Japanese texts in one place (Shift-JIS bytes
+// once compiled). The controls' captions stand in their table (ui/control_table.cpp, fixed-size
+// records), the status bar's in engine/status_texts.cpp, below the window's layer.
 #pragma once
 
 #include "norvane_version.h"
@@ -26,3 +26,10 @@ constexpr char kDeleteQuestionCaption[] = "削除？";
 
 // The folder dialog's title.
 constexpr char kFolderDialogTitle[] = "フォルダの選択";
+
+// The history list's context menu (its separator has no text).
+constexpr char kMenuBrowseText[] = "フォルダ";
+constexpr char kMenuOpenText[] = "開く";
+constexpr char kMenuOpenParentText[] = "親開く";
+constexpr char kMenuDedupToolText[] = "重複ファイル削除開く";
+constexpr char kMenuResizeToolText[] = "Flvリサイズ開く";

@@ -2,7 +2,7 @@
 #include "orsett_report.h"
 
 #include "base/size_text.h"
-#include "report.h"  // JsonEscape, shared with the checker
+#include "tarvic/report.h"  // JsonEscape, shared with the checker
 
 namespace {
 

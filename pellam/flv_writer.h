@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_source.h"
 #include "edit_plan.h"
+#include "flv/byte_source.h"
 
 using ByteVector = std::vector<uint8_t>;
 

@@ -14,11 +14,11 @@
 
 #include "base/explorer_select.h"
 #include "engine/folder_walk.h"
-#include "file_access_windows.h"
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 #include "output_names.h"
 #include "output_windows.h"
 #include "pellam_run.h"
+#include "tarvic/file_access_windows.h"
 #include "ui/message_loop.h"
 #include "ui/ui_font.h"
 #include "window_texts.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 
 struct FileReport {
   std::string path;  // UTF-8

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 #include "report.h"
 #include "tarvic_walk.h"
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "amf0.h"
-#include "flv_checker.h"
-#include "flv_tags.h"
-#include "frame_walk.h"
-#include "report.h"
-#include "tarvic_args.h"
+#include "flv/amf0.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_tags.h"
+#include "flv/frame_walk.h"
+#include "tarvic/report.h"
+#include "tarvic/tarvic_args.h"
 
 namespace {
 

@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.durationMarginSeconds = size > 0 ? data[size - 1] % 4 : 2;
   CheckResult result = CheckFlv(source, options);
   FileReport report{"fuzz.flv", result};
-  FormatJsonReport({report}, result.exitCode);
+  tarvic::FormatJsonReport({report}, result.exitCode);
 
   WalkThroughATinyBuffer(data, size);
   ScanAsOneFrame(data, size);

@@ -61,12 +61,12 @@ std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& re
                          const FileSizes& sizes) {
   ReportSummary summary = SummarizeReport(report, sizes);
   if (options.json) {
-    return FormatJsonReport(report, options.stats, options.sizes ? &sizes : nullptr,
-                            options.summary ? &summary : nullptr);
+    return orsett::FormatJsonReport(report, options.stats, options.sizes ? &sizes : nullptr,
+                                    options.summary ? &summary : nullptr);
   }
   if (options.summary) return FormatSummary(summary);
   if (options.sizes) return FormatSizedTextReport(report, TextPaths::Posix, sizes);
-  return FormatTextReport(report, TextPaths::Posix);
+  return orsett::FormatTextReport(report, TextPaths::Posix);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The Linux program's command line, its help and its manual page, made from one table of rows.
 #include "orsett_args.h"
 
-#include "manual_page.h"
+#include "base/manual_page.h"
 #include "norvane_version.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "orsett_report.h"
 
 #include "base/size_text.h"
-#include "report.h"  // JsonEscape, shared with the checker
+#include "tarvic/report.h"  // JsonEscape, shared with the checker
 
 namespace {
 
@@ -117,7 +117,7 @@ std::string EscapeTextPath(const std::string& path, TextPaths paths) {
   return text;
 }
 
-std::string FormatTextReport(const DuplicateReport& report, TextPaths paths) {
+std::string orsett::FormatTextReport(const DuplicateReport& report, TextPaths paths) {
   return TextReport(report, paths, nullptr);
 }
 
@@ -163,8 +163,8 @@ bool ProgressDue(bool terminal, int64_t elapsedMs, int64_t sinceShownMs) {
   return sinceShownMs < 0 || sinceShownMs >= 200;
 }
 
-std::string FormatJsonReport(const DuplicateReport& report, bool withCounts, const FileSizes* sizes,
-                             const ReportSummary* summary) {
+std::string orsett::FormatJsonReport(const DuplicateReport& report, bool withCounts,
+                                     const FileSizes* sizes, const ReportSummary* summary) {
   std::string json = "{\"groups\":" + JsonGroups(report);
   if (sizes != nullptr) json += ",\"group_sizes\":" + JsonGroupSizes(report, *sizes);
   json += ",\"incomplete\":" + JsonIncompletes(report, sizes) +

@@ -15,10 +15,15 @@ enum class TextPaths { Posix, Windows };
 // other byte below 0x20 and for 0x7F, and, for Posix, "\\" for a backslash.
 std::string EscapeTextPath(const std::string& path, TextPaths paths);
 
+// The duplicate finder's report forms; tarvic:: has forms of the same names for the checker's.
+namespace orsett {
+
 // Each group's paths one per line, a blank line between groups; then, when there are any,
 // a blank line, "# incomplete copies" and one "COPY<TAB>COMPLETE" line per copy. Every path
 // escaped as EscapeTextPath does.
 std::string FormatTextReport(const DuplicateReport& report, TextPaths paths);
+
+}  // namespace orsett
 
 // Each listed file's size by its path, for the forms that show sizes.
 using FileSizes = std::unordered_map<std::string, uint64_t>;
@@ -43,9 +48,11 @@ std::string FormatSummary(const ReportSummary& summary);
 // The same as one JSON object; withCounts adds the files seen, files opened and bytes read.
 // With sizes, "group_sizes" (one per group) and each incomplete copy's "size" and
 // "complete_size"; with summary, "summary" holding groups, files, incomplete and bytes_to_gain.
+namespace orsett {
 std::string FormatJsonReport(const DuplicateReport& report, bool withCounts,
                              const FileSizes* sizes = nullptr,
                              const ReportSummary* summary = nullptr);
+}  // namespace orsett
 
 // The progress line for a terminal: "orsett: N files, SIZE read".
 std::string ProgressLine(const FinderCounts& counts);

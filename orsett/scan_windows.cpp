@@ -113,7 +113,7 @@ int RunListCommand(const std::vector<std::wstring>& arguments) {
     return kOrsettScanFailed;
   }
   try {
-    WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report, TextPaths::Windows));
+    WriteTo(STD_OUTPUT_HANDLE, orsett::FormatTextReport(outcome.report, TextPaths::Windows));
     WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
   } catch (...) {
     WriteTo(STD_ERROR_HANDLE, "Orsett: the scan could not finish: out of memory\n");

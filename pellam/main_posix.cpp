@@ -3,10 +3,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "file_access_posix.h"
 #include "output_posix.h"
 #include "pellam_args.h"
 #include "pellam_run.h"
+#include "tarvic/file_access_posix.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include "base/start_folder_windows.h"
-#include "file_access_windows.h"
 #include "output_windows.h"
 #include "pellam_args.h"
 #include "pellam_run.h"
 #include "pellam_window.h"
+#include "tarvic/file_access_windows.h"
 
 namespace {
 

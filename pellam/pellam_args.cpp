@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "manual_page.h"
+#include "base/manual_page.h"
 #include "norvane_version.h"
 #include "pellam_run.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "edit_plan.h"
-#include "tarvic_args.h"
+#include "tarvic/tarvic_args.h"
 
 enum class PellamCommand { kWindow, kRepair, kSplit, kHelp, kVersion };
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "output_names.h"
-#include "tarvic/verdict_words.h"
+#include "flv/verdict_words.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/size_text.h"  // SizeText, shared with Orsett
 #include "edit_plan.h"
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 
 // The checker's verdict in Japanese words (Shift-JIS bytes).
 const char* VerdictWords(int exitCode);

@@ -6,7 +6,7 @@
 
 #include <cwchar>
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "flv_checker.h"
-#include "flv_test_writer.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_test_writer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "findings.h"
-#include "manual_page.h"
+#include "base/manual_page.h"
+#include "flv/findings.h"
 #include "norvane_version.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The command line as Norvane and users write it: quoting rules, unquoted paths, options.
 #include "tarvic_args.h"
 
-#include "findings.h"
+#include "flv/findings.h"
 
 #include <gtest/gtest.h>
 

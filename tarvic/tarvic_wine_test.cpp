@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/checker_command.h"
-#include "flv_test_writer.h"
+#include "flv/flv_test_writer.h"
 #include "testing/win_test_support.h"
 
 namespace {

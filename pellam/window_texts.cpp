@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "output_names.h"
 #include "flv/verdict_words.h"
+#include "output_names.h"
 
 namespace {
 

@@ -177,6 +177,7 @@ PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens) {
   PellamOptions options;
   if (TakeTopOption(args, &options)) return options;
   if (ParseCommandForm(args, &options)) return options;
+  if (args[0].size() > 1 && args[0][0] == '-') return UsageError("unknown option " + args[0]);
   return UsageError("unknown command: " + args[0]);
 }
 

@@ -59,6 +59,8 @@ TEST(PellamProgram, ExitCodesAndMessages) {
   ProgramRun unknown = RunPellam("split --max-hours=1 " + Quoted(input) + " d");
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.output, "pellam: unknown option --max-hours=1\nTry 'pellam --help'.\n");
+  EXPECT_EQ(RunPellam("--bogus").output, "pellam: unknown option --bogus\nTry 'pellam --help'.\n");
+  EXPECT_EQ(RunPellam("trim a b").output, "pellam: unknown command: trim\nTry 'pellam --help'.\n");
   ASSERT_TRUE(WriteWholeFile(folder / "sound.flv", original));
   ProgramRun sound =
       RunPellam("repair " + Quoted(folder / "sound.flv") + " " + Quoted(folder / "s.flv"));

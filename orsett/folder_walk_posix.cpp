@@ -8,12 +8,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
-namespace {
+#include "base/file_names.h"
 
-std::string JoinPosixPath(const std::string& folder, const char* name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
+namespace {
 
 // Lists one folder; its subfolders go to pending.
 void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::string>& pending,
@@ -28,16 +25,16 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     struct stat info;
     if (fstatat(descriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      unreadable.push_back({JoinPosixPath(folder, entry->d_name), std::strerror(errno)});
+      unreadable.push_back({JoinPath(folder, entry->d_name, '/'), std::strerror(errno)});
       continue;
     }
     if (S_ISDIR(info.st_mode)) {
-      if (recursive) pending.push_back(JoinPosixPath(folder, entry->d_name));
+      if (recursive) pending.push_back(JoinPath(folder, entry->d_name, '/'));
     } else if (S_ISREG(info.st_mode)) {
       uint64_t nanoseconds = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
                              static_cast<uint64_t>(info.st_mtim.tv_nsec);
       files.push_back(
-          {JoinPosixPath(folder, entry->d_name), static_cast<uint64_t>(info.st_size), nanoseconds});
+          {JoinPath(folder, entry->d_name, '/'), static_cast<uint64_t>(info.st_size), nanoseconds});
     }
   }
   closedir(listing);

@@ -169,8 +169,9 @@ TEST(OrsettProgram, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     int exitCode;
     std::string errorsStart;
   } cases[] = {
-      {"", 2, "orsett: no folder given\nusage: orsett"},
-      {"--bogus /tmp", 2, "orsett: unknown option --bogus\nusage: orsett"},
+      {"", 2, "orsett: no folder given\nTry 'orsett --help'.\n"},
+      {"--bogus /tmp", 2, "orsett: unknown option --bogus\nTry 'orsett --help'.\n"},
+      {"--recurse=1 /tmp", 2, "orsett: unknown option --recurse=1\nTry 'orsett --help'.\n"},
       {"/nonexistent-orsett-folder", 2, "orsett: /nonexistent-orsett-folder: no such folder\n"},
       {"'" + tree / "file" + "'", 2, "orsett: " + tree / "file" + ": not a folder\n"},
       {"--help", 0, ""},
@@ -180,7 +181,7 @@ TEST(OrsettProgram, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
     EXPECT_EQ(run.errors.substr(0, c.errorsStart.size()), c.errorsStart) << c.arguments;
   }
-  // Only a usage error prints the usage; a missing folder is one line.
+  // A missing folder is one line, with no pointer to the help.
   EXPECT_EQ(RunProgram("/nonexistent-orsett-folder").errors,
             "orsett: /nonexistent-orsett-folder: no such folder\n");
 }

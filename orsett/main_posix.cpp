@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "base/command_options.h"
 #include "duplicate_finder.h"
 #include "folder_walk_posix.h"
 #include "orsett_args.h"
@@ -74,7 +75,7 @@ std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& re
 int main(int argc, char** argv) {
   OrsettOptions options = ParseOrsettArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
-    std::fprintf(stderr, "orsett: %s\n%s", options.error.c_str(), OrsettUsageText().c_str());
+    std::fputs(UsageErrorText("orsett", options.error).c_str(), stderr);
     return kOrsettUsage;
   }
   if (options.help) {

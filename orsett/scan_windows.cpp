@@ -91,10 +91,12 @@ std::string RefusalLine(const TakenFolder& folder) {
 }
 
 int RunListCommand(const std::vector<std::wstring>& arguments) {
-  bool usable = arguments.size() == 2 ||
-                (arguments.size() == 3 && (arguments[2] == L"0" || arguments[2] == L"1"));
-  // A script names the folder as one argument: it is taken whole, commas and all.
-  TakenFolder folder = TakeFolder(usable ? arguments[1] : std::wstring());
+  // The window's reading of FOLDER [N] (ChooseStartFolder), except that a script names the folder
+  // as one argument: it is taken whole, commas and all.
+  std::vector<std::wstring> rest(arguments.begin() + 1, arguments.end());
+  StartFolderChoice choice = ChooseStartFolder(rest, [](const std::wstring&) { return true; });
+  bool usable = !choice.folder.empty();
+  TakenFolder folder = TakeFolder(choice.folder);
   if (usable && folder.refusal != FolderRefusal::None) {
     WriteTo(STD_ERROR_HANDLE, RefusalLine(folder));
     return 2;
@@ -104,7 +106,7 @@ int RunListCommand(const std::vector<std::wstring>& arguments) {
     WriteTo(STD_ERROR_HANDLE, "usage: Orsett.exe --list FOLDER [1|0]\n");
     return 2;
   }
-  bool recursive = arguments.size() == 2 || arguments[2] == L"1";
+  bool recursive = choice.number != 0;
   ScanProgress progress;
   ScanOutcome outcome = ScanChosenFolder(root, recursive, progress);
   if (!outcome.report.failure.empty()) {

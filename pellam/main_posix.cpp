@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "base/command_options.h"
 #include "output_posix.h"
 #include "pellam_args.h"
 #include "pellam_run.h"
@@ -30,8 +31,7 @@ void CancelOnInterrupt() {
 int main(int argc, char** argv) {
   PellamOptions options = ParsePellamArguments(TokensFromArgv(argc, argv));
   if (!options.error.empty()) {
-    std::fprintf(stderr, "pellam: %s\n%s", options.error.c_str(),
-                 PellamUsageText(PellamProgram::kLinux).c_str());
+    std::fputs(UsageErrorText("pellam", options.error).c_str(), stderr);
     return kPellamUsage;
   }
   if (options.command == PellamCommand::kHelp) {

@@ -76,5 +76,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Norvane's and Orsett's reading of the start folder, so that all three refuse the same names.
   int32_t number = 1;
   TakenFolder folder = TakeStartFolder(ProgramArguments(), number);
-  return RunPellamWindow(instance, folder, options.includeSubfolders && number != 0);
+  return RunPellamWindow(instance, folder, number != 0);
 }

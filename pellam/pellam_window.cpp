@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/code_page_windows.h"
 #include "base/explorer_select.h"
+#include "base/file_names.h"
 #include "base/shared_texts.h"
 #include "engine/folder_walk.h"
 #include "flv/flv_checker.h"
@@ -119,25 +121,6 @@ constexpr int kResultsHeight = 80;
 
 HWND Control(const PellamWindow& state, int id) { return GetDlgItem(state.window, id); }
 
-// ---- texts in both code pages ----
-
-std::string Utf8FromAnsi(const std::string& ansi) {
-  int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
-  wide.resize(wcslen(wide.c_str()));
-  return Utf8FromWide(wide);
-}
-
-std::string AnsiFromUtf8(const std::string& utf8) {
-  std::wstring wide = WideFromUtf8(utf8);
-  int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(length > 0 ? length : 1), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], length, nullptr, nullptr);
-  ansi.resize(strlen(ansi.c_str()));
-  return ansi;
-}
-
 // ---- the background listing ----
 
 FileRow RowFor(const char* path, uint64_t size) {
@@ -165,8 +148,6 @@ struct RowBatcher {
     batch.reset(new std::vector<FileRow>);
   }
 };
-
-bool HasFlvExtension(const char* name) { return lstrcmpiA(PathFindExtensionA(name), ".flv") == 0; }
 
 void ListFolder(const char* dir, const WalkRoot& root, bool subfolders,
                 const std::atomic<bool>& stop, RowBatcher& batcher,

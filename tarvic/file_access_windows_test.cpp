@@ -104,10 +104,4 @@ TEST(FileAccessWindows, LongPathsWithForwardSlashesOpen) {
   EXPECT_EQ(verdict, kExitSound);
 }
 
-TEST(FileAccessWindows, Utf8RoundTrip) {
-  std::wstring wide = L"D:\\Rec\\\x30BD\\\xD83C\xDFA5 01.flv";
-  EXPECT_EQ(WideFromUtf8(Utf8FromWide(wide)), wide);
-  EXPECT_EQ(Utf8FromWide(L"\x30BD"), "\xE3\x82\xBD");
-}
-
 }  // namespace

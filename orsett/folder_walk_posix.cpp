@@ -15,15 +15,16 @@ std::string JoinPosixPath(const std::string& folder, const char* name) {
   return folder + "/" + name;
 }
 
-// Lists one folder; its subfolders go to pending.
+// Lists one folder; its subfolders go to pending. Its path is held once, its files' names after it.
 void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::string>& pending,
-                   std::vector<ListedFile>& files, std::vector<UnreadableFile>& unreadable) {
+                   FileListing& files, std::vector<UnreadableFile>& unreadable) {
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) {
     unreadable.push_back({folder, std::string("cannot list: ") + std::strerror(errno)});
     return;
   }
   int descriptor = dirfd(listing);
+  uint32_t folderIndex = AddListedFolder(files, JoinPosixPath(folder, ""));
   while (dirent* entry = readdir(listing)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     struct stat info;
@@ -36,8 +37,8 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
     } else if (S_ISREG(info.st_mode)) {
       uint64_t nanoseconds = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
                              static_cast<uint64_t>(info.st_mtim.tv_nsec);
-      files.push_back(
-          {JoinPosixPath(folder, entry->d_name), static_cast<uint64_t>(info.st_size), nanoseconds});
+      AddListedFile(files, folderIndex, entry->d_name, static_cast<uint64_t>(info.st_size),
+                    nanoseconds);
     }
   }
   closedir(listing);
@@ -85,7 +86,7 @@ void ClosePosixFile(void* file) {
 
 }  // namespace
 
-bool ListPosixFolder(const std::string& folder, bool recursive, std::vector<ListedFile>& files,
+bool ListPosixFolder(const std::string& folder, bool recursive, FileListing& files,
                      std::vector<UnreadableFile>& unreadable) {
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;

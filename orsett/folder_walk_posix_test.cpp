@@ -45,7 +45,7 @@ std::string Bytes(size_t size, char seed) {
 }
 
 DuplicateReport FindUnder(const std::string& folder, bool recursive) {
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadable;
   EXPECT_TRUE(ListPosixFolder(folder, recursive, files, unreadable));
   return FindDuplicates(files, PosixContentAccess(), FinderControl());
@@ -94,7 +94,7 @@ TEST(OrsettOnRealFolders, AFileGoneSinceTheListingIsReportedNotFatal) {
   tree.Write("a", Bytes(5000, 4));
   tree.Write("b", Bytes(5000, 4));
   tree.Write("gone", Bytes(5000, 4));
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadable;
   ASSERT_TRUE(ListPosixFolder(tree.root(), false, files, unreadable));
   unlink((tree / "gone").c_str());

@@ -193,14 +193,26 @@ std::vector<bool> EntriesWorthProbing(const Search& search) {
   return worth;
 }
 
-// A small file is read whole by its probe (one page either way) while the bytes held stay within
-// the budget; its first block is then never read again.
-size_t ProbeLength(const Search& search, const Entry& entry) {
+// A small file is read whole by its probe (one page either way).
+size_t ProbeLength(const Entry& entry) {
   bool small = entry.size > kProbeSize && entry.size <= kHeadSize;
-  if (small && search.held.size() + entry.size <= kHeldContentBudget)
-    return static_cast<size_t>(entry.size);
-  return static_cast<size_t>(std::min<uint64_t>(entry.size, kProbeSize));
+  return static_cast<size_t>(std::min<uint64_t>(entry.size, small ? kHeadSize : kProbeSize));
 }
+
+// Which probes have been seen, give or take a false alarm: a bit a hash, 16 bits a file. A small
+// file whose probe was seen before is held whole, while the budget lasts: only files that share
+// their probe with another are read again, and then all but the first of each such class is
+// held already. Unshared probes, the common case, hold nothing.
+struct ProbesSeen {
+  std::vector<bool> bits;
+  explicit ProbesSeen(size_t files) : bits(std::max<size_t>(files * 16, 1 << 16)) {}
+  bool SeenBefore(std::string_view probe) {
+    size_t bit = static_cast<size_t>(XXH3_64bits(probe.data(), probe.size()) % bits.size());
+    bool seen = bits[bit];
+    bits[bit] = true;
+    return seen;
+  }
+};
 
 // One name of each file: the first in path order, the entries' order.
 void DropOtherNames(Search& search, std::vector<std::pair<FileId, uint32_t>>& identities) {
@@ -220,6 +232,14 @@ void ProbeEntries(Search& search) {
   std::vector<bool> worth = EntriesWorthProbing(search);
   // Sorted once at the end: a sixth of what a hash set of them would hold.
   std::vector<std::pair<FileId, uint32_t>> identities;
+  identities.reserve(search.entries.size());
+  ProbesSeen probesSeen(search.entries.size());
+  // Reserved once at most what can be held: growing it would copy it and touch twice the pages.
+  uint64_t smallBytes = 0;
+  for (const Entry& entry : search.entries) {
+    if (entry.size > kProbeSize && entry.size <= kHeadSize) smallBytes += entry.size;
+  }
+  search.held.reserve(static_cast<size_t>(std::min<uint64_t>(smallBytes, kHeldContentBudget)));
   uint8_t probe[kHeadSize];
   for (size_t i = 0; i < search.entries.size(); i++) {
     if (Cancelled(search)) return;
@@ -229,7 +249,7 @@ void ProbeEntries(Search& search) {
     if (file == nullptr) continue;
     Entry& entry = search.entries[i];
     identities.push_back({identity, static_cast<uint32_t>(i)});
-    size_t length = ProbeLength(search, entry);
+    size_t length = ProbeLength(entry);
     bool read = ReadExactly(search, file, 0, probe, length);
     search.access.close(file);
     if (!read) {
@@ -239,7 +259,8 @@ void ProbeEntries(Search& search) {
     size_t kept = std::min(length, kProbeSize);
     std::memcpy(entry.probeBytes, probe, kept);
     entry.probeLength = static_cast<uint8_t>(kept);
-    if (length > kProbeSize) {
+    bool seen = length > kProbeSize && probesSeen.SeenBefore(Probe(entry));
+    if (seen && search.held.size() + length <= kHeldContentBudget) {
       entry.held = static_cast<uint32_t>(search.held.size());
       search.held.insert(search.held.end(), probe, probe + length);
     }
@@ -455,8 +476,32 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
          std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
+// The best complete file among positions [low, high) of a fixed order, in O(log n) a query and
+// two words a position.
+struct BestInRange {
+  const Search& search;
+  size_t count;
+  std::vector<size_t> tree;
+
+  BestInRange(const Search& search, const Members& order)
+      : search(search), count(order.size()), tree(2 * order.size()) {
+    for (size_t i = 0; i < count; i++) tree[count + i] = order[i];
+    for (size_t i = count; i-- > 1;) tree[i] = Better(tree[2 * i], tree[2 * i + 1]);
+  }
+  size_t Better(size_t a, size_t b) const { return BetterComplete(search, a, b) ? a : b; }
+  size_t In(size_t low, size_t high) const {  // not empty
+    size_t best = tree[count + low];
+    for (low += count, high += count; low < high; low /= 2, high /= 2) {
+      if (low & 1) best = Better(best, tree[low++]);
+      if (high & 1) best = Better(best, tree[--high]);
+    }
+    return best;
+  }
+};
+
 // Files no longer than the probe are known whole: the files that begin with them are those
-// whose probes do, a contiguous run in probe order. A sparse table gives each run's best file.
+// whose probes do, a contiguous run in probe order. A tree over that order gives each run's best
+// file, two words a file.
 void FindShortIncompletes(Search& search, const Members& representatives,
                           std::vector<size_t>& completeOf) {
   Members order = representatives;
@@ -464,24 +509,7 @@ void FindShortIncompletes(Search& search, const Members& representatives,
     return Probe(search.entries[a]) < Probe(search.entries[b]);
   });
   size_t count = order.size();
-  std::vector<Members> best(1, order);
-  for (size_t width = 1; width * 2 <= count; width *= 2) {
-    const Members& previous = best.back();
-    Members level(count - width * 2 + 1);
-    for (size_t i = 0; i < level.size(); i++) {
-      size_t a = previous[i];
-      size_t b = previous[i + width];
-      level[i] = BetterComplete(search, a, b) ? a : b;
-    }
-    best.push_back(level);
-  }
-  auto bestIn = [&](size_t low, size_t high) {  // [low, high), not empty
-    size_t level = 0;
-    while ((size_t(2) << level) <= high - low) level++;
-    size_t a = best[level][low];
-    size_t b = best[level][high - (size_t(1) << level)];
-    return BetterComplete(search, a, b) ? a : b;
-  };
+  BestInRange best(search, order);
   for (size_t position = 0; position < count; position++) {
     size_t copy = order[position];
     const Entry& entry = search.entries[copy];
@@ -496,7 +524,7 @@ void FindShortIncompletes(Search& search, const Members& representatives,
             order.begin() + low, order.end(),
             [&](size_t index) { return StartsWith(Probe(search.entries[index]), Probe(entry)); }) -
         order.begin();
-    size_t complete = bestIn(low, high);
+    size_t complete = best.In(low, high);
     if (search.entries[complete].size > entry.size) completeOf[copy] = complete;
   }
 }
@@ -540,29 +568,6 @@ bool ReadHead(Search& search, size_t index, Heads& heads) {
   heads.length.push_back(static_cast<uint32_t>(length));
   return true;
 }
-
-// The best complete file among positions [low, high) of a fixed order, in O(log n) a query and
-// two words a position.
-struct BestInRange {
-  const Search& search;
-  size_t count;
-  std::vector<size_t> tree;
-
-  BestInRange(const Search& search, const Members& order)
-      : search(search), count(order.size()), tree(2 * order.size()) {
-    for (size_t i = 0; i < count; i++) tree[count + i] = order[i];
-    for (size_t i = count; i-- > 1;) tree[i] = Better(tree[2 * i], tree[2 * i + 1]);
-  }
-  size_t Better(size_t a, size_t b) const { return BetterComplete(search, a, b) ? a : b; }
-  size_t In(size_t low, size_t high) const {  // not empty
-    size_t best = tree[count + low];
-    for (low += count, high += count; low < high; low /= 2, high /= 2) {
-      if (low & 1) best = Better(best, tree[low++]);
-      if (high & 1) best = Better(best, tree[--high]);
-    }
-    return best;
-  }
-};
 
 // Files shorter than a block with equal heads hold equal bytes: the files after them in head
 // order that begin with those bytes are the complete ones they may be the start of.

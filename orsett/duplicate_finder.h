@@ -119,8 +119,8 @@ constexpr size_t kHeadSize = 4096;
 // Files compared side by side at most at once; bigger groups are compared in batches.
 constexpr size_t kMaxFilesOpen = 32;
 
-// A file no longer than kHeadSize is read whole by its probe and held while the bytes so held
-// stay within this, so that it is opened once.
+// A file no longer than kHeadSize is read whole by its probe and, when its probe was seen before,
+// held while the bytes so held stay within this, so that it is opened once.
 constexpr size_t kHeldContentBudget = 32 << 20;
 
 // Zero-byte files are ignored; names of one file count once (the first path in byte order).

@@ -44,6 +44,13 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
   closedir(listing);
 }
 
+// An open file and what fstat told of it as it was opened.
+struct OpenPosix {
+  int fd;
+  uint64_t size;
+  FileId identity;
+};
+
 void* OpenPosixFile(void*, const std::string& path, ReadPattern pattern, std::string* reason) {
   // O_NOFOLLOW: a link put in a file's place since the listing is not read through.
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -57,31 +64,33 @@ void* OpenPosixFile(void*, const std::string& path, ReadPattern pattern, std::st
     close(fd);
     return nullptr;
   }
-  // A probe wants one page; the readahead window would read a small file whole from disk.
-  if (pattern == ReadPattern::Probe) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-  return new int(fd);
+  // A probe wants one page; the readahead window would read a small file whole from disk. A file
+  // of one page has nothing more to read ahead, and a call fewer matters for many small files.
+  if (pattern == ReadPattern::Probe && info.st_size > static_cast<off_t>(kHeadSize))
+    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  FileId identity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return new OpenPosix{fd, static_cast<uint64_t>(info.st_size), identity};
 }
 
+// What the open found: the same file a moment ago, asked for once rather than twice.
 bool DescribePosixFile(void* file, uint64_t* size, FileId* identity) {
-  struct stat info;
-  if (fstat(*static_cast<int*>(file), &info) != 0) return false;
-  *size = static_cast<uint64_t>(info.st_size);
-  identity->volume = static_cast<uint64_t>(info.st_dev);
-  identity->index = static_cast<uint64_t>(info.st_ino);
+  const OpenPosix& open = *static_cast<OpenPosix*>(file);
+  *size = open.size;
+  *identity = open.identity;
   return true;
 }
 
 int64_t ReadPosixFileAt(void* file, uint64_t offset, uint8_t* dst, size_t size) {
   for (;;) {
-    ssize_t count = pread(*static_cast<int*>(file), dst, size, static_cast<off_t>(offset));
+    ssize_t count = pread(static_cast<OpenPosix*>(file)->fd, dst, size, static_cast<off_t>(offset));
     if (count >= 0) return count;
     if (errno != EINTR) return -1;
   }
 }
 
 void ClosePosixFile(void* file) {
-  close(*static_cast<int*>(file));
-  delete static_cast<int*>(file);
+  close(static_cast<OpenPosix*>(file)->fd);
+  delete static_cast<OpenPosix*>(file);
 }
 
 }  // namespace

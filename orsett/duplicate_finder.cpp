@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <unordered_set>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -92,12 +91,6 @@ struct Entry {
   bool probed = false;
   bool dropped = false;  // unreadable, changed, or another name of a file already listed
   int32_t group = -1;    // index into Search::groups
-};
-
-struct IdentityHash {
-  size_t operator()(const FileId& identity) const {
-    return std::hash<uint64_t>()(identity.volume * 0x9E3779B97F4A7C15ull ^ identity.index);
-  }
 };
 
 struct Search {
@@ -200,9 +193,8 @@ size_t ProbeLength(const Entry& entry) {
 }
 
 // Which probes have been seen, give or take a false alarm: a bit a hash, 16 bits a file. A small
-// file whose probe was seen before is held whole, while the budget lasts: only files that share
-// their probe with another are read again, and then all but the first of each such class is
-// held already. Unshared probes, the common case, hold nothing.
+// file whose probe was seen before is held whole while the budget lasts, so that of the files
+// sharing a probe only the first is read again; an unshared probe, the common case, holds nothing.
 struct ProbesSeen {
   std::vector<bool> bits;
   explicit ProbesSeen(size_t files) : bits(std::max<size_t>(files * 16, 1 << 16)) {}

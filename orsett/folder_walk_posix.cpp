@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -51,9 +52,26 @@ struct OpenPosix {
   FileId identity;
 };
 
-void* OpenPosixFile(void*, const std::string& path, ReadPattern pattern, std::string* reason) {
+// Opens path from the folder last opened from, kept open: files come in path order, so most opens
+// look up their name alone, not every folder of the path again.
+int OpenThroughHeldFolder(PosixReading& reading, const std::string& path, int flags) {
+  size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return open(path.c_str(), flags);
+  std::string_view folder(path.data(), cut + 1);
+  if (reading.folderFd < 0 || folder != reading.folder) {
+    if (reading.folderFd >= 0) close(reading.folderFd);
+    reading.folder.assign(folder);
+    reading.folderFd = open(reading.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (reading.folderFd < 0) return open(path.c_str(), flags);
+  }
+  return openat(reading.folderFd, path.c_str() + cut + 1, flags);
+}
+
+void* OpenPosixFile(void* context, const std::string& path, ReadPattern pattern,
+                    std::string* reason) {
   // O_NOFOLLOW: a link put in a file's place since the listing is not read through.
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenThroughHeldFolder(*static_cast<PosixReading*>(context), path,
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *reason = std::string("cannot open: ") + std::strerror(errno);
     return nullptr;
@@ -108,8 +126,13 @@ bool ListPosixFolder(const std::string& folder, bool recursive, FileListing& fil
   return true;
 }
 
-ContentAccess PosixContentAccess() {
+PosixReading::~PosixReading() {
+  if (folderFd >= 0) close(folderFd);
+}
+
+ContentAccess PosixContentAccess(PosixReading& reading) {
   ContentAccess access;
+  access.context = &reading;
   access.open = OpenPosixFile;
   access.describe = DescribePosixFile;
   access.readAt = ReadPosixFileAt;

@@ -13,5 +13,17 @@
 bool ListPosixFolder(const std::string& folder, bool recursive, FileListing& files,
                      std::vector<UnreadableFile>& unreadable);
 
+// What one scan's reading keeps open: the folder it last opened a file from.
+struct PosixReading {
+  std::string folder;  // with its closing '/'
+  int folderFd = -1;
+  PosixReading() = default;
+  PosixReading(const PosixReading&) = delete;
+  PosixReading& operator=(const PosixReading&) = delete;
+  ~PosixReading();
+};
+
 // Reads through descriptors: no link followed, nothing but regular files, pread at offsets.
-ContentAccess PosixContentAccess();
+// reading lives as long as the scan and no longer, so that a folder made again at the same path
+// by then is looked up anew.
+ContentAccess PosixContentAccess(PosixReading& reading);

@@ -48,7 +48,8 @@ DuplicateReport FindUnder(const std::string& folder, bool recursive) {
   FileListing files;
   std::vector<UnreadableFile> unreadable;
   EXPECT_TRUE(ListPosixFolder(folder, recursive, files, unreadable));
-  return FindDuplicates(files, PosixContentAccess(), FinderControl());
+  PosixReading reading;
+  return FindDuplicates(files, PosixContentAccess(reading), FinderControl());
 }
 
 using Groups = std::vector<std::vector<std::string>>;
@@ -98,7 +99,8 @@ TEST(OrsettOnRealFolders, AFileGoneSinceTheListingIsReportedNotFatal) {
   std::vector<UnreadableFile> unreadable;
   ASSERT_TRUE(ListPosixFolder(tree.root(), false, files, unreadable));
   unlink((tree / "gone").c_str());
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), FinderControl());
+  PosixReading reading;
+  DuplicateReport report = FindDuplicates(files, PosixContentAccess(reading), FinderControl());
   EXPECT_EQ(report.groups, (Groups{{tree / "a", tree / "b"}}));
   ASSERT_EQ(report.unreadable.size(), 1u);
   EXPECT_EQ(report.unreadable[0].path, tree / "gone");

@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
   FinderControl control;
   control.context = &progress;
   control.report = OnFinderProgress;
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), control);
+  PosixReading reading;
+  DuplicateReport report = FindDuplicates(files, PosixContentAccess(reading), control);
   ClearProgress(progress);
   if (!report.failure.empty()) {
     std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());

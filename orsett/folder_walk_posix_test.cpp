@@ -45,10 +45,11 @@ std::string Bytes(size_t size, char seed) {
 }
 
 DuplicateReport FindUnder(const std::string& folder, bool recursive) {
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadable;
   EXPECT_TRUE(ListPosixFolder(folder, recursive, files, unreadable));
-  return FindDuplicates(files, PosixContentAccess(), FinderControl());
+  PosixReading reading;
+  return FindDuplicates(files, PosixContentAccess(reading), FinderControl());
 }
 
 using Groups = std::vector<std::vector<std::string>>;
@@ -94,11 +95,12 @@ TEST(OrsettOnRealFolders, AFileGoneSinceTheListingIsReportedNotFatal) {
   tree.Write("a", Bytes(5000, 4));
   tree.Write("b", Bytes(5000, 4));
   tree.Write("gone", Bytes(5000, 4));
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadable;
   ASSERT_TRUE(ListPosixFolder(tree.root(), false, files, unreadable));
   unlink((tree / "gone").c_str());
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), FinderControl());
+  PosixReading reading;
+  DuplicateReport report = FindDuplicates(files, PosixContentAccess(reading), FinderControl());
   EXPECT_EQ(report.groups, (Groups{{tree / "a", tree / "b"}}));
   ASSERT_EQ(report.unreadable.size(), 1u);
   EXPECT_EQ(report.unreadable[0].path, tree / "gone");

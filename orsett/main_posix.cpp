@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 
 #include "base/command_options.h"
 #include "duplicate_finder.h"
@@ -58,6 +60,23 @@ std::string FolderProblem(const std::string& folder) {
   return S_ISDIR(info.st_mode) ? "" : "not a folder";
 }
 
+// The sizes the report shows: of its own paths only, not of every file listed.
+FileSizes SizesOfReported(const FileListing& files, const DuplicateReport& report) {
+  std::unordered_set<std::string_view> reported;
+  for (const std::vector<std::string>& group : report.groups) reported.insert(group.front());
+  for (const IncompleteCopy& copy : report.incompletes) {
+    reported.insert(copy.path);
+    reported.insert(copy.completePath);
+  }
+  FileSizes sizes;
+  std::string path;
+  for (size_t i = 0; i < files.files.size() && sizes.size() < reported.size(); i++) {
+    SetToListedPath(files, i, path);
+    if (reported.count(path) != 0) sizes.emplace(path, files.files[i].size);
+  }
+  return sizes;
+}
+
 std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& report,
                          const FileSizes& sizes) {
   ReportSummary summary = SummarizeReport(report, sizes);
@@ -93,7 +112,7 @@ int main(int argc, char** argv) {
       return kOrsettUsage;
     }
   }
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadableFolders;
   for (const std::string& folder : options.folders) {
     if (!ListPosixFolder(folder, options.recursive, files, unreadableFolders)) {
@@ -106,7 +125,8 @@ int main(int argc, char** argv) {
   FinderControl control;
   control.context = &progress;
   control.report = OnFinderProgress;
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), control);
+  PosixReading reading;
+  DuplicateReport report = FindDuplicates(files, PosixContentAccess(reading), control);
   ClearProgress(progress);
   if (!report.failure.empty()) {
     std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());
@@ -114,7 +134,7 @@ int main(int argc, char** argv) {
   }
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
-  std::fputs(FormatOutput(options, report, SizesOfListed(files)).c_str(), stdout);
+  std::fputs(FormatOutput(options, report, SizesOfReported(files, report)).c_str(), stdout);
   if (!options.json) std::fputs(FormatUnreadableLines(report, TextPaths::Posix).c_str(), stderr);
   if (options.stats) std::fputs(FormatCounts(report.counts).c_str(), stderr);
   return report.unreadable.empty() ? kOrsettDone : kOrsettSomeUnreadable;

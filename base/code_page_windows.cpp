@@ -53,3 +53,18 @@ std::string Utf8FromAnsi(const std::string& ansi) {
 std::string AnsiFromUtf8(const std::string& utf8) {
   return NarrowFrom(CP_ACP, WideFromUtf8(UpToTerminator(utf8)));
 }
+
+void WriteUtf8To(unsigned long standardHandle, const std::string& text) {
+  if (text.empty()) return;
+  HANDLE handle = GetStdHandle(standardHandle);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return;  // started without a console: say nothing
+  DWORD mode;
+  DWORD written;
+  if (GetConsoleMode(handle, &mode)) {
+    std::wstring wide = WideFromUtf8(text);
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+}

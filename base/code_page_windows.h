@@ -18,3 +18,6 @@ bool WidePathFromAnsi(const char* path, std::wstring& wide);
 // The ANSI code page (CP_ACP), as the narrow Windows calls read and write names.
 std::string Utf8FromAnsi(const std::string& ansi);
 std::string AnsiFromUtf8(const std::string& utf8);
+
+// Writes UTF-8 text to a standard handle: as UTF-16 to a console, as bytes to a file or pipe.
+void WriteUtf8To(unsigned long standardHandle, const std::string& text);

@@ -2,6 +2,8 @@
 // checked.
 #include "engine/file_identity.h"
 
+#include "file_layer/windows_file_system.h"
+
 namespace {
 
 HANDLE OpenSharingEverything(const char* path) {
@@ -28,24 +30,6 @@ FileIdentity IdentityOfHandle(HANDLE file) {
   return identity;
 }
 
-struct IoStatus {
-  union {
-    LONG status;
-    void* pointer;
-  };
-  ULONG_PTR information;
-};
-
-constexpr int kFileInternalInformation = 6;
-using QueryInformationFile = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
-
-QueryInformationFile QueryFunction() {
-  static QueryInformationFile query =
-      reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
-          GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
-  return query;
-}
-
 // A folder or a link in the file's place; other attribute bits may change harmlessly.
 DWORD KindBits(DWORD attributes) {
   return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
@@ -55,32 +39,7 @@ DWORD KindBits(DWORD attributes) {
 
 FileIdentity IdentityOfOpenFile(HANDLE file) { return IdentityOfHandle(file); }
 
-FileIdentity IdentityOfOpenFileOnVolume(HANDLE file, DWORD volume) {
-  FileIdentity identity = {};
-  FILE_STANDARD_INFO standard;
-  FILE_BASIC_INFO basic;
-  if (file == INVALID_HANDLE_VALUE ||
-      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
-      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
-      !FileIndexOfOpenFile(file, &identity.index))
-    return FileIdentity{};
-  identity.known = true;
-  identity.volume = volume;
-  identity.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
-  identity.lastWriteTime = static_cast<uint64_t>(basic.LastWriteTime.QuadPart);
-  identity.attributes = basic.FileAttributes;
-  return identity;
-}
-
-bool FileIndexOfOpenFile(HANDLE file, uint64_t* index) {
-  QueryInformationFile query = QueryFunction();
-  if (query == nullptr) return false;
-  IoStatus status = {};
-  LARGE_INTEGER number = {};
-  if (query(file, &status, &number, sizeof number, kFileInternalInformation) < 0) return false;
-  if (index != nullptr) *index = static_cast<uint64_t>(number.QuadPart);
-  return true;
-}
+bool FileIndexOfOpenFile(HANDLE file, uint64_t* index) { return FileIndexOfHandle(file, index); }
 
 FileIdentity ReadFileIdentity(const char* path) {
   HeldFile file(path);

@@ -22,11 +22,6 @@ FileIdentity ReadFileIdentity(const char* path);
 // The same read from a file already open; unknown for INVALID_HANDLE_VALUE.
 FileIdentity IdentityOfOpenFile(HANDLE file);
 
-// The same from three cheap queries, for a file on the volume whose serial number the caller
-// already knows: under Wine GetFileInformationByHandle asks for the volume's serial number each
-// time, which costs about a millisecond a file, ten times as much.
-FileIdentity IdentityOfOpenFileOnVolume(HANDLE file, DWORD volume);
-
 // An open file's index on its volume, asked for alone (ntdll's file information query, which
 // Windows 7 offers no other way); false when it cannot be told.
 bool FileIndexOfOpenFile(HANDLE file, uint64_t* index = nullptr);

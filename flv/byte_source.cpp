@@ -1,31 +1,8 @@
-// The buffered reader and the memory source the checker reads through.
+// The buffered reader the checker reads through.
 #include "byte_source.h"
 
 #include <cstdint>
 #include <cstring>
-
-static int64_t ReadMemoryAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
-  const MemorySource* memory = static_cast<const MemorySource*>(context);
-  if (offset >= memory->size) return 0;
-  uint64_t available = memory->size - offset;
-  size_t count = available < size ? static_cast<size_t>(available) : size;
-  std::memcpy(dst, memory->data + offset, count);
-  return static_cast<int64_t>(count);
-}
-
-static bool MemoryCurrentSize(void* context, uint64_t* size) {
-  *size = static_cast<const MemorySource*>(context)->size;
-  return true;
-}
-
-ByteSource MakeMemorySource(MemorySource& memory) {
-  ByteSource source;
-  source.context = &memory;
-  source.readAt = ReadMemoryAt;
-  source.currentSize = MemoryCurrentSize;
-  source.size = memory.size;
-  return source;
-}
 
 void InitReader(BufferedReader& reader, const ByteSource& source, size_t capacity) {
   reader.source = &source;
@@ -46,7 +23,7 @@ static bool ReadFully(const ByteSource& source, uint64_t offset, uint8_t* dst, s
                       size_t* got) {
   *got = 0;
   while (*got < size) {
-    int64_t count = source.readAt(source.context, offset + *got, dst + *got, size - *got);
+    int64_t count = source.file->ReadAt(offset + *got, dst + *got, size - *got);
     if (count <= 0) return false;
     *got += static_cast<size_t>(count);
   }

@@ -1,28 +1,22 @@
-// The input the checker walks: a positional byte source and a large read-ahead buffer over it.
+// The input the checker walks: an open file with the size to keep to, and a large read-ahead buffer
+// over it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// A file or a memory block seen through two calls, so the checker never knows which.
+#include "file_layer/file_system.h"
+
+// What the reader reads: an open file of the file layer (a real one, or bytes in memory), and the
+// size to keep to: the size it was opened with, or less where a walk must stop short of the end.
 struct ByteSource {
-  void* context = nullptr;
-  // Reads up to size bytes at offset into dst; returns the count read (0 at the end) or -1 on
-  // failure.
-  int64_t (*readAt)(void* context, uint64_t offset, uint8_t* dst, size_t size) = nullptr;
-  // The size right now, to see whether the file changed while it was read; false when unknown.
-  bool (*currentSize)(void* context, uint64_t* size) = nullptr;
-  uint64_t size = 0;  // the size when it was opened
+  const OpenedFile* file = nullptr;
+  uint64_t size = 0;
 };
 
-struct MemorySource {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-};
-
-// A source over bytes the caller keeps alive.
-ByteSource MakeMemorySource(MemorySource& memory);
+// The whole of file as it was opened; file must outlive every use of the source.
+inline ByteSource SourceOf(const OpenedFile& file) { return ByteSource{&file, file.OpenedSize()}; }
 
 // One buffer refilled at whatever offset is asked for next, so a walk that
 // skips payloads reads each region at most once and makes few system calls.

@@ -1,5 +1,6 @@
 // The buffered reader: served from its buffer, refilled where asked, and honest about short reads.
 #include "byte_source.h"
+#include "file_layer/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ std::vector<uint8_t> Counting(size_t size) {
 
 TEST(ByteSource, ReadsAnywhereThroughASmallBuffer) {
   std::vector<uint8_t> bytes = Counting(10000);
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   BufferedReader reader;
   InitReader(reader, source, 256);
   for (uint64_t offset : {0u, 5u, 250u, 255u, 9000u, 100u, 9989u}) {
@@ -29,8 +30,8 @@ TEST(ByteSource, ReadsAnywhereThroughASmallBuffer) {
 
 TEST(ByteSource, SequentialSmallReadsRefillRarely) {
   std::vector<uint8_t> bytes = Counting(1 << 16);
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   BufferedReader reader;
   InitReader(reader, source, 4096);
   uint8_t got[15];
@@ -42,8 +43,8 @@ TEST(ByteSource, SequentialSmallReadsRefillRarely) {
 
 TEST(ByteSource, ReadingPastTheEndFails) {
   std::vector<uint8_t> bytes = Counting(100);
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   BufferedReader reader;
   InitReader(reader, source, 64);
   uint8_t got[8];

@@ -603,9 +603,8 @@ void CheckContent(Walk& walk, uint8_t flags) {
 }
 
 bool SizeStillIs(const ByteSource& source, uint64_t size) {
-  if (source.currentSize == nullptr) return true;
   uint64_t now = 0;
-  if (!source.currentSize(source.context, &now)) return true;
+  if (!source.file->CurrentSize(&now)) return true;
   return now == size;
 }
 

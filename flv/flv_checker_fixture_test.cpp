@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "file_layer/memory_file_system.h"
 #include "flv_test_writer.h"
 
 namespace {
@@ -21,8 +22,8 @@ Bytes LoadFixture(const char* name) {
 }
 
 CheckResult CheckPrefix(const Bytes& bytes, size_t size, int margin = 2) {
-  MemorySource memory{bytes.data(), size};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), size};
+  ByteSource source = SourceOf(memory);
   CheckOptions options;
   options.durationMarginSeconds = margin;
   return CheckFlv(source, options);
@@ -197,8 +198,8 @@ TEST(FixtureChecks, AReaderKeptAcrossFilesJudgesEachAlone) {
       Bytes bytes = LoadFixture(name);
       for (size_t size : {bytes.size(), bytes.size() / 2, size_t{20}, bytes.size() - 1}) {
         CheckResult fresh = CheckPrefix(bytes, size);
-        MemorySource memory{bytes.data(), size};
-        ByteSource source = MakeMemorySource(memory);
+        MemoryFile memory{bytes.data(), size};
+        ByteSource source = SourceOf(memory);
         CheckResult reused = CheckFlv(source, CheckOptions(), &kept);
         EXPECT_EQ(reused.exitCode, fresh.exitCode) << name << " " << size;
         ASSERT_EQ(reused.findings.size(), fresh.findings.size()) << name << " " << size;

@@ -6,13 +6,14 @@
 #include <cctype>
 #include <functional>
 
+#include "file_layer/memory_file_system.h"
 #include "flv_test_writer.h"
 
 namespace {
 
 CheckResult CheckBytes(const Bytes& bytes, int margin = 2) {
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   CheckOptions options;
   options.durationMarginSeconds = margin;
   return CheckFlv(source, options);
@@ -499,22 +500,33 @@ TEST(FlvChecker, ReadsTheMetadataItCompares) {
   EXPECT_EQ(result.video.keyframes, 4u);
 }
 
-TEST(FlvChecker, ShrinkingWhileReadIsUnjudged) {
-  Bytes bytes = Sound();
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
-  source.currentSize = [](void*, uint64_t* size) {
+// The bytes as they were, while the file itself has shrunk to 17 bytes by the end of the check.
+class ShrunkFile : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  bool CurrentSize(uint64_t* size) const override {
     *size = 17;
     return true;
-  };
+  }
+};
+
+class UnreadableFile : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  int64_t ReadAt(uint64_t, uint8_t*, size_t) const override { return -1; }
+};
+
+TEST(FlvChecker, ShrinkingWhileReadIsUnjudged) {
+  Bytes bytes = Sound();
+  ShrunkFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   EXPECT_EQ(CheckFlv(source, CheckOptions()).exitCode, kExitUnjudged);
 }
 
 TEST(FlvChecker, ReadFailureIsUnjudged) {
   Bytes bytes = Sound();
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
-  source.readAt = [](void*, uint64_t, uint8_t*, size_t) -> int64_t { return -1; };
+  UnreadableFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   EXPECT_EQ(CheckFlv(source, CheckOptions()).exitCode, kExitUnjudged);
 }
 
@@ -531,16 +543,20 @@ TEST(FlvChecker, CombinesCodesSmallestPositiveFirst) {
 namespace {
 
 // A file of 5 GiB that exists only as a rule: metadata, then video tags of the largest body size.
-struct HugeFile {
+struct HugeFile : OpenedFile {
   static constexpr uint32_t kBody = 0xFFFFFF;
   static constexpr uint64_t kTags = 320;
   Bytes head;
-  uint64_t bytesServed = 0;
+  mutable uint64_t bytesServed = 0;
   uint64_t Size() const { return head.size() + kTags * (11 + kBody + 4); }
+  int64_t ReadAt(uint64_t offset, uint8_t* dst, size_t size) const override;
+  bool CurrentSize(uint64_t*) const override { return false; }
+  bool Describe(FileDescription*) const override { return false; }
+  uint64_t OpenedSize() const override { return Size(); }
 };
 
-int64_t ReadHugeAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
-  HugeFile* file = static_cast<HugeFile*>(context);
+int64_t HugeFile::ReadAt(uint64_t offset, uint8_t* dst, size_t size) const {
+  const HugeFile* file = this;
   uint64_t total = file->Size();
   if (offset >= total) return 0;
   if (size > total - offset) size = static_cast<size_t>(total - offset);
@@ -576,10 +592,7 @@ TEST(FlvChecker, FilesPast4GiBAreWalkedWithoutReadingPayloads) {
   HugeFile file;
   AppendFlvHeader(file.head, kFlagsVideo);
   AppendTag(file.head, 18, 0, MetaDataBody({{"duration", HugeFile::kTags * 0.040}}));
-  ByteSource source;
-  source.context = &file;
-  source.readAt = ReadHugeAt;
-  source.size = file.Size();
+  ByteSource source = SourceOf(file);
   ASSERT_GT(source.size, uint64_t(5) << 30);
   CheckResult result = CheckFlv(source, CheckOptions());
   std::string findings;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_layer/memory_file_system.h"
 #include "flv_test_writer.h"
 
 namespace {
@@ -10,10 +11,10 @@ namespace {
 struct Opened {
   explicit Opened(const Bytes& bytes, size_t capacity = kReaderBufferSize)
       : memory{bytes.data(), bytes.size()} {
-    source = MakeMemorySource(memory);
+    source = SourceOf(memory);
     InitReader(reader, source, capacity);
   }
-  MemorySource memory;
+  MemoryFile memory;
   ByteSource source;
   BufferedReader reader;
 };

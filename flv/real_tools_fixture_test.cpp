@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "file_layer/memory_file_system.h"
 #include "flv_checker.h"
 #include "flv_test_writer.h"
 
@@ -18,8 +19,8 @@ Bytes LoadFixture(const std::string& name) {
 }
 
 CheckResult Check(const Bytes& bytes, int margin = 2) {
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   CheckOptions options;
   options.durationMarginSeconds = margin;
   return CheckFlv(source, options);

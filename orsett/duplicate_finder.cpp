@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -95,7 +96,7 @@ struct Entry {
 
 struct Search {
   const FileListing& listing;
-  const ContentAccess& access;
+  FileSystem& access;
   const FinderControl& control;
   std::vector<Entry> entries;  // sorted by path
   std::vector<std::vector<size_t>> groups;
@@ -131,25 +132,27 @@ void Drop(Search& search, size_t index, const std::string& reason) {
 }
 
 // Opens an entry and makes sure it is still the size it was listed with.
-void* OpenEntry(Search& search, size_t index, ReadPattern pattern, FileId* identity) {
+std::unique_ptr<OpenedFile> OpenEntry(Search& search, size_t index, ReadPattern pattern,
+                                      FileId* identity) {
   Entry& entry = search.entries[index];
-  std::string reason;
   SetToListedPath(search.listing, entry.file, search.path);
-  void* file = search.access.open(search.access.context, search.path, pattern, &reason);
+  OpenRules rules;
+  rules.origin = NameOrigin::kListed;
+  rules.pattern = pattern;
+  OpenError error;
+  std::unique_ptr<OpenedFile> file = search.access.Open(search.path, rules, &error);
   if (file == nullptr) {
-    Drop(search, index, reason);
+    Drop(search, index, error.message);
     return nullptr;
   }
   ++search.report.counts.filesOpened;
-  uint64_t size = 0;
-  FileId ignored;
-  if (!search.access.describe(file, &size, identity != nullptr ? identity : &ignored)) {
-    search.access.close(file);
+  FileDescription description;
+  if (!file->Describe(&description)) {
     Drop(search, index, "cannot tell its size");
     return nullptr;
   }
-  if (size != entry.size) {
-    search.access.close(file);
+  if (identity != nullptr) *identity = description.identity;
+  if (description.size != entry.size) {
     Drop(search, index, "changed while scanned");
     return nullptr;
   }
@@ -157,9 +160,10 @@ void* OpenEntry(Search& search, size_t index, ReadPattern pattern, FileId* ident
 }
 
 // Reads exactly size bytes at offset; false when the file gives fewer.
-bool ReadExactly(Search& search, void* file, uint64_t offset, uint8_t* dst, size_t size) {
+bool ReadExactly(Search& search, const OpenedFile& file, uint64_t offset, uint8_t* dst,
+                 size_t size) {
   while (size > 0) {
-    int64_t got = search.access.readAt(file, offset, dst, size);
+    int64_t got = file.ReadAt(offset, dst, size);
     if (got <= 0) return false;
     search.report.counts.bytesRead += static_cast<uint64_t>(got);
     offset += static_cast<uint64_t>(got);
@@ -237,13 +241,13 @@ void ProbeEntries(Search& search) {
     if (Cancelled(search)) return;
     if (!worth[i]) continue;
     FileId identity;
-    void* file = OpenEntry(search, i, ReadPattern::Probe, &identity);
+    std::unique_ptr<OpenedFile> file = OpenEntry(search, i, ReadPattern::kProbe, &identity);
     if (file == nullptr) continue;
     Entry& entry = search.entries[i];
     identities.push_back({identity, static_cast<uint32_t>(i)});
     size_t length = ProbeLength(entry);
-    bool read = ReadExactly(search, file, 0, probe, length);
-    search.access.close(file);
+    bool read = ReadExactly(search, *file, 0, probe, length);
+    file.reset();
     if (!read) {
       Drop(search, i, "changed while read");
       continue;
@@ -268,7 +272,7 @@ bool Live(const Entry& entry) { return entry.probed && !entry.dropped; }
 
 struct OpenMember {
   size_t index;
-  void* file;
+  std::unique_ptr<OpenedFile> file;
   std::vector<uint8_t> chunk;
 };
 
@@ -302,7 +306,7 @@ std::vector<std::vector<OpenMember*>> SplitByBytesAt(Search& search,
   std::vector<OpenMember*> readable;
   for (OpenMember* member : members) {
     member->chunk.resize(length);
-    if (ReadExactly(search, member->file, offset, member->chunk.data(), length)) {
+    if (ReadExactly(search, *member->file, offset, member->chunk.data(), length)) {
       readable.push_back(member);
     } else {
       Drop(search, member->index, "changed while read");
@@ -320,8 +324,8 @@ std::vector<Members> CompareSideBySide(Search& search, const Members& indices, u
   std::vector<OpenMember> open;
   open.reserve(indices.size());
   for (size_t index : indices) {
-    void* file = OpenEntry(search, index, ReadPattern::Through, nullptr);
-    if (file != nullptr) open.push_back({index, file, {}});
+    std::unique_ptr<OpenedFile> file = OpenEntry(search, index, ReadPattern::kThrough, nullptr);
+    if (file != nullptr) open.push_back({index, std::move(file), {}});
   }
   std::vector<std::vector<OpenMember*>> classes(1);
   for (OpenMember& member : open) classes[0].push_back(&member);
@@ -348,7 +352,7 @@ std::vector<Members> CompareSideBySide(Search& search, const Members& indices, u
     chunk = std::min(chunk * 4, kLargestChunk);
     ShowProgress(search);
   }
-  for (OpenMember& member : open) search.access.close(member.file);
+  for (OpenMember& member : open) member.file.reset();
   if (Cancelled(search)) return {};
 
   std::vector<Members> agreeing;
@@ -547,13 +551,15 @@ bool ReadHead(Search& search, size_t index, Heads& heads) {
   }
   size_t start = heads.bytes.size();
   heads.bytes.resize(start + length);
-  void* file = OpenEntry(search, index, ReadPattern::Probe, nullptr);
-  bool read = file != nullptr &&
-              ReadExactly(search, file, 0, reinterpret_cast<uint8_t*>(&heads.bytes[start]), length);
-  if (file != nullptr) search.access.close(file);
+  std::unique_ptr<OpenedFile> file = OpenEntry(search, index, ReadPattern::kProbe, nullptr);
+  bool read =
+      file != nullptr &&
+      ReadExactly(search, *file, 0, reinterpret_cast<uint8_t*>(&heads.bytes[start]), length);
+  bool opened = file != nullptr;
+  file.reset();
   if (!read) {
     heads.bytes.resize(start);
-    if (file != nullptr) Drop(search, index, "changed while read");
+    if (opened) Drop(search, index, "changed while read");
     return false;
   }
   heads.start.push_back(start);
@@ -780,8 +786,7 @@ bool PathBefore(const FileListing& listing, uint32_t a, uint32_t b) {
   }
 }
 
-DuplicateReport Find(const FileListing& listing, const ContentAccess& access,
-                     const FinderControl& control) {
+DuplicateReport Find(const FileListing& listing, FileSystem& access, const FinderControl& control) {
   Search search{listing, access, control, {}, {}, {}, {}, {}};
   search.report.counts.filesSeen = listing.files.size();
   size_t nonEmpty = 0;
@@ -822,7 +827,7 @@ DuplicateReport Failed(const char* what) {
 
 }  // namespace
 
-DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
+DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, FileSystem& access,
                                const FinderControl& control) {
   try {
     return FindDuplicates(CompactListing(files), access, control);
@@ -831,7 +836,7 @@ DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const Conte
   }
 }
 
-DuplicateReport FindDuplicates(const FileListing& files, const ContentAccess& access,
+DuplicateReport FindDuplicates(const FileListing& files, FileSystem& access,
                                const FinderControl& control) {
   // Nothing half-found is shown: a report either is whole or says why it is not there.
   try {

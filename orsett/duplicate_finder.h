@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_layer/file_system.h"
+
 // One file the walk found: its path as reached from the folder given, and its size then.
 struct ListedFile {
   std::string path;
@@ -47,31 +49,6 @@ std::string ListedPath(const FileListing& listing, size_t file);
 void SetToListedPath(const FileListing& listing, size_t file, std::string& path);
 // The same files, each path split after its last separator ('/' or '\\').
 FileListing CompactListing(const std::vector<ListedFile>& files);
-
-// Two names of one file (hard links) share an identity: device and inode, or volume and file index.
-struct FileId {
-  uint64_t volume = 0;
-  uint64_t index = 0;
-  bool operator==(const FileId& other) const {
-    return volume == other.volume && index == other.index;
-  }
-};
-
-// How the finder reaches file contents; the platform layer fills it in.
-// How an open file will be read: a few bytes at its start (no readahead wanted), or through.
-enum class ReadPattern { Probe, Through };
-
-struct ContentAccess {
-  void* context = nullptr;
-  // Opens path for reading; null, with a reason, when it cannot.
-  void* (*open)(void* context, const std::string& path, ReadPattern pattern,
-                std::string* reason) = nullptr;
-  // The open file's size and identity right now; false when they cannot be told.
-  bool (*describe)(void* file, uint64_t* size, FileId* identity) = nullptr;
-  // Reads up to size bytes at offset; the count read (0 at the end) or -1 on failure.
-  int64_t (*readAt)(void* file, uint64_t offset, uint8_t* dst, size_t size) = nullptr;
-  void (*close)(void* file) = nullptr;
-};
 
 struct FinderCounts {
   uint64_t filesSeen = 0;
@@ -124,8 +101,9 @@ constexpr size_t kMaxFilesOpen = 32;
 constexpr size_t kHeldContentBudget = 32 << 20;
 
 // Zero-byte files are ignored; names of one file count once (the first path in byte order).
-// Every group and every incomplete copy has been confirmed byte for byte.
-DuplicateReport FindDuplicates(const FileListing& files, const ContentAccess& access,
+// Every group and every incomplete copy has been confirmed byte for byte. Files are opened as
+// listed ones: a link put in a file's place since is not read through.
+DuplicateReport FindDuplicates(const FileListing& files, FileSystem& access,
                                const FinderControl& control);
-DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
+DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, FileSystem& access,
                                const FinderControl& control);

@@ -7,26 +7,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "file_layer/memory_file_system.h"
+
 namespace {
 
-struct MemoryFile {
-  std::string bytes;
-  FileId identity;
-  bool unreadable = false;
-};
-
-struct MemoryDisk {
-  std::map<std::string, MemoryFile> files;
-  std::map<std::string, uint64_t> bytesRead;  // per path
-  std::map<std::string, int> opens;
-  int openNow = 0;
-  int mostOpenAtOnce = 0;
-  uint64_t nextIndex = 1;
-
-  void Add(const std::string& path, const std::string& bytes) {
-    files[path] = {bytes, {1, nextIndex++}, false};
-  }
-  void Link(const std::string& path, const std::string& existing) { files[path] = files[existing]; }
+// Files in memory, as the finder lists them; the file layer's memory form counts what is read.
+struct MemoryDisk : MemoryFileSystem {
   std::vector<ListedFile> Listing() const {
     std::vector<ListedFile> listing;
     for (const auto& file : files) listing.push_back({file.first, file.second.bytes.size()});
@@ -34,50 +20,7 @@ struct MemoryDisk {
   }
 };
 
-struct OpenMemoryFile {
-  MemoryDisk* disk;
-  std::string path;
-};
-
-ContentAccess MemoryAccess(MemoryDisk& disk) {
-  ContentAccess access;
-  access.context = &disk;
-  access.open = [](void* context, const std::string& path, ReadPattern,
-                   std::string* reason) -> void* {
-    MemoryDisk* disk = static_cast<MemoryDisk*>(context);
-    auto file = disk->files.find(path);
-    if (file == disk->files.end() || file->second.unreadable) {
-      *reason = "cannot open";
-      return nullptr;
-    }
-    disk->opens[path]++;
-    disk->mostOpenAtOnce = std::max(disk->mostOpenAtOnce, ++disk->openNow);
-    return new OpenMemoryFile{disk, path};
-  };
-  access.describe = [](void* handle, uint64_t* size, FileId* identity) {
-    OpenMemoryFile* file = static_cast<OpenMemoryFile*>(handle);
-    const MemoryFile& memory = file->disk->files[file->path];
-    *size = memory.bytes.size();
-    *identity = memory.identity;
-    return true;
-  };
-  access.readAt = [](void* handle, uint64_t offset, uint8_t* dst, size_t size) -> int64_t {
-    OpenMemoryFile* file = static_cast<OpenMemoryFile*>(handle);
-    const std::string& bytes = file->disk->files[file->path].bytes;
-    if (offset >= bytes.size()) return 0;
-    size_t count = std::min<size_t>(size, bytes.size() - offset);
-    std::copy(bytes.begin() + static_cast<long>(offset),
-              bytes.begin() + static_cast<long>(offset + count), dst);
-    file->disk->bytesRead[file->path] += count;
-    return static_cast<int64_t>(count);
-  };
-  access.close = [](void* handle) {
-    OpenMemoryFile* file = static_cast<OpenMemoryFile*>(handle);
-    file->disk->openNow--;
-    delete file;
-  };
-  return access;
-}
+MemoryDisk& MemoryAccess(MemoryDisk& disk) { return disk; }
 
 DuplicateReport Find(MemoryDisk& disk) {
   return FindDuplicates(disk.Listing(), MemoryAccess(disk), FinderControl());
@@ -370,14 +313,18 @@ TEST(DuplicateFinder, AFailureEndsTheSearchWithItsReason) {
       {"memory", [] { throw std::bad_alloc(); }, "out of memory"},
       {"other", [] { throw std::length_error("vector too long"); }, "vector too long"},
   };
-  for (const Fault& fault : faults) {
-    static void (*raise)() = nullptr;
-    raise = fault.raise;
-    ContentAccess access = MemoryAccess(disk);
-    access.open = [](void*, const std::string&, ReadPattern, std::string*) -> void* {
+  // Every open raises the fault.
+  struct FaultyDisk : MemoryDisk {
+    void (*raise)() = nullptr;
+    std::unique_ptr<OpenedFile> Open(const std::string&, const OpenRules&, OpenError*) override {
       raise();
       return nullptr;
-    };
+    }
+  };
+  for (const Fault& fault : faults) {
+    FaultyDisk access;
+    access.files = disk.files;
+    access.raise = fault.raise;
     DuplicateReport report = FindDuplicates(disk.Listing(), access, FinderControl());
     EXPECT_EQ(report.failure, fault.reason) << fault.name;
     EXPECT_TRUE(report.groups.empty()) << fault.name;

@@ -10,7 +10,8 @@
 
 #include "base/command_options.h"
 #include "duplicate_finder.h"
-#include "folder_walk_posix.h"
+#include "file_layer/posix_file_system.h"
+#include "listing_posix.h"
 #include "orsett_args.h"
 #include "orsett_report.h"
 
@@ -125,8 +126,9 @@ int main(int argc, char** argv) {
   FinderControl control;
   control.context = &progress;
   control.report = OnFinderProgress;
-  PosixReading reading;
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(reading), control);
+  // One scan's reading, opening each file from its folder's descriptor: files come in path order.
+  PosixFileSystem reading(true);
+  DuplicateReport report = FindDuplicates(files, reading, control);
   ClearProgress(progress);
   if (!report.failure.empty()) {
     std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "folder_walk_windows.h"
+#include "listing_windows.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
 #include "orsett_window_texts.h"

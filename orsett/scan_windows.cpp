@@ -8,7 +8,7 @@
 
 #include "base/shift_jis_path.h"
 #include "base/start_folder_windows.h"
-#include "folder_walk_windows.h"
+#include "listing_windows.h"
 #include "orsett_args.h"
 #include "orsett_report.h"
 
@@ -44,9 +44,8 @@ void Scan(const char* root, bool recursive, ScanProgress& progress, ScanOutcome&
   control.cancel = &progress.cancel;
   control.context = &progress;
   control.report = OnFinderProgress;
-  WindowsReading reading;
-  reading.opened = &outcome.identities;
-  outcome.report = FindDuplicates(outcome.files, WindowsContentAccess(reading), control);
+  RecordingFiles reading(&outcome.identities);
+  outcome.report = FindDuplicates(outcome.files, reading, control);
   if (!outcome.report.failure.empty()) return;
   if (progress.cancel.load()) outcome.report.cancelled = true;
   outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),

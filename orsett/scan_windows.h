@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "duplicate_finder.h"
-#include "folder_walk_windows.h"
+#include "listing_windows.h"
+#include "recording_files_windows.h"
 
 // Shared between the scanning thread and whoever watches it.
 struct ScanProgress {

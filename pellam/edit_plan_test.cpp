@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "file_layer/memory_file_system.h"
 #include "flv/flv_test_writer.h"
 #include "flv_writer.h"
 
@@ -418,8 +419,8 @@ TEST(SplitRules, EvenPartsOfATwoHourRecording) {
   recording.audioStepMs = 1000;
   recording.audioFrames = 2 * 3600 + 39;
   Bytes file = BuildSyntheticFlv(recording);
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   TagList list = ListTags(source);
   ASSERT_EQ(list.end, TagWalkEnd::kComplete);
   uint64_t gopBytes = 0;

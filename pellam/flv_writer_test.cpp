@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "file_layer/memory_file_system.h"
 #include "pellam_test_files.h"
 
 namespace {
 
 Bytes WriteWhole(const Bytes& input, const EditPlan& plan, size_t part = 0) {
-  MemorySource memory{input.data(), input.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{input.data(), input.size()};
+  ByteSource source = SourceOf(memory);
   Bytes output;
   ByteSink sink = MakeVectorSink(output);
   PartSummary summary = SummarizePart(source, plan, plan.parts[part]);
@@ -102,8 +103,8 @@ TEST(Writer, TheMetaDataBoundHoldsForEveryShape) {
   for (const WriterCase& c : kWriterCases) {
     Bytes input = BuildSyntheticFlv(c.plan);
     EditPlan plan = PlanRepair(ListTagsOf(input));
-    MemorySource memory{input.data(), input.size()};
-    ByteSource source = MakeMemorySource(memory);
+    MemoryFile memory{input.data(), input.size()};
+    ByteSource source = SourceOf(memory);
     PartSummary summary = SummarizePart(source, plan, plan.parts[0]);
     uint64_t actual = 11 + MetaDataBody(summary).size() + 4;
     EXPECT_LE(actual, MetaDataTagSizeFor(summary.keyframeTimes.size())) << c.name;
@@ -136,8 +137,8 @@ TEST(Writer, SplitPartsStartAtZeroWithTheirConfigurations) {
 TEST(Writer, AFailingSinkIsAWriteFailure) {
   Bytes input = BuildSyntheticFlv(Synthetic(200, 100, kFlagsAudio | kFlagsVideo));
   EditPlan plan = PlanRepair(ListTagsOf(input));
-  MemorySource memory{input.data(), input.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{input.data(), input.size()};
+  ByteSource source = SourceOf(memory);
   PartSummary summary = SummarizePart(source, plan, plan.parts[0]);
   ByteSink sink;
   sink.write = [](void*, const uint8_t*, size_t) { return false; };
@@ -175,8 +176,8 @@ std::vector<std::pair<std::string, Bytes>> RecordingsToTally() {
 
 // The metadata tallied while planning is the one a walk over each output's stretch finds.
 void ExpectTallyAsWalked(const std::string& name, const Bytes& file, const EditPlan& plan) {
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   EXPECT_TRUE(plan.tallied || plan.parts.empty()) << name;
   for (const PartPlan& part : plan.parts) {
     PartSummary walked = SummarizePart(source, plan, part);
@@ -194,8 +195,8 @@ TEST(Tally, EveryOutputsMetaDataIsKnownFromThePlan) {
   size_t parts = 0;
   size_t splits = 0;
   for (const auto& [name, bytes] : files) {
-    MemorySource memory{bytes.data(), bytes.size()};
-    ByteSource source = MakeMemorySource(memory);
+    MemoryFile memory{bytes.data(), bytes.size()};
+    ByteSource source = SourceOf(memory);
     EditPlan repair = PlanRepair(source);
     ExpectTallyAsWalked(name + ", repair", bytes, repair);
     for (SplitLimit limit :

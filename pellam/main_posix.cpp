@@ -4,10 +4,9 @@
 #include <cstdio>
 
 #include "base/command_options.h"
-#include "output_posix.h"
+#include "file_layer/posix_file_system.h"
 #include "pellam_args.h"
 #include "pellam_run.h"
-#include "tarvic/file_access_posix.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ int main(int argc, char** argv) {
     std::fputs(PellamVersionText(), stdout);
     return kPellamDone;
   }
-  Files files{PosixFileAccess(), PosixOutputAccess()};
+  PosixFileSystem files;
   CancelOnInterrupt();
   JobControl control;
   control.cancel = &interrupted;

@@ -2,12 +2,12 @@
 // without one.
 #include <windows.h>
 
+#include "base/code_page_windows.h"
 #include "base/start_folder_windows.h"
-#include "output_windows.h"
+#include "file_layer/windows_file_system.h"
 #include "pellam_args.h"
 #include "pellam_run.h"
 #include "pellam_window.h"
-#include "tarvic/file_access_windows.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void ShowUsage(DWORD which, const std::string& text, UINT icon) {
 }
 
 int RunWithoutWindow(const PellamOptions& options) {
-  Files files{WindowsFileAccess(), WindowsOutputAccess()};
+  WindowsFileSystem files;
   JobResult result =
       options.command == PellamCommand::kRepair
           ? RepairFile(options.input, options.output, files, JobControl())

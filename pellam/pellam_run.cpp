@@ -76,22 +76,18 @@ JobResult Ended(Outcome outcome, const std::string& detail) {
 
 // An input opened for reading, closed when the job ends.
 struct Input {
-  const FileAccess* access = nullptr;
+  std::unique_ptr<OpenedFile> file;
   ByteSource source;
-  bool open = false;
-  ~Input() {
-    if (open) access->close(access->context, &source);
-  }
 };
 
-JobResult OpenInput(const std::string& path, const Files& files, Input& input) {
-  input.access = &files.input;
-  std::string message;
-  int code = files.input.open(files.input.context, path, &input.source, &message);
-  if (code != 0)
-    return Ended(code == kExitInUse ? Outcome::kInUse : Outcome::kCannotOpen,
-                 path + ": " + message);
-  input.open = true;
+// The input is opened as the checker opens a file: one being written is not cut.
+JobResult OpenInput(const std::string& path, FileSystem& files, Input& input) {
+  OpenError error;
+  input.file = files.Open(path, CheckOpenRules(false), &error);
+  if (input.file == nullptr)
+    return Ended(error.failure == OpenFailure::kInUse ? Outcome::kInUse : Outcome::kCannotOpen,
+                 path + ": " + error.message);
+  input.source = SourceOf(*input.file);
   return Ended(Outcome::kRepaired, "");
 }
 
@@ -117,7 +113,7 @@ bool NeedsNoRepair(const ByteSource& source, const EditPlan& plan) {
 
 bool InputUnchanged(const ByteSource& source) {
   uint64_t now = 0;
-  if (source.currentSize == nullptr || !source.currentSize(source.context, &now)) return true;
+  if (!source.file->CurrentSize(&now)) return true;
   return now == source.size;
 }
 
@@ -129,10 +125,9 @@ struct PendingOutput {
   std::string temporaryPath;  // "" until created
 };
 
-void RemoveTemporaries(const Files& files, std::vector<PendingOutput>& outputs) {
+void RemoveTemporaries(FileSystem& files, std::vector<PendingOutput>& outputs) {
   for (PendingOutput& output : outputs) {
-    if (!output.temporaryPath.empty())
-      files.output.remove(files.output.context, output.temporaryPath);
+    if (!output.temporaryPath.empty()) files.Remove(output.temporaryPath);
     output.temporaryPath.clear();
   }
 }
@@ -151,12 +146,17 @@ void ReportProgress(void* context, uint64_t written) {
   }
 }
 
-bool CreateTemporary(const Files& files, PendingOutput& output, ByteSink* sink,
+bool CreateTemporary(FileSystem& files, PendingOutput& output, std::unique_ptr<NewFile>* made,
                      std::string* message) {
   for (int attempt = 0; attempt < 10; attempt++) {
     std::string path = TemporaryPath(output.finalPath, attempt);
-    if (files.output.exists(files.output.context, path)) continue;
-    if (!files.output.create(files.output.context, path, sink, message)) return false;
+    if (files.Exists(path)) continue;
+    CreateError error;
+    *made = files.Create(path, &error);
+    if (*made == nullptr) {
+      *message = error.nameTooLong ? TemporaryNameTooLongText(path) : error.message;
+      return false;
+    }
     output.temporaryPath = path;
     return true;
   }
@@ -165,12 +165,12 @@ bool CreateTemporary(const Files& files, PendingOutput& output, ByteSink* sink,
 }
 
 // The checker's verdict on a written output: "" when it is sound, else why not.
-std::string VerdictOn(const Files& files, const std::string& path) {
-  ByteSource source;
-  std::string message;
-  if (files.input.open(files.input.context, path, &source, &message) != 0) return message;
-  CheckResult result = CheckFlv(source, CheckOptions());
-  files.input.close(files.input.context, &source);
+std::string VerdictOn(FileSystem& files, const std::string& path) {
+  OpenError error;
+  std::unique_ptr<OpenedFile> file = files.Open(path, CheckOpenRules(false), &error);
+  if (file == nullptr) return error.message;
+  CheckResult result = CheckFlv(SourceOf(*file), CheckOptions());
+  file.reset();
   if (result.exitCode == kExitSound) return std::string();
   std::string why = VerdictText(result.exitCode);
   for (const Finding& finding : result.findings) {
@@ -180,18 +180,23 @@ std::string VerdictOn(const Files& files, const std::string& path) {
 }
 
 JobResult WriteOne(const ByteSource& source, const EditPlan& plan, PendingOutput& output,
-                   const Files& files, Progress& progress) {
-  ByteSink sink;
+                   FileSystem& files, Progress& progress) {
+  std::unique_ptr<NewFile> made;
   std::string message;
-  if (!CreateTemporary(files, output, &sink, &message)) {
+  if (!CreateTemporary(files, output, &made, &message)) {
     return Ended(Outcome::kCannotCreate, output.finalPath + ": " + message);
   }
+  ByteSink sink;
+  sink.context = made.get();
+  sink.write = [](void* context, const uint8_t* data, size_t size) {
+    return static_cast<NewFile*>(context)->Write(data, size);
+  };
   WriteControl write;
   write.cancel = progress.control->cancel;
   write.context = &progress;
   write.progress = ReportProgress;
   WriteStatus status = WritePart(source, plan, *output.part, output.summary, sink, write);
-  bool closed = files.output.close(files.output.context, &sink);
+  bool closed = made->Finish();
   if (status == WriteStatus::kCancelled) return Ended(Outcome::kCancelled, "");
   if (status == WriteStatus::kReadFailed) return Ended(Outcome::kReadFailed, "");
   if (status == WriteStatus::kWriteFailed || !closed)
@@ -200,15 +205,13 @@ JobResult WriteOne(const ByteSource& source, const EditPlan& plan, PendingOutput
   return Ended(Outcome::kRepaired, "");
 }
 
-bool GiveFinalName(const Files& files, PendingOutput& output, std::string* message) {
-  auto exists = [&](const std::string& path) {
-    return files.output.exists(files.output.context, path);
-  };
+bool GiveFinalName(FileSystem& files, PendingOutput& output, std::string* message) {
+  auto exists = [&](const std::string& path) { return files.Exists(path); };
   // Another program may take the name meanwhile: the rename never replaces, so try the next.
   for (int attempt = 0; attempt < 5; attempt++) {
     std::string path = UnusedPath(output.finalPath, exists);
     if (path.empty()) break;
-    if (files.output.rename(files.output.context, output.temporaryPath, path, message)) {
+    if (files.RenameWithoutReplacing(output.temporaryPath, path, message)) {
       output.finalPath = path;
       output.temporaryPath.clear();
       return true;
@@ -219,14 +222,13 @@ bool GiveFinalName(const Files& files, PendingOutput& output, std::string* messa
 
 // Writes every output under a temporary name, checks each, and only then gives them their names.
 JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, const EditPlan& plan,
-                       std::vector<PendingOutput>& outputs, const Files& files,
+                       std::vector<PendingOutput>& outputs, FileSystem& files,
                        const JobControl& control, Outcome success) {
   uint64_t total = 0;
   for (const PendingOutput& output : outputs) total += output.summary.fileSize;
   std::string folder = FolderOf(outputs.front().finalPath);
   uint64_t free = 0;
-  if (files.output.freeSpace(files.output.context, folder.empty() ? "." : folder, &free) &&
-      free < total + kSpareBytes) {
+  if (files.FreeSpace(folder.empty() ? "." : folder, &free) && free < total + kSpareBytes) {
     return Ended(Outcome::kNoSpace, folder + ": " + std::to_string(total) + " bytes needed, " +
                                         std::to_string(free) + " free");
   }
@@ -267,10 +269,8 @@ JobResult WriteOutputs(const std::string& inputPath, const ByteSource& source, c
 }
 
 // Plans the final name of each output: never an existing file.
-bool NameOutputs(const Files& files, std::vector<PendingOutput>& outputs) {
-  auto exists = [&](const std::string& path) {
-    return files.output.exists(files.output.context, path);
-  };
+bool NameOutputs(FileSystem& files, std::vector<PendingOutput>& outputs) {
+  auto exists = [&](const std::string& path) { return files.Exists(path); };
   for (PendingOutput& output : outputs) {
     output.finalPath = UnusedPath(output.finalPath, exists);
     if (output.finalPath.empty()) return false;
@@ -304,7 +304,7 @@ std::string JapaneseCounts(const JobResult& result) {
          std::to_string(result.bytesUnreadable) + kCountTexts.unreadable + "）";
 }
 
-JobResult RepairFile(const std::string& input, const std::string& output, const Files& files,
+JobResult RepairFile(const std::string& input, const std::string& output, FileSystem& files,
                      const JobControl& control) {
   Input opened;
   JobResult failure = OpenInput(input, files, opened);
@@ -317,8 +317,7 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
     sound.framesKept = plan.framesKept;
     return sound;
   }
-  if (files.output.isFolder(files.output.context, output))
-    return Ended(Outcome::kCannotCreate, output + ": a folder");
+  if (files.IsFolder(output)) return Ended(Outcome::kCannotCreate, output + ": a folder");
   std::vector<PendingOutput> outputs(1);
   outputs[0].part = &plan.parts[0];
   outputs[0].summary = PlannedSummary(opened.source, plan, plan.parts[0]);
@@ -328,9 +327,8 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
 }
 
 JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder,
-                    const Files& files, const JobControl& control) {
-  if (!files.output.isFolder(files.output.context, folder))
-    return Ended(Outcome::kNoOutputFolder, folder);
+                    FileSystem& files, const JobControl& control) {
+  if (!files.IsFolder(folder)) return Ended(Outcome::kNoOutputFolder, folder);
   Input opened;
   JobResult failure = OpenInput(input, files, opened);
   if (failure.outcome != Outcome::kRepaired) return failure;

@@ -1,4 +1,4 @@
-// Repair and split of one file, from input path to checked outputs, with the file system handed in.
+// Repair and split of one file, from input path to checked outputs, on the file layer handed in.
 #pragma once
 
 #include <atomic>
@@ -7,26 +7,9 @@
 #include <vector>
 
 #include "edit_plan.h"
+#include "file_layer/file_system.h"
 #include "flv_writer.h"
 #include "tarvic/tarvic_run.h"
-
-// Writing outputs: the platform layer provides these. Paths are UTF-8.
-struct OutputAccess {
-  void* context = nullptr;
-  bool (*exists)(void* context, const std::string& path) = nullptr;
-  bool (*isFolder)(void* context, const std::string& path) = nullptr;
-  // The bytes a new file in folder may take; false when unknown.
-  bool (*freeSpace)(void* context, const std::string& folder, uint64_t* bytes) = nullptr;
-  // Makes a new file (never opens an existing one); false with a message.
-  bool (*create)(void* context, const std::string& path, ByteSink* sink,
-                 std::string* message) = nullptr;
-  // Flushes to the disk and closes; false when the data may not all be there.
-  bool (*close)(void* context, ByteSink* sink) = nullptr;
-  bool (*remove)(void* context, const std::string& path) = nullptr;
-  // Renames without ever replacing an existing file; false with a message.
-  bool (*rename)(void* context, const std::string& from, const std::string& to,
-                 std::string* message) = nullptr;
-};
 
 // The exit codes of both programs.
 enum PellamExit : int {
@@ -90,16 +73,11 @@ struct JobControl {
   void (*progress)(void* context, uint64_t done, uint64_t total) = nullptr;
 };
 
-struct Files {
-  FileAccess input;
-  OutputAccess output;
-};
-
 // Repairs input into output (or "output (2)" and so on when that name is taken). A file that
 // repair would not change and that the checker calls sound gets no output: kNothingToRepair.
-JobResult RepairFile(const std::string& input, const std::string& output, const Files& files,
+JobResult RepairFile(const std::string& input, const std::string& output, FileSystem& files,
                      const JobControl& control);
 
 // Splits input into "<stem>_001.flv", ... in folder.
 JobResult SplitFile(const std::string& input, SplitLimit limit, const std::string& folder,
-                    const Files& files, const JobControl& control);
+                    FileSystem& files, const JobControl& control);

@@ -690,59 +690,59 @@ TEST(PellamRun, AnOutputNameTooLongForItsTemporaryNameIsSaidSo) {
 
 // ---- bytes read ----
 
-// The files through a byte source that counts what is read of each path.
-struct CountedSource {
-  ByteSource inner;
-  std::string path;
-  std::map<std::string, uint64_t>* counts;
-};
+// The platform's files, with what is read of each path counted.
+class CountingFiles : public FileSystem {
+ public:
+  std::unique_ptr<OpenedFile> Open(const std::string& path, const OpenRules& rules,
+                                   OpenError* error) override {
+    std::unique_ptr<OpenedFile> file = platform_.Open(path, rules, error);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<CountedFile>(std::move(file), &bytesRead[path]);
+  }
+  bool IsFolder(const std::string& path) override { return platform_.IsFolder(path); }
+  bool ListFolder(const std::string& folder, std::vector<ListedEntry>* entries,
+                  std::string* message) override {
+    return platform_.ListFolder(folder, entries, message);
+  }
+  char Separator() const override { return platform_.Separator(); }
+  bool Exists(const std::string& path) override { return platform_.Exists(path); }
+  bool FreeSpace(const std::string& folder, uint64_t* bytes) override {
+    return platform_.FreeSpace(folder, bytes);
+  }
+  std::unique_ptr<NewFile> Create(const std::string& path, CreateError* error) override {
+    return platform_.Create(path, error);
+  }
+  bool Remove(const std::string& path) override { return platform_.Remove(path); }
+  bool RenameWithoutReplacing(const std::string& from, const std::string& to,
+                              std::string* message) override {
+    return platform_.RenameWithoutReplacing(from, to, message);
+  }
 
-struct CountingFiles {
-  Files platform = PlatformFiles();
   std::map<std::string, uint64_t> bytesRead;
-  std::vector<std::unique_ptr<CountedSource>> open;
+
+ private:
+  class CountedFile : public OpenedFile {
+   public:
+    CountedFile(std::unique_ptr<OpenedFile> inner, uint64_t* count)
+        : inner_(std::move(inner)), count_(count) {}
+    int64_t ReadAt(uint64_t offset, uint8_t* dst, size_t size) const override {
+      int64_t got = inner_->ReadAt(offset, dst, size);
+      if (got > 0) *count_ += static_cast<uint64_t>(got);
+      return got;
+    }
+    bool CurrentSize(uint64_t* size) const override { return inner_->CurrentSize(size); }
+    bool Describe(FileDescription* description) const override {
+      return inner_->Describe(description);
+    }
+    uint64_t OpenedSize() const override { return inner_->OpenedSize(); }
+
+   private:
+    std::unique_ptr<OpenedFile> inner_;
+    uint64_t* count_;
+  };
+
+  FileSystem& platform_ = PlatformFiles();
 };
-
-int64_t CountedReadAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
-  CountedSource* counted = static_cast<CountedSource*>(context);
-  int64_t got = counted->inner.readAt(counted->inner.context, offset, dst, size);
-  if (got > 0) (*counted->counts)[counted->path] += static_cast<uint64_t>(got);
-  return got;
-}
-
-bool CountedCurrentSize(void* context, uint64_t* size) {
-  const ByteSource& inner = static_cast<CountedSource*>(context)->inner;
-  return inner.currentSize != nullptr && inner.currentSize(inner.context, size);
-}
-
-int OpenCounted(void* context, const std::string& path, ByteSource* source, std::string* message) {
-  CountingFiles* files = static_cast<CountingFiles*>(context);
-  std::unique_ptr<CountedSource> counted(new CountedSource{ByteSource(), path, &files->bytesRead});
-  const FileAccess& input = files->platform.input;
-  int code = input.open(input.context, path, &counted->inner, message);
-  if (code != 0) return code;
-  source->context = counted.get();
-  source->readAt = CountedReadAt;
-  source->currentSize = CountedCurrentSize;
-  source->size = counted->inner.size;
-  files->open.push_back(std::move(counted));
-  return 0;
-}
-
-void CloseCounted(void* context, ByteSource* source) {
-  CountingFiles* files = static_cast<CountingFiles*>(context);
-  CountedSource* counted = static_cast<CountedSource*>(source->context);
-  files->platform.input.close(files->platform.input.context, &counted->inner);
-}
-
-Files CountingFilesOf(CountingFiles& counting) {
-  Files files = counting.platform;
-  files.input.context = &counting;
-  files.input.open = OpenCounted;
-  files.input.openListed = nullptr;
-  files.input.close = CloseCounted;
-  return files;
-}
 
 // A recording's shape: H.264 frames every 40 ms (a keyframe every 50, three times as large), AAC
 // every 23 ms; cut inside its last tag, so that repair has something to do.
@@ -787,7 +787,7 @@ TEST_P(BytesRead, RepairAndSplitReadTheInputAboutTwice) {
   ASSERT_TRUE(WriteWholeFile(input, recording));
   for (bool split : {false, true}) {
     CountingFiles counting;
-    Files files = CountingFilesOf(counting);
+    FileSystem& files = counting;
     std::string outFolder = folder / (split ? "split" : "repair");
     ASSERT_TRUE(MakeDirectory(outFolder));
     JobResult result = split ? SplitFile(input, {SplitUnit::kBytes, GetParam().splitBytes},

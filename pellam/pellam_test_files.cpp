@@ -5,12 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_layer/memory_file_system.h"
 #ifdef _WIN32
-#include "output_windows.h"
-#include "tarvic/file_access_windows.h"
+#include "file_layer/windows_file_system.h"
 #else
-#include "output_posix.h"
-#include "tarvic/file_access_posix.h"
+#include "file_layer/posix_file_system.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -28,8 +27,8 @@ Bytes CutFixture(const std::string& name) {
 }
 
 TagList ListTagsOf(const Bytes& file) {
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   return ListTags(source);
 }
 
@@ -49,8 +48,8 @@ std::vector<Frame> FramesOf(const Bytes& file) { return TagsOf(file, true); }
 std::vector<Frame> MediaTagsOf(const Bytes& file) { return TagsOf(file, false); }
 
 CheckResult CheckBytes(const Bytes& file) {
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   return CheckFlv(source, CheckOptions());
 }
 
@@ -140,12 +139,13 @@ std::vector<std::string> ScratchFolder::Names() const {
   return names;
 }
 
-Files PlatformFiles() {
+FileSystem& PlatformFiles() {
 #ifdef _WIN32
-  return Files{WindowsFileAccess(), WindowsOutputAccess()};
+  static WindowsFileSystem files;
 #else
-  return Files{PosixFileAccess(), PosixOutputAccess()};
+  static PosixFileSystem files;
 #endif
+  return files;
 }
 
 std::string KeyframeIndexProblems(const Bytes& file) {

@@ -54,7 +54,7 @@ class ScratchFolder {
   std::string path_;
 };
 
-Files PlatformFiles();
+FileSystem& PlatformFiles();
 
 // "" when the keyframe index lists exactly the video keyframes, each at its tag and time.
 std::string KeyframeIndexProblems(const Bytes& file);

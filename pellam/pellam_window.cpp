@@ -17,11 +17,10 @@
 #include "base/file_names.h"
 #include "base/shared_texts.h"
 #include "engine/folder_walk.h"
+#include "file_layer/windows_file_system.h"
 #include "flv/flv_checker.h"
 #include "output_names.h"
-#include "output_windows.h"
 #include "pellam_run.h"
-#include "tarvic/file_access_windows.h"
 #include "ui/message_loop.h"
 #include "ui/ui_font.h"
 #include "window_texts.h"
@@ -181,16 +180,14 @@ uint64_t SizeOfFile(const char* path) {
 // The checker's verdict and the length it measured, for the list.
 VerdictUpdate Judge(const std::string& path, size_t index) {
   VerdictUpdate update{index, "-", ""};
-  FileAccess access = WindowsFileAccess();
-  ByteSource source;
-  std::string message;
-  int code = access.open(access.context, path, &source, &message);
-  if (code != 0) {
-    update.verdict = VerdictWords(code);
+  WindowsFileSystem files;
+  OpenError error;
+  std::unique_ptr<OpenedFile> file = files.Open(path, CheckOpenRules(false), &error);
+  if (file == nullptr) {
+    update.verdict = VerdictWords(UnopenedExitCode(error));
     return update;
   }
-  CheckResult result = CheckFlv(source, CheckOptions());
-  access.close(access.context, &source);
+  CheckResult result = CheckFlv(SourceOf(*file), CheckOptions());
   update.verdict = VerdictWords(result.exitCode);
   update.length = LengthText(StreamLengthMs(result));
   return update;
@@ -278,7 +275,7 @@ std::string ResultLine(const FileRow& row, const JobResult& result) {
 }
 
 void RunJob(HWND window, JobRequest request, const std::atomic<bool>* cancel) {
-  Files files{WindowsFileAccess(), WindowsOutputAccess()};
+  WindowsFileSystem files;
   for (size_t i = 0; i < request.rows.size() && !cancel->load(); i++) {
     const FileRow& row = request.rows[i];
     JobProgress progress{window, i, request.rows.size()};

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "file_layer/memory_file_system.h"
 #include "flv/flv_checker.h"
 #include "flv/flv_test_writer.h"
 #include "norvane_version.h"
@@ -33,8 +34,8 @@ Bytes Load(const std::string& path) {
 
 int Verdict(const std::string& path) {
   Bytes bytes = Load(path);
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   return CheckFlv(source, CheckOptions()).exitCode;
 }
 

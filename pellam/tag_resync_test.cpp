@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_layer/memory_file_system.h"
 #include "flv/flv_test_writer.h"
 #include "tag_list.h"
 
@@ -25,8 +26,8 @@ struct Found {
 };
 
 Found Search(const Bytes& file, uint64_t from, uint32_t lastTimestamp) {
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   BufferedReader scan;
   BufferedReader probe;
   InitReader(scan, source, 128 << 10);
@@ -98,8 +99,8 @@ TEST(ResyncWalk, GoesOnAfterJunkAndCountsItsBytes) {
   Bytes file = AudioFile(8, &offsets);
   Bytes junk(777, 0xE7);
   file.insert(file.begin() + offsets[4], junk.begin(), junk.end());
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   TagList plain = ListTags(source);
   EXPECT_EQ(plain.tags.size(), 4u) << "without resync the walk ends at the junk";
   TagList list = ListTags(source, true);
@@ -116,8 +117,8 @@ TEST(ResyncWalk, ATagWhoseSizeBrokeIsHandedOutBrokenAndTheWalkGoesOn) {
   std::vector<uint64_t> offsets;
   Bytes file = AudioFile(8, &offsets);
   file[offsets[3] + 3] ^= 0x10;  // its dataSize 16 bytes off
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   TagList list = ListTags(source, true);
   ASSERT_EQ(list.tags.size(), 8u);
   EXPECT_TRUE(list.tags[3].broken);
@@ -128,8 +129,8 @@ TEST(ResyncWalk, ATagWhoseSizeBrokeIsHandedOutBrokenAndTheWalkGoesOn) {
   // Only the PreviousTagSize broke: every tag is whole, nothing is lost.
   Bytes sizeOnly = AudioFile(8, &offsets);
   sizeOnly[offsets[5] - 2] ^= 0x40;
-  MemorySource memory2{sizeOnly.data(), sizeOnly.size()};
-  ByteSource source2 = MakeMemorySource(memory2);
+  MemoryFile memory2{sizeOnly.data(), sizeOnly.size()};
+  ByteSource source2 = SourceOf(memory2);
   TagList whole = ListTags(source2, true);
   ASSERT_EQ(whole.tags.size(), 8u);
   for (const TagRecord& tag : whole.tags) {

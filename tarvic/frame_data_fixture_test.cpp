@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "file_layer/memory_file_system.h"
 #include "flv/flv_tags.h"
 #include "flv/flv_test_writer.h"
 
@@ -20,8 +21,8 @@ Bytes LoadFixture(const std::string& name) {
 }
 
 CheckResult Check(const Bytes& bytes) {
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   return CheckFlv(source, CheckOptions());
 }
 
@@ -40,8 +41,8 @@ size_t CountOf(const CheckResult& result, FindingKind kind) {
 
 // Every tag, read with the same walk the checker uses.
 std::vector<FlvTag> TagsOf(const Bytes& bytes) {
-  MemorySource memory{bytes.data(), bytes.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{bytes.data(), bytes.size()};
+  ByteSource source = SourceOf(memory);
   BufferedReader reader;
   InitReader(reader, source);
   TagWalker walker;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "file_access_posix.h"
+#include "file_layer/posix_file_system.h"
 #include "tarvic_args.h"
 #include "tarvic_run.h"
 
@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   };
-  int exitCode = RunTarvic(options, PosixFileAccess(), &output);
+  PosixFileSystem files;
+  int exitCode = RunTarvic(options, files, &output);
   std::fputs(output.out.c_str(), stdout);
   std::fputs(output.err.c_str(), stderr);
   return exitCode;

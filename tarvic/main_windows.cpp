@@ -1,7 +1,8 @@
 // Tarvic.exe: reads its own UTF-16 command line, checks, and answers with the exit code.
 #include <windows.h>
 
-#include "file_access_windows.h"
+#include "base/code_page_windows.h"
+#include "file_layer/windows_file_system.h"
 #include "tarvic_args.h"
 #include "tarvic_run.h"
 
@@ -53,7 +54,8 @@ int main() {
   output.write = [](void* context, const std::string& text) {
     WriteReportTo(STD_OUTPUT_HANDLE, text, static_cast<const TarvicOptions*>(context)->json);
   };
-  int exitCode = RunTarvic(options, WindowsFileAccess(), &output);
+  WindowsFileSystem files;
+  int exitCode = RunTarvic(options, files, &output);
   WriteReportTo(STD_OUTPUT_HANDLE, output.out, options.json);
   WriteReportTo(STD_ERROR_HANDLE, output.err, false);
   return exitCode;

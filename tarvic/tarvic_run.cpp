@@ -17,27 +17,25 @@ namespace {
 // How many finished reports may wait for an earlier, slower file: bounds memory on big runs.
 constexpr size_t kReportsAheadPerJob = 16;
 
-FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options,
-                        const FileAccess& access, BufferedReader* reader) {
+FileReport CheckOneFile(const CheckTarget& target, const TarvicOptions& options, FileSystem& files,
+                        BufferedReader* reader) {
   FileReport report;
   report.path = target.path;
   if (!target.unreadable.empty()) {
     report.result = ResultWithoutReading(FindingKind::kOpenFailed, target.unreadable);
     return report;
   }
-  ByteSource source;
-  std::string message;
-  auto open = target.listed && access.openListed != nullptr ? access.openListed : access.open;
-  int openCode = open(access.context, target.path, &source, &message);
-  if (openCode != 0) {
-    FindingKind kind = openCode == kExitInUse ? FindingKind::kInUse : FindingKind::kOpenFailed;
-    report.result = ResultWithoutReading(kind, message);
+  OpenError error;
+  std::unique_ptr<OpenedFile> file = files.Open(target.path, CheckOpenRules(target.listed), &error);
+  if (file == nullptr) {
+    FindingKind kind =
+        error.failure == OpenFailure::kInUse ? FindingKind::kInUse : FindingKind::kOpenFailed;
+    report.result = ResultWithoutReading(kind, error.message);
     return report;
   }
   CheckOptions checkOptions;
   checkOptions.durationMarginSeconds = options.marginSeconds;
-  report.result = CheckFlv(source, checkOptions, reader);
-  access.close(access.context, &source);
+  report.result = CheckFlv(SourceOf(*file), checkOptions, reader);
   return report;
 }
 
@@ -91,7 +89,7 @@ void ReportSummary(const TarvicOptions& options, const RunTally& tally, RunOutpu
 struct SharedRun {
   const std::vector<CheckTarget>* targets = nullptr;
   const TarvicOptions* options = nullptr;
-  const FileAccess* access = nullptr;
+  FileSystem* files = nullptr;
   std::vector<FileReport> reports;
   std::vector<char> ready;
   size_t next = 0;      // the next file a worker takes
@@ -114,7 +112,7 @@ void CheckWorker(SharedRun* run) {
       if (run->next >= count) return;
       index = run->next++;
     }
-    FileReport report = CheckOneFile((*run->targets)[index], *run->options, *run->access, &reader);
+    FileReport report = CheckOneFile((*run->targets)[index], *run->options, *run->files, &reader);
     {
       std::lock_guard<std::mutex> lock(run->mutex);
       run->reports[index] = std::move(report);
@@ -125,12 +123,12 @@ void CheckWorker(SharedRun* run) {
 }
 
 void CheckInParallel(const std::vector<CheckTarget>& targets, size_t jobs,
-                     const TarvicOptions& options, const FileAccess& access, RunTally* tally,
+                     const TarvicOptions& options, FileSystem& files, RunTally* tally,
                      RunOutput* output) {
   SharedRun run;
   run.targets = &targets;
   run.options = &options;
-  run.access = &access;
+  run.files = &files;
   run.reports.resize(targets.size());
   run.ready.assign(targets.size(), 0);
   run.ahead = jobs * kReportsAheadPerJob;
@@ -160,7 +158,19 @@ size_t JobsFor(const TarvicOptions& options, size_t files) {
 
 }  // namespace
 
-int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput* output) {
+OpenRules CheckOpenRules(bool listed) {
+  OpenRules rules;
+  rules.origin = listed ? NameOrigin::kListed : NameOrigin::kNamed;
+  rules.pattern = ReadPattern::kThrough;
+  rules.refuseWhileWritten = true;
+  return rules;
+}
+
+int UnopenedExitCode(const OpenError& error) {
+  return error.failure == OpenFailure::kInUse ? kExitInUse : kExitUnjudged;
+}
+
+int RunTarvic(const TarvicOptions& options, FileSystem& files, RunOutput* output) {
   if (!options.error.empty()) {
     output->err += "tarvic: " + options.error + "\nTry 'tarvic --help'.\n";
     return kExitUsage;
@@ -175,15 +185,15 @@ int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput*
   }
   RunTally tally;
   tally.start = std::chrono::steady_clock::now();
-  std::vector<CheckTarget> targets = CollectTargets(options.files, options.recursive, access);
+  std::vector<CheckTarget> targets = CollectTargets(options.files, options.recursive, files);
   size_t jobs = JobsFor(options, targets.size());
   if (jobs <= 1) {
     BufferedReader reader;
     for (const CheckTarget& target : targets) {
-      ReportFile(CheckOneFile(target, options, access, &reader), options, &tally, output);
+      ReportFile(CheckOneFile(target, options, files, &reader), options, &tally, output);
     }
   } else {
-    CheckInParallel(targets, jobs, options, access, &tally, output);
+    CheckInParallel(targets, jobs, options, files, &tally, output);
   }
   ReportSummary(options, tally, output);
   return tally.exitCode;

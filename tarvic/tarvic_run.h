@@ -1,39 +1,17 @@
-// What the program does with its options, with file access handed in by the platform layer.
+// What the program does with its options, on the file layer handed in.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "flv/byte_source.h"
+#include "file_layer/file_system.h"
 #include "tarvic_args.h"
 
-// What a folder listing says of one entry. Links of any kind are kOther: a walk never follows one.
-enum class EntryKind { kFile, kFolder, kOther };
-
-struct ListedEntry {
-  std::string name;
-  EntryKind kind = EntryKind::kOther;
-};
-
-struct FileAccess {
-  void* context = nullptr;
-  // Opens path (UTF-8) for reading. Returns 0 with source ready, or the exit code of a file
-  // that cannot be judged (-1, or -3 when another program is writing it) with a message.
-  int (*open)(void* context, const std::string& path, ByteSource* source,
-              std::string* message) = nullptr;
-  // The same for a file a folder listing named: a link put in its place since is not followed.
-  // When null, open is used.
-  int (*openListed)(void* context, const std::string& path, ByteSource* source,
-                    std::string* message) = nullptr;
-  void (*close)(void* context, ByteSource* source) = nullptr;
-  // Whether path names a folder (a link to one counts: the user named it).
-  bool (*isFolder)(void* context, const std::string& path) = nullptr;
-  // The entries of folder, without . and .., in any order; false with message when it cannot be
-  // read.
-  bool (*listFolder)(void* context, const std::string& folder, std::vector<ListedEntry>* entries,
-                     std::string* message) = nullptr;
-  char separator = '/';
-};
+// How a file to check is opened: one being written is not judged (half a recording reads as a
+// damaged one), and one a listing named is never read through a link put in its place since.
+OpenRules CheckOpenRules(bool listed);
+// The exit code of a file that could not be opened to check: -3 in use, else -1.
+int UnopenedExitCode(const OpenError& error);
 
 struct RunOutput {
   std::string out;
@@ -47,4 +25,4 @@ struct RunOutput {
 // Checks every named file (and with -r every .flv file under a named folder), options.jobs at a
 // time, reporting them in their order. The exit code: one file's own; for several, the highest
 // positive code, else the lowest negative one, else 0 (CombineFileExitCodes); -2 for a usage error.
-int RunTarvic(const TarvicOptions& options, const FileAccess& access, RunOutput* output);
+int RunTarvic(const TarvicOptions& options, FileSystem& files, RunOutput* output);

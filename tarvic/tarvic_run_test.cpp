@@ -6,54 +6,16 @@
 #include <map>
 #include <set>
 
+#include "file_layer/memory_file_system.h"
 #include "flv/flv_checker.h"
 #include "flv/flv_test_writer.h"
 
 namespace {
 
-// Files and folders in memory. Opens may come from several workers at once: each gets its own
-// source.
-struct FakeFiles {
-  std::map<std::string, Bytes> files;
-  std::map<std::string, int> refusals;
-  std::map<std::string, std::vector<ListedEntry>> folders;
-  std::set<std::string> unreadableFolders;
-};
+// Files and folders in memory. Opens may come from several workers at once.
+using FakeFiles = MemoryFileSystem;
 
-int OpenFake(void* context, const std::string& path, ByteSource* source, std::string* message) {
-  FakeFiles* fake = static_cast<FakeFiles*>(context);
-  auto refusal = fake->refusals.find(path);
-  if (refusal != fake->refusals.end()) {
-    *message = "refused";
-    return refusal->second;
-  }
-  auto found = fake->files.find(path);
-  if (found == fake->files.end()) {
-    *message = "missing";
-    return kExitUnjudged;
-  }
-  MemorySource* memory = new MemorySource{found->second.data(), found->second.size()};
-  *source = MakeMemorySource(*memory);
-  return 0;
-}
-
-void CloseFake(void*, ByteSource* source) { delete static_cast<MemorySource*>(source->context); }
-
-bool IsFakeFolder(void* context, const std::string& path) {
-  FakeFiles* fake = static_cast<FakeFiles*>(context);
-  return fake->folders.count(path) > 0 || fake->unreadableFolders.count(path) > 0;
-}
-
-bool ListFake(void* context, const std::string& folder, std::vector<ListedEntry>* entries,
-              std::string* message) {
-  FakeFiles* fake = static_cast<FakeFiles*>(context);
-  if (fake->unreadableFolders.count(folder) > 0) {
-    *message = "cannot read the folder: denied";
-    return false;
-  }
-  *entries = fake->folders.at(folder);
-  return true;
-}
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 struct RunResult {
   int exitCode;
@@ -61,15 +23,9 @@ struct RunResult {
 };
 
 RunResult RunWith(FakeFiles& fake, const std::string& line) {
-  FileAccess access;
-  access.context = &fake;
-  access.open = OpenFake;
-  access.close = CloseFake;
-  access.isFolder = IsFakeFolder;
-  access.listFolder = ListFake;
   RunResult run;
   run.exitCode =
-      RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), access, &run.output);
+      RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), fake, &run.output);
   return run;
 }
 
@@ -78,12 +34,13 @@ FakeFiles Files() {
   SyntheticPlan plan;
   plan.duration = 2;
   plan.audioFrames = 90;
-  fake.files["good.flv"] = BuildSyntheticFlv(plan);
-  Bytes cut = fake.files["good.flv"];
+  fake.Add("good.flv", AsText(BuildSyntheticFlv(plan)));
+  std::string cut = fake.files["good.flv"].bytes;
   cut.resize(cut.size() - 7);
-  fake.files["cut.flv"] = cut;
-  fake.files["junk.flv"] = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
-  fake.refusals["busy.flv"] = kExitInUse;
+  fake.Add("cut.flv", cut);
+  fake.Add("junk.flv", "hello world");
+  fake.Add("busy.flv", fake.files["good.flv"].bytes);
+  fake.files["busy.flv"].inUse = true;
   return fake;
 }
 
@@ -192,6 +149,22 @@ TEST(TarvicRun, JobsKeepTheReportInOrder) {
 
 // A tree in memory: only .flv files in any case, sorted by path, links skipped, an unreadable
 // folder reported where it sorts; without -r a folder is no file.
+// A named file may be a link the user meant; a listed one is opened as itself. Every check refuses
+// a file being written and reads it through.
+TEST(TarvicRun, OpensNamedAndListedFilesByTheirOwnRules) {
+  FakeFiles fake = Files();
+  fake.folders["rec"] = {{"a.flv", EntryKind::kFile}};
+  fake.files["rec/a.flv"] = fake.files["good.flv"];
+  RunWith(fake, "-j 1 -r good.flv rec");
+  ASSERT_EQ(fake.rulesAsked.size(), 2u);
+  EXPECT_EQ(fake.rulesAsked[0].origin, NameOrigin::kNamed);
+  EXPECT_EQ(fake.rulesAsked[1].origin, NameOrigin::kListed);
+  for (const OpenRules& rules : fake.rulesAsked) {
+    EXPECT_TRUE(rules.refuseWhileWritten);
+    EXPECT_EQ(rules.pattern, ReadPattern::kThrough);
+  }
+}
+
 TEST(TarvicRun, RecursiveFindsTheFlvFilesInPathOrder) {
   FakeFiles fake = Files();
   fake.folders["rec"] = {{"b.FLV", EntryKind::kFile},     {"a.flv", EntryKind::kFile},

@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "file_layer/memory_file_system.h"
 #include "norvane_version.h"
 
 namespace {
 
 TEST(TarvicVersion, PrintsTheReleaseVersionAndNeedsNoFile) {
   std::string line = "--version";
-  FileAccess noFiles;
+  MemoryFileSystem noFiles;
   RunOutput output;
   int exitCode =
       RunTarvic(ParseTarvicArguments(SplitWindowsArguments(line, 0), line), noFiles, &output);

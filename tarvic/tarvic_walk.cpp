@@ -14,8 +14,7 @@ bool IsPlainName(const std::string& name) {
 }
 
 // Every .flv file and unreadable folder under root; an explicit stack, so depth costs no recursion.
-void WalkFolder(const std::string& root, const FileAccess& access,
-                std::vector<CheckTarget>* found) {
+void WalkFolder(const std::string& root, FileSystem& files, std::vector<CheckTarget>* found) {
   std::vector<std::string> pending = {root};
   std::vector<ListedEntry> entries;
   while (!pending.empty()) {
@@ -23,16 +22,16 @@ void WalkFolder(const std::string& root, const FileAccess& access,
     pending.pop_back();
     entries.clear();
     std::string message;
-    if (!access.listFolder(access.context, folder, &entries, &message)) {
+    if (!files.ListFolder(folder, &entries, &message)) {
       found->push_back({folder, message});
       continue;
     }
     for (const ListedEntry& entry : entries) {
       if (!IsPlainName(entry.name)) continue;
       if (entry.kind == EntryKind::kFolder) {
-        pending.push_back(JoinPath(folder, entry.name, access.separator));
+        pending.push_back(JoinPath(folder, entry.name, files.Separator()));
       } else if (entry.kind == EntryKind::kFile && HasFlvExtension(entry.name)) {
-        found->push_back({JoinPath(folder, entry.name, access.separator), std::string(), true});
+        found->push_back({JoinPath(folder, entry.name, files.Separator()), std::string(), true});
       }
     }
   }
@@ -41,15 +40,15 @@ void WalkFolder(const std::string& root, const FileAccess& access,
 }  // namespace
 
 std::vector<CheckTarget> CollectTargets(const std::vector<std::string>& arguments, bool recursive,
-                                        const FileAccess& access) {
+                                        FileSystem& files) {
   std::vector<CheckTarget> targets;
   for (const std::string& argument : arguments) {
-    if (!recursive || access.isFolder == nullptr || !access.isFolder(access.context, argument)) {
+    if (!recursive || !files.IsFolder(argument)) {
       targets.push_back({argument, std::string()});
       continue;
     }
     std::vector<CheckTarget> found;
-    WalkFolder(argument, access, &found);
+    WalkFolder(argument, files, &found);
     std::sort(found.begin(), found.end(),
               [](const CheckTarget& a, const CheckTarget& b) { return a.path < b.path; });
     targets.insert(targets.end(), found.begin(), found.end());

@@ -17,4 +17,4 @@ struct CheckTarget {
 // The arguments in their order; with recursive, each folder among them is replaced by the .flv
 // files and unreadable folders under it, sorted byte-wise by path. Links are never followed.
 std::vector<CheckTarget> CollectTargets(const std::vector<std::string>& arguments, bool recursive,
-                                        const FileAccess& access);
+                                        FileSystem& files);

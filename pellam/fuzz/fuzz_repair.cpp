@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "file_layer/memory_file_system.h"
 #include "flv/flv_checker.h"
 #include "pellam/edit_plan.h"
 #include "pellam/flv_writer.h"
@@ -11,8 +12,8 @@
 namespace {
 
 uint64_t FramesIn(const ByteVector& file) {
-  MemorySource memory{file.data(), file.size()};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{file.data(), file.size()};
+  ByteSource source = SourceOf(memory);
   uint64_t frames = 0;
   for (const TagRecord& tag : ListTags(source).tags) frames += tag.frame && tag.dataSize > 0;
   return frames;
@@ -30,8 +31,8 @@ void RequireTallyAsWalked(const ByteSource& source, const EditPlan& plan) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MemorySource memory{data, size};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{data, size};
+  ByteSource source = SourceOf(memory);
   EditPlan repair = PlanRepair(source);
   if (!repair.parts.empty()) {
     ByteVector output;
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteStatus::kDone)
       std::abort();
     if (FramesIn(output) != repair.framesKept || output.size() != summary.fileSize) std::abort();
-    MemorySource written{output.data(), output.size()};
-    ByteSource outputSource = MakeMemorySource(written);
+    MemoryFile written{output.data(), output.size()};
+    ByteSource outputSource = SourceOf(written);
     // Pellam keeps an output only when the checker calls it sound; a plan that writes an unsound
     // one would throw away the user's repair, so it counts as a bug here.
     if (CheckFlv(outputSource, CheckOptions()).exitCode != kExitSound) std::abort();

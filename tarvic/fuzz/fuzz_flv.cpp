@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "file_layer/memory_file_system.h"
 #include "flv/amf0.h"
 #include "flv/flv_checker.h"
 #include "flv/flv_tags.h"
@@ -34,8 +35,8 @@ bool VisitWithFrameCheck(void* context, TagWalker& walker, const FlvTag& tag) {
 }
 
 void WalkThroughATinyBuffer(const uint8_t* data, size_t size) {
-  MemorySource memory{data, size};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{data, size};
+  ByteSource source = SourceOf(memory);
   BufferedReader reader;
   InitReader(reader, source, 64);
   FlvHeader header;
@@ -104,8 +105,8 @@ void ScanAsOneFrame(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MemorySource memory{data, size};
-  ByteSource source = MakeMemorySource(memory);
+  MemoryFile memory{data, size};
+  ByteSource source = SourceOf(memory);
   CheckOptions options;
   options.durationMarginSeconds = size > 0 ? data[size - 1] % 4 : 2;
   CheckResult result = CheckFlv(source, options);

@@ -1,5 +1,7 @@
 // The Linux side on real folders: the listing's rules, and the program's output and exit codes.
-#include "folder_walk_posix.h"
+#include "listing_posix.h"
+
+#include "file_layer/posix_file_system.h"
 #include "norvane_version.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +50,8 @@ DuplicateReport FindUnder(const std::string& folder, bool recursive) {
   FileListing files;
   std::vector<UnreadableFile> unreadable;
   EXPECT_TRUE(ListPosixFolder(folder, recursive, files, unreadable));
-  PosixReading reading;
-  return FindDuplicates(files, PosixContentAccess(reading), FinderControl());
+  PosixFileSystem reading(true);
+  return FindDuplicates(files, reading, FinderControl());
 }
 
 using Groups = std::vector<std::vector<std::string>>;
@@ -99,8 +101,8 @@ TEST(OrsettOnRealFolders, AFileGoneSinceTheListingIsReportedNotFatal) {
   std::vector<UnreadableFile> unreadable;
   ASSERT_TRUE(ListPosixFolder(tree.root(), false, files, unreadable));
   unlink((tree / "gone").c_str());
-  PosixReading reading;
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(reading), FinderControl());
+  PosixFileSystem reading(true);
+  DuplicateReport report = FindDuplicates(files, reading, FinderControl());
   EXPECT_EQ(report.groups, (Groups{{tree / "a", tree / "b"}}));
   ASSERT_EQ(report.unreadable.size(), 1u);
   EXPECT_EQ(report.unreadable[0].path, tree / "gone");

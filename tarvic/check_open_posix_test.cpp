@@ -1,5 +1,6 @@
-// The Linux file layer on real files: folders, missing files, writers, and sizes.
-#include "file_access_posix.h"
+// Opening a file to check on Linux through the file layer: folders, missing files, writers, links
+// and sizes.
+#include "tarvic_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include "file_layer/posix_file_system.h"
 #include "flv/flv_checker.h"
 #include "flv/flv_test_writer.h"
 
@@ -25,35 +27,40 @@ void RemoveScratch(const std::string& path) {
   rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 
-int OpenWith(const std::string& path, ByteSource* source, std::string* message) {
-  FileAccess access = PosixFileAccess();
-  return access.open(access.context, path, source, message);
+// The exit code a check gives a file it cannot open (0 when it opens), as the run gives it.
+int OpenWith(const std::string& path, std::unique_ptr<OpenedFile>* file, std::string* message,
+             bool listed = false) {
+  PosixFileSystem files;
+  OpenError error;
+  *file = files.Open(path, CheckOpenRules(listed), &error);
+  *message = error.message;
+  return *file != nullptr ? 0 : UnopenedExitCode(error);
 }
 
-TEST(FileAccessPosix, OpensAndReadsARegularFile) {
+TEST(CheckOpenPosix, OpensAndReadsARegularFile) {
   std::string path = ScratchPath("clip 01.flv");
   SyntheticPlan plan;
   plan.audioFrames = 50;
   Bytes bytes = BuildSyntheticFlv(plan);
   ASSERT_TRUE(WriteWholeFile(path, bytes));
-  ByteSource source;
+  std::unique_ptr<OpenedFile> source;
   std::string message;
   ASSERT_EQ(OpenWith(path, &source, &message), 0) << message;
-  EXPECT_EQ(source.size, bytes.size());
-  EXPECT_EQ(CheckFlv(source, CheckOptions()).exitCode, kExitSound);
-  PosixFileAccess().close(nullptr, &source);
+  EXPECT_EQ(source->OpenedSize(), bytes.size());
+  EXPECT_EQ(CheckFlv(SourceOf(*source), CheckOptions()).exitCode, kExitSound);
+  source.reset();
   RemoveScratch(path);
 }
 
-TEST(FileAccessPosix, MissingAndFoldersAreUnjudged) {
-  ByteSource source;
+TEST(CheckOpenPosix, MissingAndFoldersAreUnjudged) {
+  std::unique_ptr<OpenedFile> source;
   std::string message;
   EXPECT_EQ(OpenWith("/nonexistent/tarvic/none.flv", &source, &message), kExitUnjudged);
   EXPECT_EQ(OpenWith("/tmp", &source, &message), kExitUnjudged);
   EXPECT_EQ(OpenWith("/dev/null", &source, &message), kExitUnjudged);
 }
 
-TEST(FileAccessPosix, AFileOpenForWritingIsInUse) {
+TEST(CheckOpenPosix, AFileOpenForWritingIsInUse) {
   std::string path = ScratchPath("recording.flv");
   ASSERT_TRUE(WriteWholeFile(path, Bytes(100, 1)));
   int probe = open(path.c_str(), O_RDONLY);
@@ -67,18 +74,18 @@ TEST(FileAccessPosix, AFileOpenForWritingIsInUse) {
   }
   int writer = open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
-  ByteSource source;
+  std::unique_ptr<OpenedFile> source;
   std::string message;
   EXPECT_EQ(OpenWith(path, &source, &message), kExitInUse);
   close(writer);
   ASSERT_EQ(OpenWith(path, &source, &message), 0) << message;
-  PosixFileAccess().close(nullptr, &source);
+  source.reset();
   RemoveScratch(path);
 }
 
 // A file the walk listed and that became a link before its turn is not read through; a named
 // link is, as the user asked for it. The listing names links as neither file nor folder.
-TEST(FileAccessPosix, AListedFileThatBecameALinkIsNotFollowed) {
+TEST(CheckOpenPosix, AListedFileThatBecameALinkIsNotFollowed) {
   std::string real = ScratchPath("real.flv");
   std::string folder = real.substr(0, real.rfind('/'));
   std::string link = folder + "/swapped.flv";
@@ -87,26 +94,25 @@ TEST(FileAccessPosix, AListedFileThatBecameALinkIsNotFollowed) {
   ASSERT_TRUE(WriteWholeFile(real, BuildSyntheticFlv(plan)));
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
-  FileAccess access = PosixFileAccess();
-  ByteSource source;
+  PosixFileSystem access;
+  std::unique_ptr<OpenedFile> source;
   std::string message;
-  EXPECT_EQ(access.openListed(access.context, link, &source, &message), kExitUnjudged);
+  EXPECT_EQ(OpenWith(link, &source, &message, true), kExitUnjudged);
   EXPECT_EQ(message, "became a link since its folder was read");
-  ASSERT_EQ(access.open(access.context, link, &source, &message), 0) << message;
-  access.close(access.context, &source);
-  ASSERT_EQ(access.openListed(access.context, real, &source, &message), 0) << message;
-  access.close(access.context, &source);
+  ASSERT_EQ(OpenWith(link, &source, &message), 0) << message;
+  ASSERT_EQ(OpenWith(real, &source, &message, true), 0) << message;
+  source.reset();
 
   std::vector<ListedEntry> entries;
-  ASSERT_TRUE(access.listFolder(access.context, folder, &entries, &message)) << message;
+  ASSERT_TRUE(access.ListFolder(folder, &entries, &message)) << message;
   std::map<std::string, EntryKind> kinds;
   for (const ListedEntry& entry : entries) kinds[entry.name] = entry.kind;
   EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"real.flv", EntryKind::kFile},
                                                      {"swapped.flv", EntryKind::kOther},
                                                      {"sub", EntryKind::kFolder}}));
-  EXPECT_TRUE(access.isFolder(access.context, folder + "/sub"));
-  EXPECT_FALSE(access.isFolder(access.context, real));
-  EXPECT_FALSE(access.listFolder(access.context, real, &entries, &message));
+  EXPECT_TRUE(access.IsFolder(folder + "/sub"));
+  EXPECT_FALSE(access.IsFolder(real));
+  EXPECT_FALSE(access.ListFolder(real, &entries, &message));
   unlink(link.c_str());
   rmdir((folder + "/sub").c_str());
   RemoveScratch(real);

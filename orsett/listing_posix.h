@@ -1,4 +1,5 @@
 // Listing the regular files of a folder on Linux: links are never followed, other kinds skipped.
+// The files are read through the file layer (file_layer/posix_file_system.h).
 #pragma once
 
 #include <string>
@@ -12,18 +13,3 @@
 // that can be listed.
 bool ListPosixFolder(const std::string& folder, bool recursive, FileListing& files,
                      std::vector<UnreadableFile>& unreadable);
-
-// What one scan's reading keeps open: the folder it last opened a file from.
-struct PosixReading {
-  std::string folder;  // with its closing '/'
-  int folderFd = -1;
-  PosixReading() = default;
-  PosixReading(const PosixReading&) = delete;
-  PosixReading& operator=(const PosixReading&) = delete;
-  ~PosixReading();
-};
-
-// Reads through descriptors: no link followed, nothing but regular files, pread at offsets.
-// reading lives as long as the scan and no longer, so that a folder made again at the same path
-// by then is looked up anew.
-ContentAccess PosixContentAccess(PosixReading& reading);

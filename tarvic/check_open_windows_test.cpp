@@ -1,10 +1,13 @@
-// The Windows file layer under Wine: wide names, folders, missing files and files open for writing.
-#include "file_access_windows.h"
+// Opening a file to check on Windows through the file layer, under Wine: wide names, folders,
+// missing files and files open for writing.
+#include "tarvic_run.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include "base/code_page_windows.h"
+#include "file_layer/windows_file_system.h"
 #include "flv/flv_checker.h"
 #include "flv/flv_test_writer.h"
 
@@ -30,13 +33,11 @@ bool WriteWide(const std::wstring& path, const Bytes& bytes) {
 }
 
 int OpenAndCheck(const std::wstring& path, int* verdict) {
-  FileAccess access = WindowsFileAccess();
-  ByteSource source;
-  std::string message;
-  int code = access.open(access.context, Utf8FromWide(path), &source, &message);
-  if (code != 0) return code;
-  *verdict = CheckFlv(source, CheckOptions()).exitCode;
-  access.close(access.context, &source);
+  WindowsFileSystem files;
+  OpenError error;
+  std::unique_ptr<OpenedFile> file = files.Open(Utf8FromWide(path), CheckOpenRules(false), &error);
+  if (file == nullptr) return UnopenedExitCode(error);
+  *verdict = CheckFlv(SourceOf(*file), CheckOptions()).exitCode;
   return 0;
 }
 
@@ -48,7 +49,7 @@ Bytes SoundFile() {
   return BuildSyntheticFlv(plan);
 }
 
-TEST(FileAccessWindows, OpensNamesOfAnyScript) {
+TEST(CheckOpenWindows, OpensNamesOfAnyScript) {
   std::wstring folder = ScratchFolder() + L"\\\x30BD \x8868 \xD83C\xDFA5";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   std::wstring path = folder + L"\\clip \x00E9\x30BD.flv";
@@ -58,21 +59,21 @@ TEST(FileAccessWindows, OpensNamesOfAnyScript) {
   EXPECT_EQ(verdict, kExitSound);
 }
 
-TEST(FileAccessWindows, ReadsAFixtureByItsZPath) {
+TEST(CheckOpenWindows, ReadsAFixtureByItsZPath) {
   std::string path = NativePath(std::string(TARVIC_TESTDATA_DIR) + "/h264_aac.flv");
   int verdict = -99;
   ASSERT_EQ(OpenAndCheck(WideFromUtf8(path), &verdict), 0) << path;
   EXPECT_EQ(verdict, kExitSound);
 }
 
-TEST(FileAccessWindows, MissingAndFoldersAreUnjudged) {
+TEST(CheckOpenWindows, MissingAndFoldersAreUnjudged) {
   int verdict;
   std::wstring folder = ScratchFolder();
   EXPECT_EQ(OpenAndCheck(folder + L"\\none.flv", &verdict), kExitUnjudged);
   EXPECT_EQ(OpenAndCheck(folder, &verdict), kExitUnjudged);
 }
 
-TEST(FileAccessWindows, AFileOpenForWritingIsInUse) {
+TEST(CheckOpenWindows, AFileOpenForWritingIsInUse) {
   std::wstring path = ScratchFolder() + L"\\recording.flv";
   ASSERT_TRUE(WriteWide(path, SoundFile()));
   HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -85,7 +86,7 @@ TEST(FileAccessWindows, AFileOpenForWritingIsInUse) {
 }
 
 // Past MAX_PATH the path goes in its \\?\ form; written with / it must still open.
-TEST(FileAccessWindows, LongPathsWithForwardSlashesOpen) {
+TEST(CheckOpenWindows, LongPathsWithForwardSlashesOpen) {
   std::wstring folder = ScratchFolder();
   std::wstring longName = L"\\\\?\\" + folder;
   std::wstring slashed = folder;

@@ -1,6 +1,0 @@
-// Writing outputs on Linux.
-#pragma once
-
-#include "pellam_run.h"
-
-OutputAccess PosixOutputAccess();

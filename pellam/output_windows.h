@@ -1,6 +1,0 @@
-// Writing outputs on Windows.
-#pragma once
-
-#include "pellam_run.h"
-
-OutputAccess WindowsOutputAccess();

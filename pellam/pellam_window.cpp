@@ -14,6 +14,7 @@
 
 #include "base/explorer_select.h"
 #include "engine/folder_walk.h"
+#include "engine/tree_walk.h"
 #include "file_access_windows.h"
 #include "flv_checker.h"
 #include "output_names.h"
@@ -166,27 +167,16 @@ struct RowBatcher {
 
 bool HasFlvExtension(const char* name) { return lstrcmpiA(PathFindExtensionA(name), ".flv") == 0; }
 
-void ListFolder(const char* dir, const WalkRoot& root, bool subfolders,
-                const std::atomic<bool>& stop, RowBatcher& batcher,
-                std::vector<std::string>& paths) {
-  std::vector<std::string> subdirs;
-  EntryKinds kinds = subfolders ? EntryKinds::Both : EntryKinds::Files;
+// Each folder's own recordings go in before those of its subfolders.
+void ListOwnRecordings(const char* dir, const WalkRoot& root, const std::atomic<bool>& stop,
+                       RowBatcher& batcher, std::vector<std::string>& paths) {
   ForEachEntry(
-      dir, "*.*", kinds, root, [&] { return stop.load(); },
+      dir, "*.*", EntryKinds::Files, root, [&] { return stop.load(); },
       [&](const FolderEntry& entry) {
-        if (entry.path[0] == '\0') return;
-        if (IsFolderEntry(entry)) {
-          if (subfolders) subdirs.push_back(entry.path);
-          return;
-        }
-        if (!HasFlvExtension(entry.name)) return;
+        if (entry.path[0] == '\0' || !HasFlvExtension(entry.name)) return;
         batcher.Add(RowFor(entry.path, entry.size));
         paths.push_back(Utf8FromAnsi(entry.path));
       });
-  for (const std::string& subdir : subdirs) {
-    if (stop.load()) return;
-    ListFolder(subdir.c_str(), root, subfolders, stop, batcher, paths);
-  }
 }
 
 uint64_t SizeOfFile(const char* path) {
@@ -223,7 +213,12 @@ void ListAndJudge(HWND window, WPARAM generation, Sources sources, const std::at
   for (const std::string& folder : sources.folders) {
     WalkRoot root;
     if (!PrepareWalkRoot(folder.c_str(), root)) continue;
-    ListFolder(root.path, root, sources.includeSubfolders, *stop, batcher, paths);
+    WalkTree(
+        root.path, root, WalkOrder::FolderFirst, sources.includeSubfolders,
+        [&] { return stop->load(); },
+        [&](const WalkedFolder& folder) {
+          ListOwnRecordings(folder.path, root, *stop, batcher, paths);
+        });
   }
   batcher.Send();
   PostMessageA(window, WM_APP_LISTED, generation, 0);

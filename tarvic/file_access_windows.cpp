@@ -32,13 +32,6 @@ bool HandleSize(void* context, uint64_t* size) {
   return true;
 }
 
-// The one rule of every walk: a link or junction (a name surrogate) is never followed; a
-// reparse point without a tag is how Wine shows a Linux link.
-bool IsLinkReparsePoint(DWORD attributes, DWORD tag) {
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
-  return tag == 0 || IsReparseTagNameSurrogate(tag);
-}
-
 // What a file opened without following its reparse point really is.
 bool IsLinkOrFolder(HANDLE handle) {
   FILE_ATTRIBUTE_TAG_INFO information;
@@ -188,6 +181,11 @@ bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry
 }
 
 }  // namespace
+
+bool IsLinkReparsePoint(unsigned long attributes, unsigned long tag) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  return tag == 0 || IsReparseTagNameSurrogate(tag);
+}
 
 // Paths past MAX_PATH open only in their \\?\ form, which Windows takes literally: the / that it
 // would otherwise read as \ must become one first.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD kLinkOrFolder = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
-
 // Every path in backslashes, in the form Windows opens whatever its length.
 std::wstring WidePath(const std::string& path) {
   std::wstring wide = WideFromUtf8(path);
@@ -65,6 +63,21 @@ bool ReadBasicFacts(HANDLE handle, BasicFacts* facts) {
   facts->lastWriteTime = static_cast<uint64_t>(basic.LastWriteTime.QuadPart);
   facts->attributes = basic.FileAttributes;
   return true;
+}
+
+// What a file opened without following its reparse point really is: a folder, or a link or
+// junction, is refused; a reparse point of another kind is the user's own file. The tag is asked
+// for only when there is a reparse point: one query less for the many plain files.
+bool IsLinkOrFolder(HANDLE handle, const BasicFacts& basic) {
+  if (basic.attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+  if ((basic.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  FILE_ATTRIBUTE_TAG_INFO information;
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information,
+                                    sizeof(information))) {
+    return true;  // cannot be told: refused
+  }
+  return (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+         IsLinkReparsePoint(information.FileAttributes, information.ReparseTag);
 }
 
 class WindowsOpenFile : public OpenedFile {
@@ -185,10 +198,11 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 }
 
 // A junction or symbolic link shows its reparse point; a Linux link under Wine may show as a
-// plain file or folder, and only where it really leads tells it from one.
+// plain file or folder, and only where it really leads tells it from one. A reparse point of
+// another kind (a cloud-synced or deduplicated file or folder) is the user's own and is walked.
 EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder,
                       const std::wstring& realFolder) {
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kOther;
+  if (IsLinkReparsePoint(data.dwFileAttributes, data.dwReserved0)) return EntryKind::kOther;
   bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::wstring real = FinalPathOf(JoinPath(folder, data.cFileName));
   if (real.empty()) {
@@ -249,7 +263,7 @@ std::unique_ptr<OpenedFile> WindowsFileSystem::Open(const std::string& path, con
                   "cannot open (error " + std::to_string(failure) + ")", error);
   }
   BasicFacts basic;
-  if (listed && (!ReadBasicFacts(handle, &basic) || (basic.attributes & kLinkOrFolder))) {
+  if (listed && (!ReadBasicFacts(handle, &basic) || IsLinkOrFolder(handle, basic))) {
     return Refuse(handle, OpenFailure::kUnreadable, "became a link since its folder was read",
                   error);
   }
@@ -352,6 +366,11 @@ bool WindowsFileSystem::RenameWithoutReplacing(const std::string& from, const st
     return true;
   *message = ErrorText(GetLastError());
   return false;
+}
+
+bool IsLinkReparsePoint(unsigned long attributes, unsigned long tag) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  return tag == 0 || IsReparseTagNameSurrogate(tag);
 }
 
 // Paths past MAX_PATH open only in their \\?\ form, which Windows takes literally: the / that it

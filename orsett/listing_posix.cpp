@@ -21,6 +21,8 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
     return;
   }
   int descriptor = dirfd(listing);
+  struct stat own;
+  bool ownKnown = fstat(descriptor, &own) == 0;
   uint32_t folderIndex = AddListedFolder(files, JoinPath(folder, "", '/'));
   while (dirent* entry = readdir(listing)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -30,7 +32,10 @@ void ListOneFolder(const std::string& folder, bool recursive, std::vector<std::s
       continue;
     }
     if (S_ISDIR(info.st_mode)) {
-      if (recursive) pending.push_back(JoinPath(folder, entry->d_name, '/'));
+      // A folder on another file system is mounted there: like a junction on Windows it leads out
+      // of the tree, so it is never entered.
+      bool mounted = !ownKnown || info.st_dev != own.st_dev;
+      if (recursive && !mounted) pending.push_back(JoinPath(folder, entry->d_name, '/'));
     } else if (S_ISREG(info.st_mode)) {
       uint64_t nanoseconds = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
                              static_cast<uint64_t>(info.st_mtim.tv_nsec);

@@ -1,4 +1,4 @@
-// Listing a chosen folder on Windows through the one folder walk.
+// Listing a chosen folder on Windows through the one tree walk.
 #include "listing_windows.h"
 
 #include <windows.h>
@@ -6,29 +6,30 @@
 #include "base/options.h"
 #include "engine/file_time.h"
 #include "engine/folder_walk.h"
+#include "engine/tree_walk.h"
 
 namespace {
 
-// Lists one folder; its subfolders go to pending.
-void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive,
-                   const std::atomic<bool>* cancel, std::atomic<uint64_t>* listed,
-                   std::vector<std::string>& pending, std::vector<ListedFile>& files,
-                   std::vector<UnreadableFile>& unreadable) {
-  auto stopped = [cancel] { return cancel != nullptr && cancel->load(); };
-  bool listedFolder = ForEachEntry(
-      dir.c_str(), "*.*", ListedKinds::Both, root, stopped, [&](const FolderEntry& entry) {
-        if (entry.path[0] == '\0') {
-          unreadable.push_back({dir + "\\" + entry.name, "path too long"});
-          return;
-        }
-        if (IsFolderEntry(entry)) {
-          if (recursive) pending.emplace_back(entry.path);
-          return;
-        }
-        files.push_back({entry.path, entry.size, FileTimeCount(entry.lastWriteTime)});
-        if (listed != nullptr) listed->fetch_add(1);
-      });
-  if (!listedFolder) unreadable.push_back({dir, "cannot list"});
+// The files of one folder the tree walk hands over. Without subfolders it lists the subfolders too,
+// so that one whose path does not fit is reported all the same.
+void ListOwnFiles(const WalkedFolder& folder, const WalkRoot& root, bool recursive,
+                  const StopTest& stopped, std::atomic<uint64_t>* listed,
+                  std::vector<ListedFile>& files, std::vector<UnreadableFile>& unreadable) {
+  std::string dir = folder.path;
+  for (const std::string& name : folder.overlongSubfolders)
+    unreadable.push_back({dir + "\\" + name, "path too long"});
+  bool listedFolder =
+      ForEachEntry(folder.path, "*.*", recursive ? ListedKinds::Files : ListedKinds::Both, root,
+                   stopped, [&](const FolderEntry& entry) {
+                     if (entry.path[0] == '\0') {
+                       unreadable.push_back({dir + "\\" + entry.name, "path too long"});
+                       return;
+                     }
+                     if (IsFolderEntry(entry)) return;
+                     files.push_back({entry.path, entry.size, FileTimeCount(entry.lastWriteTime)});
+                     if (listed != nullptr) listed->fetch_add(1);
+                   });
+  if (!listedFolder || !folder.listed) unreadable.push_back({dir, "cannot list"});
 }
 
 }  // namespace
@@ -41,10 +42,9 @@ void ListWindowsFolder(const char* root, bool recursive, const std::atomic<bool>
     unreadable.push_back({root, "cannot list"});
     return;
   }
-  std::vector<std::string> pending = {walkRoot.path};
-  while (!pending.empty() && !(cancel != nullptr && cancel->load())) {
-    std::string next = pending.back();
-    pending.pop_back();
-    ListOneFolder(next, walkRoot, recursive, cancel, listed, pending, files, unreadable);
-  }
+  StopTest stopped = [cancel] { return cancel != nullptr && cancel->load(); };
+  WalkTree(walkRoot.path, walkRoot, WalkOrder::FolderFirst, recursive, stopped,
+           [&](const WalkedFolder& folder) {
+             ListOwnFiles(folder, walkRoot, recursive, stopped, listed, files, unreadable);
+           });
 }

@@ -1,4 +1,4 @@
-// Listing a chosen folder on Windows through the one folder walk; its files are read through
+// Listing a chosen folder on Windows through the one tree walk; its files are read through
 // recording_files_windows.h.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "file_layer/memory_file_system.h"
+#include "flv/flv_checker.h"
 #include "flv/flv_test_writer.h"
 #include "flv_writer.h"
 
@@ -200,6 +201,76 @@ TEST(RepairRules, AGluedRecordingAfterABrokenConfigurationStillWaitsForOne) {
   list.tags[0].broken = list.tags[0].damaged = true;
   list.tags[3].segmentStart = true;
   EXPECT_EQ(Kept(PlanRepair(list)), "0001001");
+}
+
+// A file whose video configuration record sits in a tag whose size broke, then a record of
+// another codec (one that carries no NAL units), then the first codec's pictures.
+Bytes PicturesAfterABrokenRecordAndAnotherCodecsRecord(const Bytes& brokenRecord,
+                                                       const Bytes& otherRecord,
+                                                       const Bytes& keyframe) {
+  Bytes file;
+  AppendFlvHeader(file);
+  AppendTag(file, kAudioTag, 0, AacBody(0, 4));
+  uint64_t broken = file.size();
+  AppendTag(file, kVideoTag, 0, brokenRecord);
+  file[broken + 3] ^= 0x10;  // its dataSize 16 bytes off: the tag is not whole
+  AppendTag(file, kVideoTag, 0, otherRecord);
+  for (uint32_t i = 0; i < 6; i++) {
+    if (i % 3 == 0) AppendTag(file, kVideoTag, 40 * i, keyframe);
+    AppendTag(file, kAudioTag, 40 * i, AacBody());
+  }
+  return file;
+}
+
+Bytes Enhanced(uint8_t first, const char* fourCc, const Bytes& rest) {
+  Bytes body = {first};
+  body.insert(body.end(), fourCc, fourCc + 4);
+  body.insert(body.end(), rest.begin(), rest.end());
+  return body;
+}
+
+TEST(RepairRules, ARecordInABrokenTagConfiguresNoPictureAfterIt) {
+  // The frame check during planning once kept the broken tag's record: the pictures passed, and
+  // the output held them without any record of their codec.
+  // A record of 4-byte NAL lengths, and one picture of one NAL unit.
+  Bytes hevcRecord(23, 0);
+  hevcRecord[0] = 1;
+  hevcRecord[21] = 0xFF;
+  const Bytes hevcFrame = {0, 0, 0, 4, 0x26, 0x01, 0xAF, 0x09};
+  struct Case {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"H.264, then an AV1 record",
+       PicturesAfterABrokenRecordAndAnotherCodecsRecord(
+           AvcBody(true, 0, 40), Enhanced(0x90, "av01", {0x81, 0x00, 0x0C, 0x00}),
+           AvcBody(true, 1, 30))},
+      {"HEVC, then a record of an unknown FourCC",
+       PicturesAfterABrokenRecordAndAnotherCodecsRecord(
+           Enhanced(0x90, "hvc1", hevcRecord), Enhanced(0x90, "hvc\xB1", {0x01}),
+           Enhanced(0x91, "hvc1",
+                    [&] {
+                      Bytes rest = {0, 0, 0};
+                      rest.insert(rest.end(), hevcFrame.begin(), hevcFrame.end());
+                      return rest;
+                    }()))},
+  };
+  for (const Case& c : cases) {
+    MemoryFile memory{c.file.data(), c.file.size()};
+    ByteSource source = SourceOf(memory);
+    EditPlan plan = PlanRepair(source);
+    ASSERT_EQ(plan.parts.size(), 1u) << c.name;
+    EXPECT_EQ(plan.framesKept, 6u) << c.name << ": the audio stays";
+    EXPECT_EQ(plan.framesLeftOut, 2u) << c.name << ": no picture has a record of its codec";
+    Bytes output;
+    ByteSink sink = MakeVectorSink(output);
+    PartSummary summary = PlannedSummary(source, plan, plan.parts[0]);
+    ASSERT_EQ(WritePart(source, plan, plan.parts[0], summary, sink, WriteControl()),
+              WriteStatus::kDone);
+    MemoryFile written{output.data(), output.size()};
+    CheckResult verdict = CheckFlv(SourceOf(written), CheckOptions());
+    EXPECT_EQ(verdict.exitCode, kExitSound) << c.name;
+  }
 }
 
 void SetAudio(TagRecord& tag, uint8_t format, std::vector<uint8_t> head) {

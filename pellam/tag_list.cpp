@@ -188,8 +188,10 @@ bool Resynchronise(TagCursor& cursor, TagWalkStatus status, const FlvTag& tag,
       cursor.jumpPending = true;
       return ReadAhead(cursor, previousStands);
     }
-    // Its size may be what broke: the tag before goes, and its body is searched too.
+    // Its size may be what broke: the tag before goes, and its body is searched too. The frames
+    // after it are judged as the output will hold them, without a configuration it carried.
     *previousStands = false;
+    cursor.nal = cursor.nalBeforeNext;
     const TagRecord& previous = cursor.next;
     at.from = previous.offset + 1;
     at.counted = previous.offset + kFlvTagHeaderSize + previous.dataSize + kFlvPreviousTagSizeSize;
@@ -249,6 +251,7 @@ bool ReadAhead(TagCursor& cursor, bool* previousStands) {
     cursor.end = TagWalkEnd::kReadFailed;
     return false;
   }
+  cursor.nalBeforeNext = cursor.nal;
   if (cursor.judgeFrames && tag.type == kVideoTag) {
     // The checker's own frame check: the same verdict on every frame as Tarvic gives.
     int damages = CheckVideoFrame(cursor.walker, tag, &cursor.nal, nullptr, nullptr);

@@ -71,6 +71,9 @@ struct TagCursor {
   BufferedReader reader;
   TagWalker walker;
   NalContext nal;
+  // What the frames were read with before the tag in next: if that tag proves broken, the
+  // configuration it held is forgotten, since the output will not hold it.
+  NalContext nalBeforeNext;
   bool judgeFrames = true;
   // Hands a tag out only after the PreviousTagSize after it: when planning. A walk again over
   // tags already planned goes without, so that it reads strictly forward.

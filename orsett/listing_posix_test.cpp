@@ -1,19 +1,21 @@
 // The Linux side on real folders: the listing's rules, and the program's output and exit codes.
 #include "listing_posix.h"
-
-#include "file_layer/posix_file_system.h"
 #include "norvane_version.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "file_layer/posix_file_system.h"
 #include "orsett_report.h"
 
 namespace {
@@ -106,6 +108,21 @@ TEST(OrsettOnRealFolders, AFileGoneSinceTheListingIsReportedNotFatal) {
   EXPECT_EQ(report.groups, (Groups{{tree / "a", tree / "b"}}));
   ASSERT_EQ(report.unreadable.size(), 1u);
   EXPECT_EQ(report.unreadable[0].path, tree / "gone");
+}
+
+// A file system mounted inside the tree leads out of it, as a junction does on Windows: its files
+// are not listed, and a duplicate on it is none.
+TEST(OrsettOnRealFolders, AFolderOnAnotherFileSystemIsNotEntered) {
+  ScratchTree tree;
+  tree.Write("own/a", Bytes(5000, 5));
+  ASSERT_EQ(mkdir((tree / "mounted").c_str(), 0755), 0);
+  if (mount("none", (tree / "mounted").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting needs root: " << std::strerror(errno);
+  tree.Write("mounted/b", Bytes(5000, 5));
+  tree.Write("c", Bytes(5000, 5));
+  DuplicateReport report = FindUnder(tree.root(), true);
+  umount((tree / "mounted").c_str());
+  EXPECT_EQ(report.groups, (Groups{{tree / "c", tree / "own/a"}}));
 }
 
 struct ProgramRun {

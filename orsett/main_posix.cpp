@@ -1,5 +1,6 @@
 // The Linux program: lists duplicate files and incomplete copies under the folders named.
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "duplicate_finder.h"
 #include "folder_walk_posix.h"
+#include "media_groups.h"
 #include "orsett_args.h"
 #include "orsett_report.h"
 
@@ -57,16 +59,17 @@ std::string FolderProblem(const std::string& folder) {
   return S_ISDIR(info.st_mode) ? "" : "not a folder";
 }
 
+// media is null without --media.
 std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& report,
-                         const FileSizes& sizes) {
-  ReportSummary summary = SummarizeReport(report, sizes);
+                         const FileSizes& sizes, const MediaFindings* media) {
+  ReportSummary summary = SummarizeReport(report, sizes, media);
   if (options.json) {
     return FormatJsonReport(report, options.stats, options.sizes ? &sizes : nullptr,
-                            options.summary ? &summary : nullptr);
+                            options.summary ? &summary : nullptr, media);
   }
   if (options.summary) return FormatSummary(summary);
-  if (options.sizes) return FormatSizedTextReport(report, TextPaths::Posix, sizes);
-  return FormatTextReport(report, TextPaths::Posix);
+  if (options.sizes) return FormatSizedTextReport(report, TextPaths::Posix, sizes, media);
+  return FormatTextReport(report, TextPaths::Posix, media);
 }
 
 }  // namespace
@@ -111,9 +114,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());
     return kOrsettScanFailed;
   }
+  MediaFindings media;
+  if (options.media) {
+    media = FindMediaGroups(files, report, PosixContentAccess(), control);
+    ClearProgress(progress);
+    if (!media.failure.empty()) {
+      std::fprintf(stderr, "orsett: the scan could not finish: %s\n", media.failure.c_str());
+      return kOrsettScanFailed;
+    }
+    report.counts = media.counts;
+    report.unreadable.insert(report.unreadable.end(), media.unreadable.begin(),
+                             media.unreadable.end());
+    std::sort(report.unreadable.begin(), report.unreadable.end(),
+              [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+  }
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
-  std::fputs(FormatOutput(options, report, SizesOfListed(files)).c_str(), stdout);
+  std::fputs(
+      FormatOutput(options, report, SizesOfListed(files), options.media ? &media : nullptr).c_str(),
+      stdout);
   if (!options.json) std::fputs(FormatUnreadableLines(report, TextPaths::Posix).c_str(), stderr);
   if (options.stats) std::fputs(FormatCounts(report.counts).c_str(), stderr);
   return report.unreadable.empty() ? kOrsettDone : kOrsettSomeUnreadable;

@@ -1,0 +1,543 @@
+// The media search: one tag walk a file for its media hash, the checker for the few that share
+// one, then a tag-by-tag comparison before anything is offered.
+#include "media_groups.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <set>
+#include <unordered_map>
+
+#include "amf0.h"
+#include "findings.h"
+#include "flv_checker.h"
+#include "flv_tags.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace {
+
+// --- One file's media print ----------------------------------------------------------------
+
+struct PrintWalk {
+  MediaPrint* print = nullptr;
+  bool metadataSeen = false;
+  uint64_t chained = 0;     // the hash over the media tags so far
+  uint64_t beforeLast = 0;  // the same before the last media tag
+  bool lastEndsSequence = false;
+  std::vector<uint8_t> scriptBody;
+  XXH3_state_t* state = nullptr;  // for a body the buffer does not hold whole
+};
+
+uint64_t TagSeed(const FlvTag& tag) { return (uint64_t(tag.type) << 32) | tag.timestamp; }
+
+// A body in the buffer is hashed in one call; a larger one through the streaming state.
+bool HashTagBody(TagWalker& walker, const FlvTag& tag, XXH3_state_t* state, uint64_t* hash) {
+  if (tag.dataSize == 0) {
+    *hash = XXH3_64bits_withSeed(nullptr, 0, TagSeed(tag));
+    return true;
+  }
+  size_t available = 0;
+  const uint8_t* bytes = PeekTagBody(walker, tag, tag.dataOffset, &available);
+  if (bytes == nullptr) return false;
+  if (available == tag.dataSize) {
+    *hash = XXH3_64bits_withSeed(bytes, available, TagSeed(tag));
+    return true;
+  }
+  XXH3_64bits_reset_withSeed(state, TagSeed(tag));
+  uint64_t offset = tag.dataOffset;
+  while (offset < TagBodyEnd(tag)) {
+    bytes = PeekTagBody(walker, tag, offset, &available);
+    if (bytes == nullptr) return false;
+    XXH3_64bits_update(state, bytes, available);
+    offset += available;
+  }
+  *hash = XXH3_64bits_digest(state);
+  return true;
+}
+
+void ReadMetadata(PrintWalk& walk, TagWalker& walker, const FlvTag& tag) {
+  if (walk.metadataSeen || tag.dataSize > kScriptBodyLimit) return;
+  walk.scriptBody.resize(tag.dataSize);
+  if (!ReadTagBody(walker, tag, tag.dataOffset, walk.scriptBody.data(), tag.dataSize)) return;
+  MetaData meta;
+  if (ParseScriptTag(walk.scriptBody.data(), tag.dataSize, &meta) != ScriptKind::kMetaData) return;
+  walk.metadataSeen = true;
+  walk.print->keyframeIndex = meta.hasKeyframeIndex;
+  walk.print->metadataEntries = meta.entries;
+}
+
+bool VisitTag(void* context, TagWalker& walker, const FlvTag& tag) {
+  PrintWalk& walk = *static_cast<PrintWalk*>(context);
+  if (tag.type == kFlvScriptTag) {
+    ReadMetadata(walk, walker, tag);
+    return true;
+  }
+  uint64_t tagHash = 0;
+  if (!HashTagBody(walker, tag, walk.state, &tagHash)) return false;
+  walk.beforeLast = walk.chained;
+  walk.chained = XXH3_64bits_withSeed(&tagHash, sizeof tagHash, walk.chained);
+  MediaPrint& print = *walk.print;
+  print.tags++;
+  if (print.tags == kMediaHeadTags) print.headHash = walk.chained;
+  walk.lastEndsSequence = tag.type == kFlvVideoTag && IsSequenceEnd(tag.media);
+  return true;
+}
+
+// --- Comparing two files tag by tag --------------------------------------------------------
+
+struct MediaCursor {
+  BufferedReader* reader = nullptr;
+  TagWalker walker;
+  bool started = false;
+};
+
+bool StartCursor(MediaCursor& cursor, const ByteSource& source, BufferedReader& reader) {
+  InitReader(reader, source, reader.capacity > 0 ? reader.capacity : kJumpReadSize * 4);
+  cursor.reader = &reader;
+  FlvHeader header;
+  if (ReadFlvHeader(reader, &header) != FlvHeaderStatus::kOk) return false;
+  StartTagWalk(cursor.walker, reader, header.dataOffset);
+  return true;
+}
+
+enum class NextMedia { kTag, kEnd, kBroken };
+
+NextMedia NextMediaTag(MediaCursor& cursor, FlvTag* tag) {
+  for (;;) {
+    TagWalkStatus status = NextTag(cursor.walker, tag);
+    if (status == TagWalkStatus::kEnd || status == TagWalkStatus::kEndAfterBody)
+      return NextMedia::kEnd;
+    if (status != TagWalkStatus::kTag) return NextMedia::kBroken;
+    if (tag->type != kFlvScriptTag) return NextMedia::kTag;
+  }
+}
+
+bool SameBodies(MediaCursor& first, const FlvTag& a, MediaCursor& second, const FlvTag& b) {
+  uint64_t done = 0;
+  while (done < a.dataSize) {
+    size_t fromFirst = 0, fromSecond = 0;
+    const uint8_t* x = PeekTagBody(first.walker, a, a.dataOffset + done, &fromFirst);
+    const uint8_t* y = PeekTagBody(second.walker, b, b.dataOffset + done, &fromSecond);
+    if (x == nullptr || y == nullptr) return false;
+    size_t step = std::min(fromFirst, fromSecond);
+    if (std::memcmp(x, y, step) != 0) return false;
+    done += step;
+  }
+  return true;
+}
+
+bool SameTag(MediaCursor& first, const FlvTag& a, MediaCursor& second, const FlvTag& b) {
+  return a.type == b.type && a.timestamp == b.timestamp && a.dataSize == b.dataSize &&
+         SameBodies(first, a, second, b);
+}
+
+// --- The search ----------------------------------------------------------------------------
+
+// A listed file read through ContentAccess, as the checker's byte source.
+struct OpenedFile {
+  const ContentAccess* access = nullptr;
+  void* file = nullptr;
+  FinderCounts* counts = nullptr;
+};
+
+int64_t ReadOpenedAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
+  OpenedFile& opened = *static_cast<OpenedFile*>(context);
+  int64_t got = opened.access->readAt(opened.file, offset, dst, size);
+  if (got > 0) opened.counts->bytesRead += static_cast<uint64_t>(got);
+  return got;
+}
+
+bool OpenedCurrentSize(void* context, uint64_t* size) {
+  OpenedFile& opened = *static_cast<OpenedFile*>(context);
+  FileId identity;
+  return opened.access->describe(opened.file, size, &identity);
+}
+
+enum class Soundness : uint8_t { kUnknown, kSound, kFaulty };
+
+struct Candidate {
+  const ListedFile* file = nullptr;
+  MediaPrint print;
+  Soundness soundness = Soundness::kUnknown;
+  bool dropped = false;  // could not be read again, or changed
+};
+
+struct MediaSearch {
+  const ContentAccess& access;
+  const FinderControl& control;
+  std::vector<Candidate> candidates;  // sorted by path
+  BufferedReader reader;              // the one pass's buffer, kept from file to file
+  BufferedReader firstReader, secondReader;
+  MediaFindings findings;
+};
+
+using Indices = std::vector<size_t>;
+
+bool Cancelled(const MediaSearch& search) {
+  return search.control.cancel != nullptr && search.control.cancel->load(std::memory_order_relaxed);
+}
+
+void ShowProgress(MediaSearch& search) {
+  if (search.control.report != nullptr)
+    search.control.report(search.control.context, search.findings.counts);
+}
+
+// An open listed file, still of its listed size; null (and the reason kept) when not.
+void* OpenListed(MediaSearch& search, const ListedFile& file, std::string* reason) {
+  void* handle = search.access.open(search.access.context, file.path, ReadPattern::Through, reason);
+  if (handle == nullptr) return nullptr;
+  ++search.findings.counts.filesOpened;
+  uint64_t size = 0;
+  FileId identity;
+  if (!search.access.describe(handle, &size, &identity) || size != file.size) {
+    search.access.close(handle);
+    *reason = "changed while scanned";
+    return nullptr;
+  }
+  return handle;
+}
+
+ByteSource SourceOver(OpenedFile& opened, uint64_t size) {
+  ByteSource source;
+  source.context = &opened;
+  source.readAt = ReadOpenedAt;
+  source.currentSize = OpenedCurrentSize;
+  source.size = size;
+  return source;
+}
+
+void DropCandidate(MediaSearch& search, Candidate& candidate, const std::string& reason) {
+  if (candidate.dropped) return;
+  candidate.dropped = true;
+  search.findings.unreadable.push_back({candidate.file->path, reason});
+}
+
+// The files that take part: FLV names, no exact twin but the group's first, no byte-wise copy.
+std::vector<const ListedFile*> FilesTakingPart(const std::vector<ListedFile>& files,
+                                               const DuplicateReport& exact) {
+  std::set<std::string> passedOver;
+  for (const std::vector<std::string>& group : exact.groups)
+    passedOver.insert(group.begin() + 1, group.end());
+  for (const IncompleteCopy& copy : exact.incompletes) passedOver.insert(copy.path);
+  for (const UnreadableFile& file : exact.unreadable) passedOver.insert(file.path);
+  std::vector<const ListedFile*> taking;
+  for (const ListedFile& file : files) {
+    if (file.size > 0 && HasFlvName(file.path) && passedOver.count(file.path) == 0)
+      taking.push_back(&file);
+  }
+  std::sort(taking.begin(), taking.end(),
+            [](const ListedFile* a, const ListedFile* b) { return a->path < b->path; });
+  // A hard link's other names: the exact search dropped them silently; one walk is enough.
+  taking.erase(
+      std::unique(taking.begin(), taking.end(),
+                  [](const ListedFile* a, const ListedFile* b) { return a->path == b->path; }),
+      taking.end());
+  return taking;
+}
+
+void PrintFiles(MediaSearch& search, const std::vector<const ListedFile*>& taking) {
+  for (const ListedFile* file : taking) {
+    if (Cancelled(search)) return;
+    std::string reason;
+    void* handle = OpenListed(search, *file, &reason);
+    if (handle == nullptr) {
+      search.findings.unreadable.push_back({file->path, reason});
+      continue;
+    }
+    OpenedFile opened{&search.access, handle, &search.findings.counts};
+    ByteSource source = SourceOver(opened, file->size);
+    MediaPrint print = ReadMediaPrint(source, search.reader);
+    search.access.close(handle);
+    if (print.walked && print.tags > 0) search.candidates.push_back({file, print});
+    ShowProgress(search);
+  }
+}
+
+bool IsSound(MediaSearch& search, Candidate& candidate) {
+  if (candidate.soundness != Soundness::kUnknown) return candidate.soundness == Soundness::kSound;
+  std::string reason;
+  void* handle = OpenListed(search, *candidate.file, &reason);
+  if (handle == nullptr) {
+    DropCandidate(search, candidate, reason);
+    candidate.soundness = Soundness::kFaulty;
+    return false;
+  }
+  OpenedFile opened{&search.access, handle, &search.findings.counts};
+  ByteSource source = SourceOver(opened, candidate.file->size);
+  candidate.soundness = IsSoundFlv(source, search.reader) ? Soundness::kSound : Soundness::kFaulty;
+  search.access.close(handle);
+  ShowProgress(search);
+  return candidate.soundness == Soundness::kSound;
+}
+
+// Opens two candidates and compares their first count media tags.
+bool CompareCandidates(MediaSearch& search, Candidate& first, Candidate& second, uint64_t count) {
+  std::string reason;
+  void* a = OpenListed(search, *first.file, &reason);
+  if (a == nullptr) {
+    DropCandidate(search, first, reason);
+    return false;
+  }
+  void* b = OpenListed(search, *second.file, &reason);
+  if (b == nullptr) {
+    search.access.close(a);
+    DropCandidate(search, second, reason);
+    return false;
+  }
+  OpenedFile openedA{&search.access, a, &search.findings.counts};
+  OpenedFile openedB{&search.access, b, &search.findings.counts};
+  ByteSource sourceA = SourceOver(openedA, first.file->size);
+  ByteSource sourceB = SourceOver(openedB, second.file->size);
+  bool same = SameMediaTags(sourceA, search.firstReader, sourceB, search.secondReader, count);
+  search.access.close(a);
+  search.access.close(b);
+  ShowProgress(search);
+  return same;
+}
+
+// Runs of candidates (sorted by key) that share a key.
+template <typename Key>
+std::vector<Indices> RunsSharing(const MediaSearch& search, Indices order, Key key) {
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return key(search.candidates[a]) != key(search.candidates[b])
+               ? key(search.candidates[a]) < key(search.candidates[b])
+               : a < b;
+  });
+  std::vector<Indices> runs;
+  for (size_t low = 0; low < order.size();) {
+    size_t high = low + 1;
+    while (high < order.size() &&
+           key(search.candidates[order[high]]) == key(search.candidates[order[low]]))
+      high++;
+    if (high - low >= 2) runs.push_back(Indices(order.begin() + low, order.begin() + high));
+    low = high;
+  }
+  return runs;
+}
+
+MediaMember MemberOf(const Candidate& candidate) {
+  return {candidate.file->path, candidate.print.keyframeIndex, candidate.print.metadataEntries,
+          candidate.file->lastWriteTime};
+}
+
+// One run of equal hashes: each file is compared with the run's first; those that differ (a
+// collision, or a file changed since) are compared again among themselves.
+void ConfirmRun(MediaSearch& search, Indices run, std::vector<Indices>& confirmed) {
+  Indices sound;
+  for (size_t index : run) {
+    if (IsSound(search, search.candidates[index])) sound.push_back(index);
+  }
+  while (sound.size() >= 2 && !Cancelled(search)) {
+    Indices same = {sound[0]}, others;
+    for (size_t k = 1; k < sound.size(); k++) {
+      Candidate& candidate = search.candidates[sound[k]];
+      bool agrees =
+          CompareCandidates(search, search.candidates[sound[0]], candidate, kAllMediaTags);
+      if (!candidate.dropped) (agrees ? same : others).push_back(sound[k]);
+      if (search.candidates[sound[0]].dropped) break;
+    }
+    if (search.candidates[sound[0]].dropped) {
+      same.erase(same.begin());
+      others.insert(others.end(), same.begin(), same.end());
+      std::sort(others.begin(), others.end());
+    } else if (same.size() >= 2) {
+      confirmed.push_back(same);
+    }
+    sound = others;
+  }
+}
+
+std::vector<Indices> FindEqualMedia(MediaSearch& search) {
+  Indices all(search.candidates.size());
+  for (size_t i = 0; i < all.size(); i++) all[i] = i;
+  std::vector<Indices> confirmed;
+  auto key = [](const Candidate& c) { return std::make_pair(c.print.hash, c.print.tags); };
+  for (Indices& run : RunsSharing(search, all, key)) {
+    if (Cancelled(search)) break;
+    ConfirmRun(search, run, confirmed);
+  }
+  return confirmed;
+}
+
+// The complete file a copy's media tags begin: the most media tags first, then the first path.
+bool BetterComplete(const Candidate& a, const Candidate& b) {
+  if (a.print.tags != b.print.tags) return a.print.tags > b.print.tags;
+  return a.file->path < b.file->path;
+}
+
+// Files whose first kMediaHeadTags media tags hash alike: each is paired with the larger ones,
+// best first, until one is found to begin with all of its media tags.
+void FindCopiesInRun(MediaSearch& search, Indices run, std::vector<size_t>& completeOf) {
+  std::sort(run.begin(), run.end(), [&](size_t a, size_t b) {
+    return BetterComplete(search.candidates[a], search.candidates[b]);
+  });
+  for (size_t c = 1; c < run.size() && !Cancelled(search); c++) {
+    Candidate& copy = search.candidates[run[c]];
+    for (size_t k = 0; k < c; k++) {
+      Candidate& complete = search.candidates[run[k]];
+      if (complete.print.copyTags <= copy.print.copyTags || complete.dropped) continue;
+      if (!IsSound(search, complete)) continue;
+      if (!IsSound(search, copy)) break;
+      if (CompareCandidates(search, copy, complete, copy.print.copyTags)) {
+        completeOf[run[c]] = run[k];
+        break;
+      }
+      if (copy.dropped) break;
+    }
+  }
+}
+
+std::vector<size_t> FindMediaCopies(MediaSearch& search) {
+  std::vector<size_t> completeOf(search.candidates.size(), SIZE_MAX);
+  Indices longEnough;
+  for (size_t i = 0; i < search.candidates.size(); i++) {
+    if (search.candidates[i].print.copyTags >= kMediaHeadTags) longEnough.push_back(i);
+  }
+  auto key = [](const Candidate& c) { return c.print.headHash; };
+  for (Indices& run : RunsSharing(search, longEnough, key)) {
+    if (Cancelled(search)) break;
+    bool severalLengths = false;
+    for (size_t index : run)
+      severalLengths |= search.candidates[index].print.tags != search.candidates[run[0]].print.tags;
+    if (severalLengths) FindCopiesInRun(search, run, completeOf);
+  }
+  return completeOf;
+}
+
+void GatherFindings(MediaSearch& search, const std::vector<Indices>& equal,
+                    const std::vector<size_t>& completeOf, const DuplicateReport& exact) {
+  MediaFindings& findings = search.findings;
+  for (const Indices& members : equal) {
+    MediaGroup group;
+    for (size_t index : members) {
+      if (!search.candidates[index].dropped)
+        group.members.push_back(MemberOf(search.candidates[index]));
+    }
+    std::sort(group.members.begin(), group.members.end(),
+              [](const MediaMember& a, const MediaMember& b) { return a.path < b.path; });
+    if (group.members.size() >= 2) findings.groups.push_back(group);
+  }
+  std::sort(findings.groups.begin(), findings.groups.end(),
+            [](const MediaGroup& a, const MediaGroup& b) {
+              return a.members[0].path < b.members[0].path;
+            });
+  // A copy that stands for an exact group brings the group's other files along.
+  std::unordered_map<std::string, const std::vector<std::string>*> exactGroupOf;
+  for (const std::vector<std::string>& group : exact.groups) exactGroupOf[group[0]] = &group;
+  for (size_t copy = 0; copy < completeOf.size(); copy++) {
+    const Candidate& candidate = search.candidates[copy];
+    if (completeOf[copy] == SIZE_MAX || candidate.dropped) continue;
+    const std::string& completePath = search.candidates[completeOf[copy]].file->path;
+    auto twins = exactGroupOf.find(candidate.file->path);
+    if (twins == exactGroupOf.end()) {
+      findings.incompletes.push_back({candidate.file->path, completePath});
+      continue;
+    }
+    for (const std::string& path : *twins->second)
+      findings.incompletes.push_back({path, completePath});
+  }
+  std::sort(findings.incompletes.begin(), findings.incompletes.end(),
+            [](const IncompleteCopy& a, const IncompleteCopy& b) { return a.path < b.path; });
+  std::sort(findings.unreadable.begin(), findings.unreadable.end(),
+            [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+}
+
+MediaFindings Find(const std::vector<ListedFile>& files, const DuplicateReport& exact,
+                   const ContentAccess& access, const FinderControl& control) {
+  MediaSearch search{access, control, {}, {}, {}, {}, {}};
+  search.findings.counts = exact.counts;
+  PrintFiles(search, FilesTakingPart(files, exact));
+  std::vector<Indices> equal = FindEqualMedia(search);
+  std::vector<size_t> completeOf = FindMediaCopies(search);
+  ShowProgress(search);
+  if (Cancelled(search)) {
+    MediaFindings cancelled;
+    cancelled.counts = search.findings.counts;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
+  GatherFindings(search, equal, completeOf, exact);
+  return search.findings;
+}
+
+}  // namespace
+
+MediaPrint ReadMediaPrint(const ByteSource& source, BufferedReader& reader) {
+  MediaPrint print;
+  InitReader(reader, source);
+  FlvHeader header;
+  if (ReadFlvHeader(reader, &header) != FlvHeaderStatus::kOk) return print;
+  PrintWalk walk;
+  walk.print = &print;
+  walk.state = XXH3_createState();
+  if (walk.state == nullptr) throw std::bad_alloc();
+  TagWalker walker;
+  TagWalkStatus status = ForEachTag(walker, reader, header.dataOffset, VisitTag, &walk);
+  XXH3_freeState(walk.state);
+  print.walked = status == TagWalkStatus::kEnd || status == TagWalkStatus::kEndAfterBody;
+  print.hash = walk.chained;
+  bool dropEnd = walk.lastEndsSequence && print.tags > 1;
+  print.copyTags = dropEnd ? print.tags - 1 : print.tags;
+  print.copyHash = dropEnd ? walk.beforeLast : walk.chained;
+  return print;
+}
+
+bool SameMediaTags(const ByteSource& first, BufferedReader& firstReader, const ByteSource& second,
+                   BufferedReader& secondReader, uint64_t count) {
+  MediaCursor a, b;
+  if (!StartCursor(a, first, firstReader) || !StartCursor(b, second, secondReader)) return false;
+  FlvTag x, y;
+  for (uint64_t compared = 0; compared < count; compared++) {
+    NextMedia fromFirst = NextMediaTag(a, &x);
+    NextMedia fromSecond = NextMediaTag(b, &y);
+    if (fromFirst == NextMedia::kBroken || fromSecond == NextMedia::kBroken) return false;
+    if (fromFirst == NextMedia::kEnd || fromSecond == NextMedia::kEnd)
+      return count == kAllMediaTags && fromFirst == fromSecond;
+    if (!SameTag(a, x, b, y)) return false;
+  }
+  return true;
+}
+
+bool IsSoundFlv(const ByteSource& source, BufferedReader& reader) {
+  return CheckFlv(source, CheckOptions(), &reader).exitCode == kExitSound;
+}
+
+bool SeeksBetter(const MediaMember& candidate, const MediaMember& best) {
+  if (candidate.keyframeIndex != best.keyframeIndex) return candidate.keyframeIndex;
+  if (candidate.metadataEntries != best.metadataEntries)
+    return candidate.metadataEntries > best.metadataEntries;
+  return candidate.lastWriteTime > best.lastWriteTime;
+}
+
+size_t SeekableMember(const MediaGroup& group) {
+  size_t kept = 0;
+  for (size_t i = 1; i < group.members.size(); i++) {
+    if (SeeksBetter(group.members[i], group.members[kept])) kept = i;
+  }
+  return kept;
+}
+
+bool HasFlvName(const std::string& path) {
+  if (path.size() < 4) return false;
+  const char* end = path.c_str() + path.size() - 4;
+  return end[0] == '.' && (end[1] == 'f' || end[1] == 'F') && (end[2] == 'l' || end[2] == 'L') &&
+         (end[3] == 'v' || end[3] == 'V');
+}
+
+MediaFindings FindMediaGroups(const std::vector<ListedFile>& files, const DuplicateReport& exact,
+                              const ContentAccess& access, const FinderControl& control) {
+  // As the exact search: a report is whole, or says why it is not there.
+  try {
+    return Find(files, exact, access, control);
+  } catch (const std::bad_alloc&) {
+    MediaFindings failed;
+    failed.failure = "out of memory";
+    return failed;
+  } catch (...) {
+    MediaFindings failed;
+    failed.failure = "internal failure";
+    return failed;
+  }
+}

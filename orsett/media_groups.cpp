@@ -462,10 +462,24 @@ MediaFindings Find(const std::vector<ListedFile>& files, const DuplicateReport& 
   return search.findings;
 }
 
+// The signature and version before the buffer is filled: a file named .flv that is none costs
+// nine bytes, not a buffer's worth.
+bool StartsAsFlv(const ByteSource& source) {
+  uint8_t header[kFlvFileHeaderSize];
+  size_t got = 0;
+  while (got < sizeof header) {
+    int64_t count = source.readAt(source.context, got, header + got, sizeof header - got);
+    if (count <= 0) return false;
+    got += static_cast<size_t>(count);
+  }
+  return std::memcmp(header, "FLV\x01", 4) == 0;
+}
+
 }  // namespace
 
 MediaPrint ReadMediaPrint(const ByteSource& source, BufferedReader& reader) {
   MediaPrint print;
+  if (!StartsAsFlv(source)) return print;
   InitReader(reader, source);
   FlvHeader header;
   if (ReadFlvHeader(reader, &header) != FlvHeaderStatus::kOk) return print;
@@ -498,6 +512,16 @@ bool SameMediaTags(const ByteSource& first, BufferedReader& firstReader, const B
     if (!SameTag(a, x, b, y)) return false;
   }
   return true;
+}
+
+bool HoldsSameMedia(const ByteSource& kept, const ByteSource& copy, bool incomplete) {
+  BufferedReader keptReader, copyReader;
+  if (!incomplete) return SameMediaTags(kept, keptReader, copy, copyReader, kAllMediaTags);
+  MediaPrint copyPrint = ReadMediaPrint(copy, copyReader);
+  MediaPrint keptPrint = ReadMediaPrint(kept, keptReader);
+  return copyPrint.walked && keptPrint.walked && copyPrint.copyTags >= kMediaHeadTags &&
+         keptPrint.copyTags > copyPrint.copyTags &&
+         SameMediaTags(copy, copyReader, kept, keptReader, copyPrint.copyTags);
 }
 
 bool IsSoundFlv(const ByteSource& source, BufferedReader& reader) {

@@ -35,6 +35,10 @@ bool SameMediaTags(const ByteSource& first, BufferedReader& firstReader, const B
                    BufferedReader& secondReader, uint64_t count);
 constexpr uint64_t kAllMediaTags = UINT64_MAX;
 
+// Before a move: whether copy still holds kept's media tags, all of them, or for an incomplete
+// copy the first ones (at least kMediaHeadTags, fewer than kept has), each read afresh.
+bool HoldsSameMedia(const ByteSource& kept, const ByteSource& copy, bool incomplete);
+
 // Whether the checker's core calls the file sound, as Norvane keeps a file: exit code 0, with or
 // without warnings. A file it calls faulty is Norvane's and Pellam's to deal with, never a copy.
 bool IsSoundFlv(const ByteSource& source, BufferedReader& reader);

@@ -12,12 +12,23 @@
 #include <new>
 #include <sstream>
 
+#include "flv_tags.h"
 #include "orsett_report.h"
 
 namespace {
 
+// Under Wine the Linux root is drive Z:.
+std::string FixturePath(const std::string& name) {
+  std::string path = std::string(ORSETT_MEDIA_FIXTURES) + "/" + name;
+#ifdef _WIN32
+  path = "Z:" + path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+  return path;
+}
+
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(ORSETT_MEDIA_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream in(FixturePath(name), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   EXPECT_FALSE(bytes.str().empty()) << name;
@@ -200,6 +211,7 @@ TEST(MediaGroups, ReadsAFileWithoutTwinsOnce) {
     disk.Add(name, Fixture(name));
   disk.Add("notes.txt", std::string(5000, 'x'));
   disk.Add("fake.flv", "FLV\x01\x05 not really");
+  disk.Add("document.flv", std::string(5000, 'd'));
   std::vector<ListedFile> listing = disk.Listing();
   ContentAccess access = DiskAccess(disk);
   DuplicateReport exact = FindDuplicates(listing, access, FinderControl());
@@ -211,10 +223,13 @@ TEST(MediaGroups, ReadsAFileWithoutTwinsOnce) {
   for (const auto& file : disk.files) {
     uint64_t byMedia = disk.bytesRead[file.first] - beforeMedia[file.first];
     read += byMedia;
+    // The header first, on its own, then the walk from the start.
     if (file.first == "notes.txt") {
       EXPECT_EQ(byMedia, 0u);
+    } else if (file.first == "document.flv") {
+      EXPECT_EQ(byMedia, kFlvFileHeaderSize);
     } else {
-      EXPECT_EQ(byMedia, file.second.size()) << file.first;
+      EXPECT_EQ(byMedia, kFlvFileHeaderSize + file.second.size()) << file.first;
     }
   }
   EXPECT_EQ(media.counts.bytesRead, exact.counts.bytesRead + read);
@@ -242,6 +257,35 @@ TEST(MediaGroups, ComparesTagByTag) {
   EXPECT_EQ(print.copyTags + 1, print.tags);  // the sequence end the re-mux closed it with
   EXPECT_TRUE(same(half, rec, print.copyTags));
   EXPECT_FALSE(same(half, rec, print.tags));
+}
+
+// What a move checks again, on the files as they are then.
+TEST(MediaGroups, AMoveFindsTheMediaStillTheKeptFilesOrNot) {
+  struct Row {
+    const char* kept;
+    const char* copy;
+    bool incomplete;
+    bool holds;
+  };
+  const Row rows[] = {
+      {"rec_yamdi.flv", "rec.flv", false, true},
+      {"rec_yamdi.flv", "rec_cue_point.flv", false, true},
+      {"rec_yamdi.flv", "one_audio_frame_changed.flv", false, false},
+      {"rec_yamdi.flv", "first_half.flv", false, false},
+      {"rec_yamdi.flv", "first_half.flv", true, true},
+      {"first_half.flv", "rec.flv", true, false},
+      {"rec.flv", "rec_yamdi.flv", true, false},
+      {"reencoded.flv", "first_half.flv", true, false},
+  };
+  for (const Row& row : rows) {
+    std::string kept = Fixture(row.kept), copy = Fixture(row.copy);
+    MemorySource keptMemory{reinterpret_cast<const uint8_t*>(kept.data()), kept.size()};
+    MemorySource copyMemory{reinterpret_cast<const uint8_t*>(copy.data()), copy.size()};
+    EXPECT_EQ(
+        HoldsSameMedia(MakeMemorySource(keptMemory), MakeMemorySource(copyMemory), row.incomplete),
+        row.holds)
+        << row.kept << " " << row.copy << " " << row.incomplete;
+  }
 }
 
 TEST(MediaGroups, TakesFlvNamesInAnyCase) {

@@ -14,8 +14,7 @@ const char* const kResultTexts[kResultTextCount] = {
     "残す",
 };
 
-const char* const kKindTexts[kKindTextCount] = {"完全", "不完全なコピー",
-                                                "完全・キーフレーム索引あり"};
+const char* const kKindTexts[kKindTextCount] = {"完全", "不完全なコピー", "完全・索引あり"};
 
 const char* const kWidestGroupText = "9999 メタデータ違い";
 const char* const kMediaCheckBoxText = "メタデータ違いの同じ録画もまとめる";

@@ -8,14 +8,14 @@
 #include "app/tool_discovery.h"
 #include "base/app_context.h"
 #include "base/bounded_text.h"
+#include "base/shared_texts.h"
 #include "base/start_folder_windows.h"
 #include "ui/main_window.h"
 #include "ui/message_loop.h"
 #include "ui/ui_font.h"
+#include "ui/window_texts.h"
 
 namespace {
-
-const char kCaption[] = "Norvane";
 
 // Joins the program folder and a file name; "" when the result does not fit.
 void CompanionPath(const char* programFolder, const char* fileName, char* out) {
@@ -64,7 +64,7 @@ int RunNorvane(HINSTANCE instance) {
   CoInitialize(nullptr);
 
   if (!LocateCompanions(record)) {
-    MessageBoxA(nullptr, "Tarvic.exeがありません", kCaption, MB_OK);
+    MessageBoxA(nullptr, kCheckerMissingText, kNorvaneCaption, MB_OK);
     CoUninitialize();
     return -1;
   }
@@ -73,7 +73,7 @@ int RunNorvane(HINSTANCE instance) {
   HWND window = nullptr;
   if (RegisterMainWindowClass(instance)) window = CreateMainWindow(record);
   if (window == nullptr) {
-    MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
+    MessageBoxA(nullptr, kWindowNotCreatedText, kNorvaneCaption, MB_OK);
     ReleaseUi(record);
     CoUninitialize();
     return -1;
@@ -81,7 +81,8 @@ int RunNorvane(HINSTANCE instance) {
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   // The window first, so that the user sees which program refuses and can choose another folder.
-  if (startFolder.refusal != FolderRefusal::None) ShowFolderRefusal(window, kCaption, startFolder);
+  if (startFolder.refusal != FolderRefusal::None)
+    ShowFolderRefusal(window, kNorvaneCaption, startFolder);
 
   int exitCode = RunMessageLoop(window);
   ReleaseUi(record);

@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include "base/bounded_text.h"
+#include "base/code_page_windows.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
 #include "engine/entry_name_rules.h"
@@ -13,11 +14,9 @@
 namespace {
 
 bool LoadAndReadLink(IShellLinkA* link, IPersistFile* file, const char* linkPath, char* target) {
-  WCHAR widePath[kPathSize];
-  if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, linkPath, -1, widePath, kPathSize) == 0) {
-    return false;
-  }
-  if (file->Load(widePath, STGM_READ) != S_OK) return false;
+  std::wstring widePath;
+  if (!WidePathFromAnsi(linkPath, widePath)) return false;
+  if (file->Load(widePath.c_str(), STGM_READ) != S_OK) return false;
   if (link->Resolve(nullptr, SLR_ANY_MATCH) != S_OK) return false;
   // S_FALSE means a shortcut without a file path: not a program.
   if (link->GetPath(target, kPathSize, nullptr, 0) != S_OK) {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "base/shared_texts.h"
+
 namespace {
 
 // atoi's reading of text: blanks, a sign, digits; 0 when there is no number.
@@ -57,13 +59,9 @@ FolderRefusal RefusalOfNames(const std::wstring& path) {
 
 const char* FolderRefusalText(FolderRefusal refusal) {
   switch (refusal) {
-    case FolderRefusal::NoExactName:
-      return "このフォルダは名前にShift-JISで表せない文字があるため開きません。"
-             "似た文字に置き換えると別のフォルダを指してしまいます。";
-    case FolderRefusal::EndsInSpaceOrDot:
-      return "このフォルダは名前が空白か「.」で終わっているため開きません。"
-             "Windowsは末尾の空白や「.」を落として別のフォルダを開いてしまいます。";
-    case FolderRefusal::TooLong: return "このフォルダはパスが長すぎるため開きません。";
+    case FolderRefusal::NoExactName: return kNoExactNameRefusalText;
+    case FolderRefusal::EndsInSpaceOrDot: return kEndsInSpaceOrDotRefusalText;
+    case FolderRefusal::TooLong: return kTooLongRefusalText;
     case FolderRefusal::None: break;
   }
   return "";

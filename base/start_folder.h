@@ -15,10 +15,13 @@ struct StartFolderChoice {
 
 using WideFolderTest = std::function<bool(const std::wstring&)>;
 
-// arguments: the program's arguments after its own name, as UTF-16. Two or more: the first is the
-// folder whole, the second is read as atoi reads it. One: taken whole when it has no comma or names
-// an existing folder as it stands (isFolder); otherwise the text before its first comma is the
-// folder and the text after it the number.
+// The one reading of the start line FOLDER [N] for Norvane.exe, Pellam.exe and Orsett.exe (its
+// window and --list). arguments: the program's arguments after its own name (or after --list), as
+// UTF-16. Two or more: the first is the folder whole, the second is read as atoi reads it, the rest
+// is ignored. One: taken whole when it has no comma or names an existing folder as it stands
+// (isFolder; --list says yes to every name); otherwise the text before its first comma is the
+// folder and the text after it the number. The number 0 leaves the subfolders out; any other
+// number, like none, takes them in.
 StartFolderChoice ChooseStartFolder(const std::vector<std::wstring>& arguments,
                                     const WideFolderTest& isFolder);
 

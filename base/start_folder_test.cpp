@@ -36,6 +36,10 @@ TEST(ChooseStartFolder, TakesFolderAndNumber) {
       {{L"x,y"}, L"x,y", 1},
       {{L"x,y,2"}, L"x", 0},  // not a folder as a whole: the first comma, as ever
       {{L"D:\\a\u00a5b,1"}, L"D:\\a\u00a5b", 1},  // the refusal comes later
+      // Pellam.exe and Orsett.exe read the same: 2 takes the subfolders in, a word leaves them out.
+      {{L"C:\\v", L"2"}, L"C:\\v", 2},
+      {{L"C:\\v", L"yes"}, L"C:\\v", 0},
+      {{L"C:\\v", L"1", L"0"}, L"C:\\v", 1},
   };
   for (const ChoiceCase& c : cases) {
     StartFolderChoice choice = ChooseStartFolder(c.arguments, isFolder);
@@ -43,6 +47,17 @@ TEST(ChooseStartFolder, TakesFolderAndNumber) {
     EXPECT_EQ(std::wstring(c.folder), choice.folder) << std::string(shown.begin(), shown.end());
     EXPECT_EQ(c.number, choice.number) << std::string(shown.begin(), shown.end());
   }
+}
+
+// Orsett.exe --list: every name counts as a folder, so a comma never splits it.
+TEST(ChooseStartFolder, TakesAScriptsFolderWhole) {
+  auto always = [](const std::wstring&) { return true; };
+  StartFolderChoice one = ChooseStartFolder({L"D:\\a,0"}, always);
+  EXPECT_EQ(one.folder, L"D:\\a,0");
+  EXPECT_EQ(one.number, 1);
+  StartFolderChoice two = ChooseStartFolder({L"D:\\a,b", L"0"}, always);
+  EXPECT_EQ(two.folder, L"D:\\a,b");
+  EXPECT_EQ(two.number, 0);
 }
 
 TEST(ChooseStartFolder, AsksAboutTheWholeArgumentOnlyWhenItHasAComma) {

@@ -1,5 +1,6 @@
 // The folders a user hands a program, read in their wide forms and taken only when exact.
 #include "base/start_folder_windows.h"
+#include "base/code_page_windows.h"
 
 #include <cstring>
 
@@ -35,16 +36,6 @@ TakenFolder Refused(const std::wstring& given, FolderRefusal refusal) {
   taken.given = given;
   taken.refusal = refusal;
   return taken;
-}
-
-// The message box takes UTF-16, so that the name it shows is the one given, not a best fit.
-std::wstring WideFromShiftJis(const char* text) {
-  int length = MultiByteToWideChar(932, 0, text, -1, nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(932, 0, text, -1, &wide[0], length);
-  wide.resize(static_cast<size_t>(length - 1));
-  return wide;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/code_page_windows.h"
+
 namespace {
 
 // Room beyond the bytes themselves: the restore record and the folder entries, a few blocks.
@@ -25,9 +27,7 @@ std::string UnixEnvironmentValue(const wchar_t* name) {
   wchar_t value[1024];
   DWORD length = GetEnvironmentVariableW(name, value, 1024);
   if (length == 0 || length >= 1024) return "";
-  char utf8[4096];
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, value, -1, utf8, sizeof(utf8), nullptr, nullptr);
-  return bytes > 0 ? std::string(utf8) : std::string();
+  return Utf8FromWide(value);
 }
 
 // Where Wine looks: $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_entries.h"
 #include "engine/folder_walk.h"
+#include "engine/progress_pane.h"
 #include "engine/recycle_bin.h"
 
 namespace {
@@ -27,7 +27,7 @@ void RecycleEmptyOnes(const std::vector<std::string>& pendingDeletes, const AppC
 void SweepTree(const char* dir, const WalkRoot& root, AppContext& context) {
   std::vector<std::string> pendingDeletes;
   bool listed = ForEachEntry(
-      dir, "*.*", EntryKinds::Folders, root, [&] { return IsAbortRequested(context); },
+      dir, "*.*", ListedKinds::Folders, root, [&] { return IsAbortRequested(context); },
       [&](const FolderEntry& entry) {
         if (entry.path[0] == '\0') return;
         SweepTree(entry.path, root, context);

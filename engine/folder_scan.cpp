@@ -10,9 +10,10 @@
 #include "engine/checker_invocation.h"
 #include "engine/date_cutoff.h"
 #include "engine/file_identity.h"
-#include "engine/folder_entries.h"
+#include "engine/file_time.h"
 #include "engine/folder_walk.h"
 #include "engine/job_report.h"
+#include "engine/progress_pane.h"
 #include "engine/recycle_bin.h"
 #include "engine/status_texts.h"
 
@@ -42,7 +43,7 @@ void ScanTree(const char* dir, Scan& scan);
 
 void ScanSubfolders(const char* dir, Scan& scan) {
   ForEachEntry(
-      dir, "*.*", EntryKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
+      dir, "*.*", ListedKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
       [&](const FolderEntry& entry) {
         if (entry.path[0] == '\0') return;
         if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
@@ -99,7 +100,7 @@ void CheckFile(const FolderEntry& entry, Scan& scan, PendingDeletes& pendingDele
 
 void CheckOwnFiles(const char* dir, Scan& scan, PendingDeletes& pendingDeletes) {
   ForEachEntry(
-      dir, "*.flv", EntryKinds::Files, scan.root, [&] { return IsScanStopped(scan); },
+      dir, "*.flv", ListedKinds::Files, scan.root, [&] { return IsScanStopped(scan); },
       [&](const FolderEntry& entry) { CheckFile(entry, scan, pendingDeletes); });
 }
 

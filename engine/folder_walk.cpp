@@ -9,7 +9,7 @@
 #include "base/options.h"
 #include "base/shift_jis_path.h"
 #include "engine/entry_name_rules.h"
-#include "engine/folder_entries.h"
+#include "engine/path_join.h"
 
 namespace {
 
@@ -72,14 +72,14 @@ bool IsLinkEntry(const WIN32_FIND_DATAW& data) {
          IsLinkReparseTag(data.dwReserved0);
 }
 
-bool IsOfKinds(const WIN32_FIND_DATAW& data, EntryKinds kinds) {
+bool IsOfKinds(const WIN32_FIND_DATAW& data, ListedKinds kinds) {
   bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  return kinds == EntryKinds::Both || folder == (kinds == EntryKinds::Folders);
+  return kinds == ListedKinds::Both || folder == (kinds == ListedKinds::Folders);
 }
 
 // Decides on one raw entry and hands it on if the rules let it through.
 void OfferEntry(const WIN32_FIND_DATAW& data, const char* dir, const char* pattern,
-                EntryKinds kinds, const WalkRoot& root, const ListedFolder& folder,
+                ListedKinds kinds, const WalkRoot& root, const ListedFolder& folder,
                 const EntryVisitor& visit) {
   if (!IsOfKinds(data, kinds)) return;
   char name[kPathSize];
@@ -112,7 +112,7 @@ bool PrepareWalkRoot(const char* folder, WalkRoot& root) {
   return true;
 }
 
-bool ForEachEntry(const char* dir, const char* pattern, EntryKinds kinds, const WalkRoot& root,
+bool ForEachEntry(const char* dir, const char* pattern, ListedKinds kinds, const WalkRoot& root,
                   const StopTest& stopped, const EntryVisitor& visit) {
   if (root.resolvedPath[0] == '\0')
     return false;  // a root that could not be prepared bounds nothing

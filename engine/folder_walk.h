@@ -39,7 +39,7 @@ struct WalkRoot {
 bool PrepareWalkRoot(const char* folder, WalkRoot& root);
 
 // Which entries a walk wants: only those are resolved and handed on.
-enum class EntryKinds { Folders, Files, Both };
+enum class ListedKinds { Folders, Files, Both };
 
 using StopTest = std::function<bool()>;
 using EntryVisitor = std::function<void(const FolderEntry&)>;
@@ -57,5 +57,5 @@ using EntryVisitor = std::function<void(const FolderEntry&)>;
 // stopped is tested before each entry, the first one included; once true the
 // listing ends. Returns false when dir cannot be listed. The listing is closed
 // on return.
-bool ForEachEntry(const char* dir, const char* pattern, EntryKinds kinds, const WalkRoot& root,
+bool ForEachEntry(const char* dir, const char* pattern, ListedKinds kinds, const WalkRoot& root,
                   const StopTest& stopped, const EntryVisitor& visit);

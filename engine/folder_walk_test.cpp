@@ -40,7 +40,7 @@ size_t RawEntryCount(const std::string& folder) {
 
 std::vector<std::string> Walk(const std::string& dir, const char* pattern, const std::string& root,
                               const std::atomic<uint8_t>& stop,
-                              EntryKinds kinds = EntryKinds::Both) {
+                              ListedKinds kinds = ListedKinds::Both) {
   std::vector<std::string> seen;
   WalkRoot walkRoot;
   EXPECT_TRUE(PrepareWalkRoot(root.c_str(), walkRoot));
@@ -72,10 +72,10 @@ TEST(ForEachEntry, HandsOnOnlyNamesWithAnExactFormThatNameOneEntry) {
   EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "dup.flv", "plain.flv", "ソ.flv"}),
             Walk(tree.path(), "*.flv", tree.path(), stop));
   EXPECT_EQ((std::vector<std::string>{"sub\\", "ソ\\", "表\\"}),
-            Walk(tree.path(), "*.*", tree.path(), stop, EntryKinds::Folders));
+            Walk(tree.path(), "*.*", tree.path(), stop, ListedKinds::Folders));
   EXPECT_EQ((std::vector<std::string>{"UPPER.FLV", "aeb.flv", "archive.flv_backup", "dup.flv",
                                       "meeting.flvnotes", "plain.flv", "ソ.flv"}),
-            Walk(tree.path(), "*.*", tree.path(), stop, EntryKinds::Files));
+            Walk(tree.path(), "*.*", tree.path(), stop, ListedKinds::Files));
   // A folder below the root is walked the same way; the root still bounds it.
   MakeEntries(tree / "ソ", {}, {"in.flv", u8"¥.flv"});
   EXPECT_EQ((std::vector<std::string>{"in.flv"}), Walk(tree / "ソ", "*.flv", tree.path(), stop));
@@ -106,7 +106,7 @@ TEST(ForEachEntry, AFolderThatCannotBeListedIsReported) {
   std::atomic<uint8_t> stop{0};
   WalkRoot root;
   ASSERT_TRUE(PrepareWalkRoot(tree.path().c_str(), root));
-  EXPECT_FALSE(ForEachEntry((tree / "missing").c_str(), "*.*", EntryKinds::Both, root,
+  EXPECT_FALSE(ForEachEntry((tree / "missing").c_str(), "*.*", ListedKinds::Both, root,
                             [&] { return false; }, [](const FolderEntry&) { ADD_FAILURE(); }));
 }
 

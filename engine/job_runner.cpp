@@ -5,9 +5,10 @@
 #include "engine/checker_command.h"
 #include "engine/date_cutoff.h"
 #include "engine/empty_folder_sweep.h"
-#include "engine/folder_entries.h"
+#include "engine/file_time.h"
 #include "engine/folder_scan.h"
 #include "engine/job_report.h"
+#include "engine/progress_pane.h"
 #include "engine/status_texts.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/bounded_text.h"
+#include "base/code_page_windows.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
 #include "engine/desktop_trash.h"
@@ -187,14 +188,6 @@ MoveOutcome RecycleWithShellFunction(const char* path, HWND owner) {
   return operation.fAnyOperationsAborted ? MoveOutcome::NotMoved : MoveOutcome::Moved;
 }
 
-bool WidePathOf(const char* path, std::wstring& wide) {
-  wchar_t buffer[kPathSize];
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, buffer, kPathSize) == 0)
-    return false;
-  wide = buffer;
-  return true;
-}
-
 // A path that cannot be asked about counts as still there: the move is then not a success.
 bool Exists(const std::wstring& path) {
   if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
@@ -216,7 +209,7 @@ bool RecyclePath(const char* path, HWND owner) {
   // The shell deletes a relative path for good instead of recycling it.
   if (!IsFullyQualifiedPath(path)) return false;
   std::wstring widePath;
-  if (!WidePathOf(path, widePath)) return false;
+  if (!WidePathFromAnsi(path, widePath)) return false;
   // Wine's bin can be too full to take the file, and then it destroys it: look first.
   DesktopTrash trash = FindDesktopTrash();
   if (trash.present && !DesktopTrashHasRoom(trash, BytesToMove(widePath))) return false;

@@ -6,10 +6,69 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <unordered_set>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+
+uint32_t AddListedFolder(FileListing& listing, std::string_view prefix) {
+  FileListing::Folder folder;
+  folder.start = listing.bytes.size();
+  folder.length = static_cast<uint32_t>(prefix.size());
+  listing.bytes.insert(listing.bytes.end(), prefix.begin(), prefix.end());
+  listing.folders.push_back(folder);
+  return static_cast<uint32_t>(listing.folders.size() - 1);
+}
+
+void AddListedFile(FileListing& listing, uint32_t folder, std::string_view name, uint64_t size,
+                   uint64_t lastWriteTime) {
+  FileListing::File file;
+  file.nameStart = listing.bytes.size();
+  file.nameLength = static_cast<uint32_t>(name.size());
+  file.size = size;
+  file.lastWriteTime = lastWriteTime;
+  file.folder = folder;
+  listing.bytes.insert(listing.bytes.end(), name.begin(), name.end());
+  listing.files.push_back(file);
+}
+
+std::string_view ListedFolderOf(const FileListing& listing, size_t file) {
+  const FileListing::Folder& folder = listing.folders[listing.files[file].folder];
+  return std::string_view(listing.bytes.data() + folder.start, folder.length);
+}
+
+std::string_view ListedNameOf(const FileListing& listing, size_t file) {
+  const FileListing::File& record = listing.files[file];
+  return std::string_view(listing.bytes.data() + record.nameStart, record.nameLength);
+}
+
+void SetToListedPath(const FileListing& listing, size_t file, std::string& path) {
+  path.assign(ListedFolderOf(listing, file));
+  path.append(ListedNameOf(listing, file));
+}
+
+std::string ListedPath(const FileListing& listing, size_t file) {
+  std::string path;
+  SetToListedPath(listing, file, path);
+  return path;
+}
+
+FileListing CompactListing(const std::vector<ListedFile>& files) {
+  FileListing listing;
+  listing.files.reserve(files.size());
+  std::string_view lastFolder;
+  uint32_t folder = 0;
+  for (const ListedFile& file : files) {
+    std::string_view path = file.path;
+    size_t cut = path.find_last_of("/\\");
+    cut = cut == std::string_view::npos ? 0 : cut + 1;
+    if (listing.folders.empty() || path.substr(0, cut) != lastFolder) {
+      lastFolder = path.substr(0, cut);
+      folder = AddListedFolder(listing, lastFolder);
+    }
+    AddListedFile(listing, folder, path.substr(cut), file.size, file.lastWriteTime);
+  }
+  return listing;
+}
 
 namespace {
 
@@ -20,30 +79,34 @@ constexpr size_t kLargestChunk = 256 << 10;
 // Compared first in files long enough that it costs little beside the whole.
 constexpr size_t kTailBlock = 4096;
 
+constexpr uint32_t kNothingHeld = UINT32_MAX;
+
 // Held for every file listed, so kept small: the probe lives inside, not on the heap.
 struct Entry {
-  const std::string* path = nullptr;
   uint64_t size = 0;
-  char probeBytes[kProbeSize];  // the first min(size, kProbeSize) bytes, once read
+  uint32_t file = 0;             // index into the listing
+  uint32_t held = kNothingHeld;  // where Search::held has the whole file, when it does
+  char probeBytes[kProbeSize];   // the first min(size, kProbeSize) bytes, once read
   uint8_t probeLength = 0;
   bool probed = false;
   bool dropped = false;  // unreadable, changed, or another name of a file already listed
-  int group = -1;        // index into Search::groups
-};
-
-struct IdentityHash {
-  size_t operator()(const FileId& identity) const {
-    return std::hash<uint64_t>()(identity.volume * 0x9E3779B97F4A7C15ull ^ identity.index);
-  }
+  int32_t group = -1;    // index into Search::groups
 };
 
 struct Search {
+  const FileListing& listing;
   const ContentAccess& access;
   const FinderControl& control;
   std::vector<Entry> entries;  // sorted by path
   std::vector<std::vector<size_t>> groups;
+  std::vector<char> held;  // whole small files read by their probe, at most kHeldContentBudget
+  std::string path;        // the path being opened, its storage reused
   DuplicateReport report;
 };
+
+std::string PathOf(const Search& search, size_t index) {
+  return ListedPath(search.listing, search.entries[index].file);
+}
 
 using Members = std::vector<size_t>;
 
@@ -64,14 +127,15 @@ void Drop(Search& search, size_t index, const std::string& reason) {
   Entry& entry = search.entries[index];
   if (entry.dropped) return;
   entry.dropped = true;
-  search.report.unreadable.push_back({*entry.path, reason});
+  search.report.unreadable.push_back({PathOf(search, index), reason});
 }
 
 // Opens an entry and makes sure it is still the size it was listed with.
 void* OpenEntry(Search& search, size_t index, ReadPattern pattern, FileId* identity) {
   Entry& entry = search.entries[index];
   std::string reason;
-  void* file = search.access.open(search.access.context, *entry.path, pattern, &reason);
+  SetToListedPath(search.listing, entry.file, search.path);
+  void* file = search.access.open(search.access.context, search.path, pattern, &reason);
   if (file == nullptr) {
     Drop(search, index, reason);
     return nullptr;
@@ -122,9 +186,53 @@ std::vector<bool> EntriesWorthProbing(const Search& search) {
   return worth;
 }
 
+// A small file is read whole by its probe (one page either way).
+size_t ProbeLength(const Entry& entry) {
+  bool small = entry.size > kProbeSize && entry.size <= kHeadSize;
+  return static_cast<size_t>(std::min<uint64_t>(entry.size, small ? kHeadSize : kProbeSize));
+}
+
+// Which probes have been seen, give or take a false alarm: a bit a hash, 16 bits a file. A small
+// file whose probe was seen before is held whole while the budget lasts, so that of the files
+// sharing a probe only the first is read again; an unshared probe, the common case, holds nothing.
+struct ProbesSeen {
+  std::vector<bool> bits;
+  explicit ProbesSeen(size_t files) : bits(std::max<size_t>(files * 16, 1 << 16)) {}
+  bool SeenBefore(std::string_view probe) {
+    size_t bit = static_cast<size_t>(XXH3_64bits(probe.data(), probe.size()) % bits.size());
+    bool seen = bits[bit];
+    bits[bit] = true;
+    return seen;
+  }
+};
+
+// One name of each file: the first in path order, the entries' order.
+void DropOtherNames(Search& search, std::vector<std::pair<FileId, uint32_t>>& identities) {
+  std::sort(identities.begin(), identities.end(),
+            [](const std::pair<FileId, uint32_t>& a, const std::pair<FileId, uint32_t>& b) {
+              if (a.first.volume != b.first.volume) return a.first.volume < b.first.volume;
+              if (a.first.index != b.first.index) return a.first.index < b.first.index;
+              return a.second < b.second;
+            });
+  for (size_t i = 1; i < identities.size(); i++) {
+    if (identities[i].first == identities[i - 1].first)
+      search.entries[identities[i].second].dropped = true;
+  }
+}
+
 void ProbeEntries(Search& search) {
   std::vector<bool> worth = EntriesWorthProbing(search);
-  std::unordered_set<FileId, IdentityHash> seen;
+  // Sorted once at the end: a sixth of what a hash set of them would hold.
+  std::vector<std::pair<FileId, uint32_t>> identities;
+  identities.reserve(search.entries.size());
+  ProbesSeen probesSeen(search.entries.size());
+  // Reserved once at most what can be held: growing it would copy it and touch twice the pages.
+  uint64_t smallBytes = 0;
+  for (const Entry& entry : search.entries) {
+    if (entry.size > kProbeSize && entry.size <= kHeadSize) smallBytes += entry.size;
+  }
+  search.held.reserve(static_cast<size_t>(std::min<uint64_t>(smallBytes, kHeldContentBudget)));
+  uint8_t probe[kHeadSize];
   for (size_t i = 0; i < search.entries.size(); i++) {
     if (Cancelled(search)) return;
     if (!worth[i]) continue;
@@ -132,25 +240,26 @@ void ProbeEntries(Search& search) {
     void* file = OpenEntry(search, i, ReadPattern::Probe, &identity);
     if (file == nullptr) continue;
     Entry& entry = search.entries[i];
-    // Entries are in path order, so the first name of a hard-linked file is the one kept.
-    if (!seen.insert(identity).second) {
-      entry.dropped = true;
-      search.access.close(file);
-      continue;
-    }
-    uint8_t probe[kProbeSize];
-    size_t length = static_cast<size_t>(std::min<uint64_t>(entry.size, kProbeSize));
+    identities.push_back({identity, static_cast<uint32_t>(i)});
+    size_t length = ProbeLength(entry);
     bool read = ReadExactly(search, file, 0, probe, length);
     search.access.close(file);
     if (!read) {
       Drop(search, i, "changed while read");
       continue;
     }
-    std::memcpy(entry.probeBytes, probe, length);
-    entry.probeLength = static_cast<uint8_t>(length);
+    size_t kept = std::min(length, kProbeSize);
+    std::memcpy(entry.probeBytes, probe, kept);
+    entry.probeLength = static_cast<uint8_t>(kept);
+    bool seen = length > kProbeSize && probesSeen.SeenBefore(Probe(entry));
+    if (seen && search.held.size() + length <= kHeldContentBudget) {
+      entry.held = static_cast<uint32_t>(search.held.size());
+      search.held.insert(search.held.end(), probe, probe + length);
+    }
     entry.probed = true;
     ShowProgress(search);
   }
+  DropOtherNames(search, identities);
 }
 
 bool Live(const Entry& entry) { return entry.probed && !entry.dropped; }
@@ -359,82 +468,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
          std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-// Files no longer than the probe are known whole: the files that begin with them are those
-// whose probes do, a contiguous run in probe order. A sparse table gives each run's best file.
-void FindShortIncompletes(Search& search, const Members& representatives,
-                          std::vector<size_t>& completeOf) {
-  Members order = representatives;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return Probe(search.entries[a]) < Probe(search.entries[b]);
-  });
-  size_t count = order.size();
-  std::vector<Members> best(1, order);
-  for (size_t width = 1; width * 2 <= count; width *= 2) {
-    const Members& previous = best.back();
-    Members level(count - width * 2 + 1);
-    for (size_t i = 0; i < level.size(); i++) {
-      size_t a = previous[i];
-      size_t b = previous[i + width];
-      level[i] = BetterComplete(search, a, b) ? a : b;
-    }
-    best.push_back(level);
-  }
-  auto bestIn = [&](size_t low, size_t high) {  // [low, high), not empty
-    size_t level = 0;
-    while ((size_t(2) << level) <= high - low) level++;
-    size_t a = best[level][low];
-    size_t b = best[level][high - (size_t(1) << level)];
-    return BetterComplete(search, a, b) ? a : b;
-  };
-  for (size_t position = 0; position < count; position++) {
-    size_t copy = order[position];
-    const Entry& entry = search.entries[copy];
-    if (entry.size > kProbeSize) continue;
-    size_t low = std::lower_bound(order.begin(), order.end(), Probe(entry),
-                                  [&](size_t index, std::string_view probe) {
-                                    return Probe(search.entries[index]) < probe;
-                                  }) -
-                 order.begin();
-    size_t high =
-        std::partition_point(
-            order.begin() + low, order.end(),
-            [&](size_t index) { return StartsWith(Probe(search.entries[index]), Probe(entry)); }) -
-        order.begin();
-    size_t complete = bestIn(low, high);
-    if (search.entries[complete].size > entry.size) completeOf[copy] = complete;
-  }
-}
-
-// Each file's first block (its whole content below kHeadSize), kept one after another.
-struct Heads {
-  std::vector<char> bytes;
-  std::vector<size_t> start;  // per member
-  std::vector<size_t> length;
-  std::string_view Of(size_t member) const {
-    return std::string_view(bytes.data() + start[member], length[member]);
-  }
-};
-
-// Reads a member's first block into heads; false (the file dropped) when it cannot.
-bool ReadHead(Search& search, size_t index, Heads& heads) {
-  const Entry& entry = search.entries[index];
-  size_t length = static_cast<size_t>(std::min<uint64_t>(entry.size, kHeadSize));
-  size_t start = heads.bytes.size();
-  heads.bytes.resize(start + length);
-  void* file = OpenEntry(search, index, ReadPattern::Probe, nullptr);
-  bool read = file != nullptr &&
-              ReadExactly(search, file, 0, reinterpret_cast<uint8_t*>(&heads.bytes[start]), length);
-  if (file != nullptr) search.access.close(file);
-  if (!read) {
-    heads.bytes.resize(start);
-    if (file != nullptr) Drop(search, index, "changed while read");
-    return false;
-  }
-  heads.start.push_back(start);
-  heads.length.push_back(length);
-  return true;
-}
-
 // The best complete file among positions [low, high) of a fixed order, in O(log n) a query and
 // two words a position.
 struct BestInRange {
@@ -457,6 +490,76 @@ struct BestInRange {
     return best;
   }
 };
+
+// Files no longer than the probe are known whole: the files that begin with them are those
+// whose probes do, a contiguous run in probe order. A tree over that order gives each run's best
+// file, two words a file.
+void FindShortIncompletes(Search& search, const Members& representatives,
+                          std::vector<size_t>& completeOf) {
+  Members order = representatives;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return Probe(search.entries[a]) < Probe(search.entries[b]);
+  });
+  size_t count = order.size();
+  BestInRange best(search, order);
+  for (size_t position = 0; position < count; position++) {
+    size_t copy = order[position];
+    const Entry& entry = search.entries[copy];
+    if (entry.size > kProbeSize) continue;
+    size_t low = std::lower_bound(order.begin(), order.end(), Probe(entry),
+                                  [&](size_t index, std::string_view probe) {
+                                    return Probe(search.entries[index]) < probe;
+                                  }) -
+                 order.begin();
+    size_t high =
+        std::partition_point(
+            order.begin() + low, order.end(),
+            [&](size_t index) { return StartsWith(Probe(search.entries[index]), Probe(entry)); }) -
+        order.begin();
+    size_t complete = best.In(low, high);
+    if (search.entries[complete].size > entry.size) completeOf[copy] = complete;
+  }
+}
+
+// Each file's first block (its whole content below kHeadSize): read into bytes one after another,
+// or where the probe held the whole file, found there.
+struct Heads {
+  static constexpr uint64_t kInHeld = uint64_t(1) << 63;
+  const std::vector<char>* held = nullptr;
+  std::vector<char> bytes;
+  std::vector<uint64_t> start;  // per member; kInHeld marks an offset into held
+  std::vector<uint32_t> length;
+  std::string_view Of(size_t member) const {
+    uint64_t at = start[member];
+    const char* base = (at & kInHeld) != 0 ? held->data() : bytes.data();
+    return std::string_view(base + (at & ~kInHeld), length[member]);
+  }
+};
+
+// Finds or reads a member's first block into heads; false (the file dropped) when it cannot.
+bool ReadHead(Search& search, size_t index, Heads& heads) {
+  const Entry& entry = search.entries[index];
+  size_t length = static_cast<size_t>(std::min<uint64_t>(entry.size, kHeadSize));
+  if (entry.held != kNothingHeld) {
+    heads.start.push_back(Heads::kInHeld | entry.held);
+    heads.length.push_back(static_cast<uint32_t>(length));
+    return true;
+  }
+  size_t start = heads.bytes.size();
+  heads.bytes.resize(start + length);
+  void* file = OpenEntry(search, index, ReadPattern::Probe, nullptr);
+  bool read = file != nullptr &&
+              ReadExactly(search, file, 0, reinterpret_cast<uint8_t*>(&heads.bytes[start]), length);
+  if (file != nullptr) search.access.close(file);
+  if (!read) {
+    heads.bytes.resize(start);
+    if (file != nullptr) Drop(search, index, "changed while read");
+    return false;
+  }
+  heads.start.push_back(start);
+  heads.length.push_back(static_cast<uint32_t>(length));
+  return true;
+}
 
 // Files shorter than a block with equal heads hold equal bytes: the files after them in head
 // order that begin with those bytes are the complete ones they may be the start of.
@@ -572,20 +675,27 @@ void SearchProbeClass(Search& search, const Members& members, std::vector<size_t
     return range.second - range.first >= 2;
   };
   Heads heads;
-  Members readable;  // entry indices, parallel to heads
+  heads.held = &search.held;
+  uint64_t heldBytes = 0;  // of this class's heads, found in search.held
+  Members readable;        // entry indices, parallel to heads
   for (size_t index : members) {
     if (Cancelled(search)) return;
     const Entry& entry = search.entries[index];
     bool small = entry.size <= kHeadSize;
     bool needed = small ? severalSizes || sizeShared(entry.size)
                         : severalSizes && Representative(search, index);
-    if (needed && Live(entry) && ReadHead(search, index, heads)) readable.push_back(index);
+    if (needed && Live(entry) && ReadHead(search, index, heads)) {
+      readable.push_back(index);
+      if (entry.held != kNothingHeld) heldBytes += heads.length.back();
+    }
     ShowProgress(search);
   }
-  search.report.headBytesHeld = std::max<uint64_t>(search.report.headBytesHeld, heads.bytes.size());
+  search.report.headBytesHeld =
+      std::max<uint64_t>(search.report.headBytesHeld, heads.bytes.size() + heldBytes);
   GroupEqualHeads(search, heads, readable);
   if (!severalSizes) return;
   Heads kept;
+  kept.held = &search.held;
   Members representatives;
   for (size_t i = 0; i < readable.size(); i++) {
     if (!Representative(search, readable[i])) continue;
@@ -623,20 +733,20 @@ void GatherReport(Search& search, const std::vector<size_t>& completeOf) {
   for (const Members& members : search.groups) {
     std::vector<std::string> paths;
     for (size_t index : members) {
-      if (!search.entries[index].dropped) paths.push_back(*search.entries[index].path);
+      if (!search.entries[index].dropped) paths.push_back(PathOf(search, index));
     }
     if (paths.size() >= 2) report.groups.push_back(paths);
   }
   std::sort(report.groups.begin(), report.groups.end());
   for (size_t copy = 0; copy < completeOf.size(); copy++) {
     if (completeOf[copy] == SIZE_MAX) continue;
-    const std::string& completePath = *search.entries[completeOf[copy]].path;
+    std::string completePath = PathOf(search, completeOf[copy]);
     const Entry& entry = search.entries[copy];
     Members sameContent =
         entry.group >= 0 ? search.groups[static_cast<size_t>(entry.group)] : Members{copy};
     for (size_t index : sameContent) {
       if (!search.entries[index].dropped)
-        report.incompletes.push_back({*search.entries[index].path, completePath});
+        report.incompletes.push_back({PathOf(search, index), completePath});
     }
   }
   std::sort(report.incompletes.begin(), report.incompletes.end(),
@@ -649,20 +759,43 @@ void GatherReport(Search& search, const std::vector<size_t>& completeOf) {
 
 namespace {
 
-DuplicateReport Find(const std::vector<ListedFile>& files, const ContentAccess& access,
+// Byte order of two paths, each a folder's prefix and a name, without joining them.
+bool PathBefore(const FileListing& listing, uint32_t a, uint32_t b) {
+  std::string_view nameA = ListedNameOf(listing, a);
+  std::string_view nameB = ListedNameOf(listing, b);
+  if (listing.files[a].folder == listing.files[b].folder) return nameA < nameB;
+  std::string_view partsA[2] = {ListedFolderOf(listing, a), nameA};
+  std::string_view partsB[2] = {ListedFolderOf(listing, b), nameB};
+  size_t pa = 0, pb = 0;
+  std::string_view x = partsA[0], y = partsB[0];
+  for (;;) {
+    if (x.empty() && pa == 0) x = partsA[++pa];
+    if (y.empty() && pb == 0) y = partsB[++pb];
+    if (x.empty() || y.empty()) return x.empty() && !y.empty();
+    size_t common = std::min(x.size(), y.size());
+    int order = std::memcmp(x.data(), y.data(), common);
+    if (order != 0) return order < 0;
+    x.remove_prefix(common);
+    y.remove_prefix(common);
+  }
+}
+
+DuplicateReport Find(const FileListing& listing, const ContentAccess& access,
                      const FinderControl& control) {
-  Search search{access, control, {}, {}, {}};
-  search.report.counts.filesSeen = files.size();
-  for (const ListedFile& file : files) {
-    if (file.size == 0) continue;
+  Search search{listing, access, control, {}, {}, {}, {}, {}};
+  search.report.counts.filesSeen = listing.files.size();
+  size_t nonEmpty = 0;
+  for (const FileListing::File& file : listing.files) nonEmpty += file.size != 0;
+  search.entries.reserve(nonEmpty);
+  for (size_t i = 0; i < listing.files.size(); i++) {
+    if (listing.files[i].size == 0) continue;
     Entry entry;
-    entry.path = &file.path;
-    entry.size = file.size;
+    entry.file = static_cast<uint32_t>(i);
+    entry.size = listing.files[i].size;
     search.entries.push_back(entry);
   }
   std::sort(search.entries.begin(), search.entries.end(),
-            [](const Entry& a, const Entry& b) { return *a.path < *b.path; });
-
+            [&](const Entry& a, const Entry& b) { return PathBefore(listing, a.file, b.file); });
   ProbeEntries(search);
   FindExactGroups(search);
   std::vector<size_t> completeOf(search.entries.size(), SIZE_MAX);
@@ -690,6 +823,15 @@ DuplicateReport Failed(const char* what) {
 }  // namespace
 
 DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
+                               const FinderControl& control) {
+  try {
+    return FindDuplicates(CompactListing(files), access, control);
+  } catch (const std::bad_alloc&) {
+    return Failed("out of memory");
+  }
+}
+
+DuplicateReport FindDuplicates(const FileListing& files, const ContentAccess& access,
                                const FinderControl& control) {
   // Nothing half-found is shown: a report either is whole or says why it is not there.
   try {

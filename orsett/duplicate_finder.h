@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One file the walk found: its path as reached from the folder given, and its size then.
@@ -14,6 +15,38 @@ struct ListedFile {
   uint64_t size = 0;
   uint64_t lastWriteTime = 0;  // in the platform's own units; compared, never shown from here
 };
+
+// The files a walk found, held compactly for a million of them: each folder's path once (with its
+// closing separator) and each file's name in one arena of bytes, and one fixed record a file. A
+// file's path is its folder's followed by its name.
+struct FileListing {
+  struct Folder {
+    uint64_t start = 0;
+    uint32_t length = 0;
+  };
+  struct File {
+    uint64_t nameStart = 0;
+    uint64_t size = 0;
+    uint64_t lastWriteTime = 0;
+    uint32_t folder = 0;
+    uint32_t nameLength = 0;
+  };
+  std::vector<char> bytes;
+  std::vector<Folder> folders;
+  std::vector<File> files;
+};
+
+// A folder whose files follow; prefix is its path with its closing separator ("" for none).
+uint32_t AddListedFolder(FileListing& listing, std::string_view prefix);
+void AddListedFile(FileListing& listing, uint32_t folder, std::string_view name, uint64_t size,
+                   uint64_t lastWriteTime);
+std::string_view ListedFolderOf(const FileListing& listing, size_t file);
+std::string_view ListedNameOf(const FileListing& listing, size_t file);
+std::string ListedPath(const FileListing& listing, size_t file);
+// Makes path the file's path, reusing its storage.
+void SetToListedPath(const FileListing& listing, size_t file, std::string& path);
+// The same files, each path split after its last separator ('/' or '\\').
+FileListing CompactListing(const std::vector<ListedFile>& files);
 
 // Two names of one file (hard links) share an identity: device and inode, or volume and file index.
 struct FileId {
@@ -86,7 +119,13 @@ constexpr size_t kHeadSize = 4096;
 // Files compared side by side at most at once; bigger groups are compared in batches.
 constexpr size_t kMaxFilesOpen = 32;
 
+// A file no longer than kHeadSize is read whole by its probe and, when its probe was seen before,
+// held while the bytes so held stay within this, so that it is opened once.
+constexpr size_t kHeldContentBudget = 32 << 20;
+
 // Zero-byte files are ignored; names of one file count once (the first path in byte order).
 // Every group and every incomplete copy has been confirmed byte for byte.
+DuplicateReport FindDuplicates(const FileListing& files, const ContentAccess& access,
+                               const FinderControl& control);
 DuplicateReport FindDuplicates(const std::vector<ListedFile>& files, const ContentAccess& access,
                                const FinderControl& control);

@@ -384,3 +384,76 @@ TEST(DuplicateFinder, AFailureEndsTheSearchWithItsReason) {
     EXPECT_TRUE(report.unreadable.empty()) << fault.name;
   }
 }
+
+// A small file's probe reads it whole and, once its probe has been seen, holds it: its exact group
+// and its incomplete copies are found without opening it again. Only the first file of the class
+// (in path order) is read again.
+TEST(DuplicateFinder, SmallFilesSharingTheirStartAreOpenedOnce) {
+  const std::string shared(70, '<');
+  std::string log = shared + Pattern(3000, 7);
+  std::string page = shared + Pattern(800, 8);
+  MemoryDisk disk;
+  disk.Add("log", log);
+  disk.Add("log copy", log);
+  disk.Add("log part", log.substr(0, 1200));
+  disk.Add("page", page);
+  disk.Add("page part", page.substr(0, 71));
+  for (uint32_t i = 0; i < 50; i++)
+    disk.Add("other/" + std::to_string(i), shared + Pattern(100 + i * 61, 20 + i));
+  DuplicateReport report = Find(disk);
+  EXPECT_EQ(report.groups, (Groups{{"log", "log copy"}}));
+  ASSERT_EQ(report.incompletes.size(), 2u);
+  EXPECT_EQ(report.incompletes[0].path, "log part");
+  EXPECT_EQ(report.incompletes[0].completePath, "log");
+  EXPECT_EQ(report.incompletes[1].path, "page part");
+  EXPECT_EQ(report.incompletes[1].completePath, "page");
+  for (const auto& opened : disk.opens)
+    EXPECT_EQ(opened.second, opened.first == "log" ? 2 : 1) << opened.first;
+  for (const auto& file : disk.files) {
+    size_t times = file.first == "log" ? 2 : 1;
+    EXPECT_EQ(disk.bytesRead[file.first], times * file.second.bytes.size()) << file.first;
+  }
+}
+
+// Paths held as a folder once and names after it read back whole, and sort byte-wise across
+// folders ("a/b c/" before "a/b/", as a space is below a slash), whatever order the walk gave.
+TEST(FileListing, PathsReadBackWholeAndSortByteWise) {
+  FileListing listing;
+  uint32_t first = AddListedFolder(listing, "a/b/");
+  AddListedFile(listing, first, "x", 5000, 1);
+  AddListedFile(listing, first, "w", 5000, 2);
+  uint32_t second = AddListedFolder(listing, "a/b c/");
+  AddListedFile(listing, second, "y", 5000, 3);
+  uint32_t none = AddListedFolder(listing, "");
+  AddListedFile(listing, none, "a", 5000, 4);
+  ASSERT_EQ(listing.files.size(), 4u);
+  EXPECT_EQ(ListedPath(listing, 0), "a/b/x");
+  EXPECT_EQ(ListedPath(listing, 1), "a/b/w");
+  EXPECT_EQ(ListedPath(listing, 2), "a/b c/y");
+  EXPECT_EQ(ListedPath(listing, 3), "a");
+  EXPECT_EQ(listing.files[2].lastWriteTime, 3u);
+
+  MemoryDisk disk;
+  std::string bytes = Pattern(5000, 9);
+  for (const char* path : {"a/b/x", "a/b/w", "a/b c/y", "a"}) disk.Add(path, bytes);
+  DuplicateReport report = FindDuplicates(listing, MemoryAccess(disk), FinderControl());
+  EXPECT_EQ(report.groups, (Groups{{"a", "a/b c/y", "a/b/w", "a/b/x"}}));
+}
+
+// Another name of one file counts once, under its first path in byte order, whichever folder
+// the walk listed first.
+TEST(FileListing, HardLinksKeepTheirFirstPathAcrossFolders) {
+  FileListing listing;
+  uint32_t first = AddListedFolder(listing, "a/b/");
+  AddListedFile(listing, first, "x", 5000, 0);
+  uint32_t second = AddListedFolder(listing, "a/b c/");
+  AddListedFile(listing, second, "y", 5000, 0);
+  AddListedFile(listing, second, "z", 5000, 0);
+  MemoryDisk disk;
+  std::string bytes = Pattern(5000, 10);
+  disk.Add("a/b c/y", bytes);
+  disk.Link("a/b/x", "a/b c/y");
+  disk.Add("a/b c/z", bytes);
+  DuplicateReport report = FindDuplicates(listing, MemoryAccess(disk), FinderControl());
+  EXPECT_EQ(report.groups, (Groups{{"a/b c/y", "a/b c/z"}}));
+}

@@ -45,10 +45,11 @@ std::string Bytes(size_t size, char seed) {
 }
 
 DuplicateReport FindUnder(const std::string& folder, bool recursive) {
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadable;
   EXPECT_TRUE(ListPosixFolder(folder, recursive, files, unreadable));
-  return FindDuplicates(files, PosixContentAccess(), FinderControl());
+  PosixReading reading;
+  return FindDuplicates(files, PosixContentAccess(reading), FinderControl());
 }
 
 using Groups = std::vector<std::vector<std::string>>;
@@ -94,11 +95,12 @@ TEST(OrsettOnRealFolders, AFileGoneSinceTheListingIsReportedNotFatal) {
   tree.Write("a", Bytes(5000, 4));
   tree.Write("b", Bytes(5000, 4));
   tree.Write("gone", Bytes(5000, 4));
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadable;
   ASSERT_TRUE(ListPosixFolder(tree.root(), false, files, unreadable));
   unlink((tree / "gone").c_str());
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), FinderControl());
+  PosixReading reading;
+  DuplicateReport report = FindDuplicates(files, PosixContentAccess(reading), FinderControl());
   EXPECT_EQ(report.groups, (Groups{{tree / "a", tree / "b"}}));
   ASSERT_EQ(report.unreadable.size(), 1u);
   EXPECT_EQ(report.unreadable[0].path, tree / "gone");
@@ -169,8 +171,9 @@ TEST(OrsettProgram, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     int exitCode;
     std::string errorsStart;
   } cases[] = {
-      {"", 2, "orsett: no folder given\nusage: orsett"},
-      {"--bogus /tmp", 2, "orsett: unknown option --bogus\nusage: orsett"},
+      {"", 2, "orsett: no folder given\nTry 'orsett --help'.\n"},
+      {"--bogus /tmp", 2, "orsett: unknown option --bogus\nTry 'orsett --help'.\n"},
+      {"--recurse=1 /tmp", 2, "orsett: unknown option --recurse=1\nTry 'orsett --help'.\n"},
       {"/nonexistent-orsett-folder", 2, "orsett: /nonexistent-orsett-folder: no such folder\n"},
       {"'" + tree / "file" + "'", 2, "orsett: " + tree / "file" + ": not a folder\n"},
       {"--help", 0, ""},
@@ -180,7 +183,7 @@ TEST(OrsettProgram, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
     EXPECT_EQ(run.errors.substr(0, c.errorsStart.size()), c.errorsStart) << c.arguments;
   }
-  // Only a usage error prints the usage; a missing folder is one line.
+  // A missing folder is one line, with no pointer to the help.
   EXPECT_EQ(RunProgram("/nonexistent-orsett-folder").errors,
             "orsett: /nonexistent-orsett-folder: no such folder\n");
 }

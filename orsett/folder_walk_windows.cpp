@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "base/options.h"
-#include "engine/folder_entries.h"
+#include "engine/file_time.h"
 #include "engine/folder_walk.h"
 
 namespace {
@@ -17,7 +17,7 @@ void ListOneFolder(const std::string& dir, const WalkRoot& root, bool recursive,
                    std::vector<UnreadableFile>& unreadable) {
   auto stopped = [cancel] { return cancel != nullptr && cancel->load(); };
   bool listedFolder = ForEachEntry(
-      dir.c_str(), "*.*", EntryKinds::Both, root, stopped, [&](const FolderEntry& entry) {
+      dir.c_str(), "*.*", ListedKinds::Both, root, stopped, [&](const FolderEntry& entry) {
         if (entry.path[0] == '\0') {
           unreadable.push_back({dir + "\\" + entry.name, "path too long"});
           return;

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 
+#include "base/command_options.h"
 #include "duplicate_finder.h"
 #include "folder_walk_posix.h"
 #include "media_groups.h"
@@ -59,17 +62,58 @@ std::string FolderProblem(const std::string& folder) {
   return S_ISDIR(info.st_mode) ? "" : "not a folder";
 }
 
+// The sizes the report shows: of its own paths only, not of every file listed. media is null
+// without --media.
+FileSizes SizesOfReported(const FileListing& files, const DuplicateReport& report,
+                          const MediaFindings* media) {
+  std::unordered_set<std::string_view> reported;
+  for (const std::vector<std::string>& group : report.groups) reported.insert(group.front());
+  for (const IncompleteCopy& copy : report.incompletes) {
+    reported.insert(copy.path);
+    reported.insert(copy.completePath);
+  }
+  if (media != nullptr) {
+    for (const MediaGroup& group : media->groups) {
+      for (const MediaMember& member : group.members) reported.insert(member.path);
+    }
+    for (const IncompleteCopy& copy : media->incompletes) {
+      reported.insert(copy.path);
+      reported.insert(copy.completePath);
+    }
+  }
+  FileSizes sizes;
+  std::string path;
+  for (size_t i = 0; i < files.files.size() && sizes.size() < reported.size(); i++) {
+    SetToListedPath(files, i, path);
+    if (reported.count(path) != 0) sizes.emplace(path, files.files[i].size);
+  }
+  return sizes;
+}
+
 // media is null without --media.
 std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& report,
                          const FileSizes& sizes, const MediaFindings* media) {
   ReportSummary summary = SummarizeReport(report, sizes, media);
   if (options.json) {
-    return FormatJsonReport(report, options.stats, options.sizes ? &sizes : nullptr,
-                            options.summary ? &summary : nullptr, media);
+    return orsett::FormatJsonReport(report, options.stats, options.sizes ? &sizes : nullptr,
+                                    options.summary ? &summary : nullptr, media);
   }
   if (options.summary) return FormatSummary(summary);
   if (options.sizes) return FormatSizedTextReport(report, TextPaths::Posix, sizes, media);
-  return FormatTextReport(report, TextPaths::Posix, media);
+  return orsett::FormatTextReport(report, TextPaths::Posix, media);
+}
+
+// The media search after the exact one, through the same reading; false when it could not finish.
+bool SearchMedia(const FileListing& files, DuplicateReport& report, const ContentAccess& access,
+                 const FinderControl& control, MediaFindings& media) {
+  media = FindMediaGroups(files, report, access, control);
+  if (!media.failure.empty()) return false;
+  report.counts = media.counts;
+  report.unreadable.insert(report.unreadable.end(), media.unreadable.begin(),
+                           media.unreadable.end());
+  std::sort(report.unreadable.begin(), report.unreadable.end(),
+            [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+  return true;
 }
 
 }  // namespace
@@ -77,7 +121,7 @@ std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& re
 int main(int argc, char** argv) {
   OrsettOptions options = ParseOrsettArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
-    std::fprintf(stderr, "orsett: %s\n%s", options.error.c_str(), OrsettUsageText().c_str());
+    std::fputs(UsageErrorText("orsett", options.error).c_str(), stderr);
     return kOrsettUsage;
   }
   if (options.help) {
@@ -95,7 +139,7 @@ int main(int argc, char** argv) {
       return kOrsettUsage;
     }
   }
-  std::vector<ListedFile> files;
+  FileListing files;
   std::vector<UnreadableFile> unreadableFolders;
   for (const std::string& folder : options.folders) {
     if (!ListPosixFolder(folder, options.recursive, files, unreadableFolders)) {
@@ -108,31 +152,23 @@ int main(int argc, char** argv) {
   FinderControl control;
   control.context = &progress;
   control.report = OnFinderProgress;
-  DuplicateReport report = FindDuplicates(files, PosixContentAccess(), control);
-  ClearProgress(progress);
-  if (!report.failure.empty()) {
-    std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());
-    return kOrsettScanFailed;
-  }
+  PosixReading reading;
+  ContentAccess access = PosixContentAccess(reading);
+  DuplicateReport report = FindDuplicates(files, access, control);
   MediaFindings media;
-  if (options.media) {
-    media = FindMediaGroups(files, report, PosixContentAccess(), control);
-    ClearProgress(progress);
-    if (!media.failure.empty()) {
-      std::fprintf(stderr, "orsett: the scan could not finish: %s\n", media.failure.c_str());
-      return kOrsettScanFailed;
-    }
-    report.counts = media.counts;
-    report.unreadable.insert(report.unreadable.end(), media.unreadable.begin(),
-                             media.unreadable.end());
-    std::sort(report.unreadable.begin(), report.unreadable.end(),
-              [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+  bool finished = report.failure.empty() &&
+                  (!options.media || SearchMedia(files, report, access, control, media));
+  ClearProgress(progress);
+  if (!finished) {
+    std::fprintf(stderr, "orsett: the scan could not finish: %s\n",
+                 (report.failure.empty() ? media.failure : report.failure).c_str());
+    return kOrsettScanFailed;
   }
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
-  std::fputs(
-      FormatOutput(options, report, SizesOfListed(files), options.media ? &media : nullptr).c_str(),
-      stdout);
+  const MediaFindings* found = options.media ? &media : nullptr;
+  std::fputs(FormatOutput(options, report, SizesOfReported(files, report, found), found).c_str(),
+             stdout);
   if (!options.json) std::fputs(FormatUnreadableLines(report, TextPaths::Posix).c_str(), stderr);
   if (options.stats) std::fputs(FormatCounts(report.counts).c_str(), stderr);
   return report.unreadable.empty() ? kOrsettDone : kOrsettSomeUnreadable;

@@ -1,5 +1,5 @@
 // Writes orsett.1 from the option rows and exit statuses the help is made of.
-#include "manual_page.h"
+#include "base/manual_page.h"
 #include "orsett_args.h"
 
 int main(int argc, char** argv) {

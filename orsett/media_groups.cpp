@@ -8,10 +8,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "amf0.h"
-#include "findings.h"
-#include "flv_checker.h"
-#include "flv_tags.h"
+#include "flv/amf0.h"
+#include "flv/findings.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_tags.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -158,7 +158,7 @@ bool OpenedCurrentSize(void* context, uint64_t* size) {
 enum class Soundness : uint8_t { kUnknown, kSound, kFaulty };
 
 struct Candidate {
-  const ListedFile* file = nullptr;
+  ListedFile file;  // only FLV files become candidates, so only their paths are held
   MediaPrint print;
   Soundness soundness = Soundness::kUnknown;
   bool dropped = false;  // could not be read again, or changed
@@ -211,46 +211,48 @@ ByteSource SourceOver(OpenedFile& opened, uint64_t size) {
 void DropCandidate(MediaSearch& search, Candidate& candidate, const std::string& reason) {
   if (candidate.dropped) return;
   candidate.dropped = true;
-  search.findings.unreadable.push_back({candidate.file->path, reason});
+  search.findings.unreadable.push_back({candidate.file.path, reason});
 }
 
 // The files that take part: FLV names, no exact twin but the group's first, no byte-wise copy.
-std::vector<const ListedFile*> FilesTakingPart(const std::vector<ListedFile>& files,
-                                               const DuplicateReport& exact) {
+std::vector<ListedFile> FilesTakingPart(const FileListing& files, const DuplicateReport& exact) {
   std::set<std::string> passedOver;
   for (const std::vector<std::string>& group : exact.groups)
     passedOver.insert(group.begin() + 1, group.end());
   for (const IncompleteCopy& copy : exact.incompletes) passedOver.insert(copy.path);
   for (const UnreadableFile& file : exact.unreadable) passedOver.insert(file.path);
-  std::vector<const ListedFile*> taking;
-  for (const ListedFile& file : files) {
-    if (file.size > 0 && HasFlvName(file.path) && passedOver.count(file.path) == 0)
-      taking.push_back(&file);
+  std::vector<ListedFile> taking;
+  std::string path;
+  for (size_t i = 0; i < files.files.size(); i++) {
+    const FileListing::File& file = files.files[i];
+    if (file.size == 0 || !HasFlvName(std::string(ListedNameOf(files, i)))) continue;
+    SetToListedPath(files, i, path);
+    if (passedOver.count(path) == 0) taking.push_back({path, file.size, file.lastWriteTime});
   }
   std::sort(taking.begin(), taking.end(),
-            [](const ListedFile* a, const ListedFile* b) { return a->path < b->path; });
-  // A hard link's other names: the exact search dropped them silently; one walk is enough.
+            [](const ListedFile& a, const ListedFile& b) { return a.path < b.path; });
+  // A path listed twice (a folder named twice) is walked once.
   taking.erase(
       std::unique(taking.begin(), taking.end(),
-                  [](const ListedFile* a, const ListedFile* b) { return a->path == b->path; }),
+                  [](const ListedFile& a, const ListedFile& b) { return a.path == b.path; }),
       taking.end());
   return taking;
 }
 
-void PrintFiles(MediaSearch& search, const std::vector<const ListedFile*>& taking) {
-  for (const ListedFile* file : taking) {
+void PrintFiles(MediaSearch& search, std::vector<ListedFile> taking) {
+  for (ListedFile& file : taking) {
     if (Cancelled(search)) return;
     std::string reason;
-    void* handle = OpenListed(search, *file, &reason);
+    void* handle = OpenListed(search, file, &reason);
     if (handle == nullptr) {
-      search.findings.unreadable.push_back({file->path, reason});
+      search.findings.unreadable.push_back({file.path, reason});
       continue;
     }
     OpenedFile opened{&search.access, handle, &search.findings.counts};
-    ByteSource source = SourceOver(opened, file->size);
+    ByteSource source = SourceOver(opened, file.size);
     MediaPrint print = ReadMediaPrint(source, search.reader);
     search.access.close(handle);
-    if (print.walked && print.tags > 0) search.candidates.push_back({file, print});
+    if (print.walked && print.tags > 0) search.candidates.push_back({std::move(file), print});
     ShowProgress(search);
   }
 }
@@ -258,14 +260,14 @@ void PrintFiles(MediaSearch& search, const std::vector<const ListedFile*>& takin
 bool IsSound(MediaSearch& search, Candidate& candidate) {
   if (candidate.soundness != Soundness::kUnknown) return candidate.soundness == Soundness::kSound;
   std::string reason;
-  void* handle = OpenListed(search, *candidate.file, &reason);
+  void* handle = OpenListed(search, candidate.file, &reason);
   if (handle == nullptr) {
     DropCandidate(search, candidate, reason);
     candidate.soundness = Soundness::kFaulty;
     return false;
   }
   OpenedFile opened{&search.access, handle, &search.findings.counts};
-  ByteSource source = SourceOver(opened, candidate.file->size);
+  ByteSource source = SourceOver(opened, candidate.file.size);
   candidate.soundness = IsSoundFlv(source, search.reader) ? Soundness::kSound : Soundness::kFaulty;
   search.access.close(handle);
   ShowProgress(search);
@@ -275,12 +277,12 @@ bool IsSound(MediaSearch& search, Candidate& candidate) {
 // Opens two candidates and compares their first count media tags.
 bool CompareCandidates(MediaSearch& search, Candidate& first, Candidate& second, uint64_t count) {
   std::string reason;
-  void* a = OpenListed(search, *first.file, &reason);
+  void* a = OpenListed(search, first.file, &reason);
   if (a == nullptr) {
     DropCandidate(search, first, reason);
     return false;
   }
-  void* b = OpenListed(search, *second.file, &reason);
+  void* b = OpenListed(search, second.file, &reason);
   if (b == nullptr) {
     search.access.close(a);
     DropCandidate(search, second, reason);
@@ -288,8 +290,8 @@ bool CompareCandidates(MediaSearch& search, Candidate& first, Candidate& second,
   }
   OpenedFile openedA{&search.access, a, &search.findings.counts};
   OpenedFile openedB{&search.access, b, &search.findings.counts};
-  ByteSource sourceA = SourceOver(openedA, first.file->size);
-  ByteSource sourceB = SourceOver(openedB, second.file->size);
+  ByteSource sourceA = SourceOver(openedA, first.file.size);
+  ByteSource sourceB = SourceOver(openedB, second.file.size);
   bool same = SameMediaTags(sourceA, search.firstReader, sourceB, search.secondReader, count);
   search.access.close(a);
   search.access.close(b);
@@ -318,8 +320,8 @@ std::vector<Indices> RunsSharing(const MediaSearch& search, Indices order, Key k
 }
 
 MediaMember MemberOf(const Candidate& candidate) {
-  return {candidate.file->path, candidate.print.keyframeIndex, candidate.print.metadataEntries,
-          candidate.file->lastWriteTime};
+  return {candidate.file.path, candidate.print.keyframeIndex, candidate.print.metadataEntries,
+          candidate.file.lastWriteTime};
 }
 
 // One run of equal hashes: each file is compared with the run's first; those that differ (a
@@ -364,7 +366,7 @@ std::vector<Indices> FindEqualMedia(MediaSearch& search) {
 // The complete file a copy's media tags begin: the most media tags first, then the first path.
 bool BetterComplete(const Candidate& a, const Candidate& b) {
   if (a.print.tags != b.print.tags) return a.print.tags > b.print.tags;
-  return a.file->path < b.file->path;
+  return a.file.path < b.file.path;
 }
 
 // Files whose first kMediaHeadTags media tags hash alike: each is paired with the larger ones,
@@ -429,10 +431,10 @@ void GatherFindings(MediaSearch& search, const std::vector<Indices>& equal,
   for (size_t copy = 0; copy < completeOf.size(); copy++) {
     const Candidate& candidate = search.candidates[copy];
     if (completeOf[copy] == SIZE_MAX || candidate.dropped) continue;
-    const std::string& completePath = search.candidates[completeOf[copy]].file->path;
-    auto twins = exactGroupOf.find(candidate.file->path);
+    const std::string& completePath = search.candidates[completeOf[copy]].file.path;
+    auto twins = exactGroupOf.find(candidate.file.path);
     if (twins == exactGroupOf.end()) {
-      findings.incompletes.push_back({candidate.file->path, completePath});
+      findings.incompletes.push_back({candidate.file.path, completePath});
       continue;
     }
     for (const std::string& path : *twins->second)
@@ -444,7 +446,7 @@ void GatherFindings(MediaSearch& search, const std::vector<Indices>& equal,
             [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
 }
 
-MediaFindings Find(const std::vector<ListedFile>& files, const DuplicateReport& exact,
+MediaFindings Find(const FileListing& files, const DuplicateReport& exact,
                    const ContentAccess& access, const FinderControl& control) {
   MediaSearch search{access, control, {}, {}, {}, {}, {}};
   search.findings.counts = exact.counts;
@@ -551,6 +553,19 @@ bool HasFlvName(const std::string& path) {
 }
 
 MediaFindings FindMediaGroups(const std::vector<ListedFile>& files, const DuplicateReport& exact,
+                              const ContentAccess& access, const FinderControl& control) {
+  FileListing listing;
+  try {
+    listing = CompactListing(files);
+  } catch (...) {
+    MediaFindings failed;
+    failed.failure = "out of memory";
+    return failed;
+  }
+  return FindMediaGroups(listing, exact, access, control);
+}
+
+MediaFindings FindMediaGroups(const FileListing& files, const DuplicateReport& exact,
                               const ContentAccess& access, const FinderControl& control) {
   // As the exact search: a report is whole, or says why it is not there.
   try {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.h"
 #include "duplicate_finder.h"
+#include "flv/byte_source.h"
 
 // Media tags hashed at the start of a file: an incomplete media copy holds at least this many.
 constexpr uint64_t kMediaHeadTags = 16;
@@ -81,5 +81,7 @@ bool HasFlvName(const std::string& path);
 // its first path, byte-wise incomplete copies and unreadable files take no part. Each file is
 // read once through the tag walk; the checker then reads the few that share a hash, and a group
 // or a copy is offered only once its files have been compared tag by tag.
+MediaFindings FindMediaGroups(const FileListing& files, const DuplicateReport& exact,
+                              const ContentAccess& access, const FinderControl& control);
 MediaFindings FindMediaGroups(const std::vector<ListedFile>& files, const DuplicateReport& exact,
                               const ContentAccess& access, const FinderControl& control);

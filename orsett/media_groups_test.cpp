@@ -12,7 +12,7 @@
 #include <new>
 #include <sstream>
 
-#include "flv_tags.h"
+#include "flv/flv_tags.h"
 #include "orsett_report.h"
 
 namespace {
@@ -333,13 +333,13 @@ TEST(MediaGroups, TheReportSaysWhichKindEachGroupIs) {
   disk.Add("twin1.flv", Fixture("reencoded.flv"));
   disk.Add("twin2.flv", Fixture("reencoded.flv"));
   Found found = Search(disk);
-  EXPECT_EQ(FormatTextReport(found.exact, TextPaths::Posix, &found.media),
+  EXPECT_EQ(orsett::FormatTextReport(found.exact, TextPaths::Posix, &found.media),
             "twin1.flv\ntwin2.flv\n"
             "\n# same recording, other metadata\n"
             "rec.flv\nrec_yamdi.flv\tkeyframe index\n"
             "\n# incomplete copies\nfirst_half.flv\trec.flv\n");
-  EXPECT_EQ(FormatTextReport(found.exact, TextPaths::Posix), "twin1.flv\ntwin2.flv\n");
-  std::string json = FormatJsonReport(found.exact, false, nullptr, nullptr, &found.media);
+  EXPECT_EQ(orsett::FormatTextReport(found.exact, TextPaths::Posix), "twin1.flv\ntwin2.flv\n");
+  std::string json = orsett::FormatJsonReport(found.exact, false, nullptr, nullptr, &found.media);
   EXPECT_EQ(json,
             "{\"groups\":[{\"kind\":\"exact\",\"paths\":[\"twin1.flv\",\"twin2.flv\"]},"
             "{\"kind\":\"media\",\"paths\":[\"rec.flv\",\"rec_yamdi.flv\"],"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/code_page_windows.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
 #include "media_groups.h"
@@ -14,14 +15,6 @@ namespace {
 
 const size_t kResolvedSize = 2 * kPathSize;
 const DWORD kCompareChunk = 256 * 1024;
-
-bool WideOf(const std::string& path, std::wstring& wide) {
-  WCHAR buffer[kPathSize];
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.c_str(), -1, buffer, kPathSize) == 0)
-    return false;
-  wide = buffer;
-  return true;
-}
 
 bool FinalPathOf(HANDLE handle, std::wstring& path) {
   WCHAR resolved[kResolvedSize];
@@ -44,7 +37,7 @@ bool ExpectedLocation(const std::string& path, const MoveRoot& root, std::wstrin
   size_t start = root.folder.size();
   if (path[start] == '\\') start++;
   std::wstring below;
-  if (!WideOf(path.substr(start), below)) return false;
+  if (!WidePathFromAnsi(path.substr(start).c_str(), below)) return false;
   expected = root.resolved + L"\\" + below;
   return true;
 }
@@ -82,7 +75,7 @@ ByteSource SourceOfHeld(const VerifiedFile& file) {
 bool PrepareMoveRoot(const char* folder, MoveRoot& root) {
   root.folder = folder;
   std::wstring wide;
-  if (!WideOf(folder, wide)) return false;
+  if (!WidePathFromAnsi(folder, wide)) return false;
   HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -96,7 +89,7 @@ bool PrepareMoveRoot(const char* folder, MoveRoot& root) {
 VerifiedFile::VerifiedFile(const std::string& path, bool toBeMoved)
     : path_(path), handle_(INVALID_HANDLE_VALUE), identity_() {
   std::wstring wide;
-  if (!WideOf(path, wide)) return;
+  if (!WidePathFromAnsi(path.c_str(), wide)) return;
   DWORD sharing = FILE_SHARE_READ | (toBeMoved ? FILE_SHARE_DELETE : 0);
   handle_ = CreateFileW(wide.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

@@ -1,7 +1,8 @@
 // The Linux program's command line, its help and its manual page, made from one table of rows.
 #include "orsett_args.h"
 
-#include "manual_page.h"
+#include "base/command_options.h"
+#include "base/manual_page.h"
 #include "norvane_version.h"
 
 namespace {
@@ -9,30 +10,30 @@ namespace {
 enum class OptionFlag { Recursive, Sizes, Summary, Media, Json, Stats, Help, Version };
 
 struct OptionRow {
-  const char* shortName;  // "" when the option has none
-  const char* longName;
-  OptionFlag flag;
+  CommandOption option;  // its id is the OptionFlag
   const char* meaning;
 };
 
+constexpr int Id(OptionFlag flag) { return static_cast<int>(flag); }
+
 constexpr OptionRow kOptionRows[] = {
-    {"-r", "--recurse", OptionFlag::Recursive, "include subfolders"},
-    {"-S", "--size", OptionFlag::Sizes,
+    {{"-r", "--recurse", false, Id(OptionFlag::Recursive)}, "include subfolders"},
+    {{"-S", "--size", false, Id(OptionFlag::Sizes)},
      "each group after a line \"N bytes each:\"; each incomplete copy's line ends in its size "
      "and the complete file's"},
-    {"-m", "--summary", OptionFlag::Summary,
+    {{"-m", "--summary", false, Id(OptionFlag::Summary)},
      "instead of the lists: groups, files in them, incomplete copies and the bytes to gain "
      "(every file of a group but one, and every incomplete copy)"},
-    {"", "--media", OptionFlag::Media,
+    {{"", "--media", false, Id(OptionFlag::Media)},
      "also FLV files (named *.flv) that hold the same recording with other metadata: the same "
      "audio and video tags whatever their onMetaData, cue points, header flags and "
      "PreviousTagSizes, each file sound by the checker; and a sound FLV whose media tags are "
      "the first ones of another's as an incomplete copy"},
-    {"", "--json", OptionFlag::Json, "one JSON document instead of text"},
-    {"", "--stats", OptionFlag::Stats,
+    {{"", "--json", false, Id(OptionFlag::Json)}, "one JSON document instead of text"},
+    {{"", "--stats", false, Id(OptionFlag::Stats)},
      "print files seen, files opened and bytes read to standard error"},
-    {"-h", "--help", OptionFlag::Help, "this text"},
-    {"", "--version", OptionFlag::Version, "the version"},
+    {{"-h", "--help", false, Id(OptionFlag::Help)}, "this text"},
+    {{"", "--version", false, Id(OptionFlag::Version)}, "the version"},
 };
 
 struct ExitRow {
@@ -93,11 +94,10 @@ bool* FlagOf(OrsettOptions& options, OptionFlag flag) {
   return nullptr;
 }
 
-const OptionRow* RowNamed(const std::string& argument) {
-  for (const OptionRow& row : kOptionRows) {
-    if (argument == row.shortName || argument == row.longName) return &row;
-  }
-  return nullptr;
+std::vector<CommandOption> OptionTable() {
+  std::vector<CommandOption> table;
+  for (const OptionRow& row : kOptionRows) table.push_back(row.option);
+  return table;
 }
 
 // The meaning after its names, wrapped at word boundaries to lines of at most 80 columns.
@@ -126,28 +126,24 @@ std::string HelpRow(const std::string& names, const std::string& meaning) {
 }
 
 std::string OptionNames(const OptionRow& row) {
-  std::string names = row.shortName;
+  std::string names = row.option.shortName;
   if (!names.empty()) names += ", ";
-  return names + row.longName;
+  return names + row.option.longName;
 }
 
 }  // namespace
 
 OrsettOptions ParseOrsettArguments(const std::vector<std::string>& arguments) {
   OrsettOptions options;
-  bool onlyFolders = false;
-  for (const std::string& argument : arguments) {
-    if (onlyFolders || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.folders.push_back(argument);
-    } else if (argument == "--") {
-      onlyFolders = true;
-    } else if (const OptionRow* row = RowNamed(argument)) {
-      *FlagOf(options, row->flag) = true;
-    } else {
-      options.error = "unknown option " + argument;
-      return options;
-    }
+  std::vector<CommandOption> table = OptionTable();
+  CommandLine line = ReadCommandLine(arguments, table.data(), table.size());
+  if (!line.error.empty()) {
+    options.error = line.error;
+    return options;
   }
+  for (const ReadOption& option : line.options)
+    *FlagOf(options, static_cast<OptionFlag>(option.id)) = true;
+  options.folders = line.operands;
   if (!options.help && !options.version && options.folders.empty())
     options.error = "no folder given";
   return options;

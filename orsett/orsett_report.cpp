@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "base/size_text.h"
-#include "report.h"  // JsonEscape, shared with the checker
+#include "tarvic/report.h"  // JsonEscape, shared with the checker
 
 namespace {
 
@@ -208,8 +208,8 @@ std::string EscapeTextPath(const std::string& path, TextPaths paths) {
   return text;
 }
 
-std::string FormatTextReport(const DuplicateReport& report, TextPaths paths,
-                             const MediaFindings* media) {
+std::string orsett::FormatTextReport(const DuplicateReport& report, TextPaths paths,
+                                     const MediaFindings* media) {
   return TextReport(report, paths, nullptr, media);
 }
 
@@ -272,8 +272,9 @@ bool ProgressDue(bool terminal, int64_t elapsedMs, int64_t sinceShownMs) {
   return sinceShownMs < 0 || sinceShownMs >= 200;
 }
 
-std::string FormatJsonReport(const DuplicateReport& report, bool withCounts, const FileSizes* sizes,
-                             const ReportSummary* summary, const MediaFindings* media) {
+std::string orsett::FormatJsonReport(const DuplicateReport& report, bool withCounts,
+                                     const FileSizes* sizes, const ReportSummary* summary,
+                                     const MediaFindings* media) {
   std::string json = "{\"groups\":";
   if (media != nullptr) {
     json += JsonKindedGroups(report, *media, sizes);

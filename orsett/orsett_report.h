@@ -16,6 +16,9 @@ enum class TextPaths { Posix, Windows };
 // other byte below 0x20 and for 0x7F, and, for Posix, "\\" for a backslash.
 std::string EscapeTextPath(const std::string& path, TextPaths paths);
 
+// The duplicate finder's report forms; tarvic:: has forms of the same names for the checker's.
+namespace orsett {
+
 // Each group's paths one per line, a blank line between groups; then, when there are any,
 // a blank line, "# incomplete copies" and one "COPY<TAB>COMPLETE" line per copy. Every path
 // escaped as EscapeTextPath does. With media (--media), the media groups follow the exact ones
@@ -24,6 +27,8 @@ std::string EscapeTextPath(const std::string& path, TextPaths paths);
 // join the others in path order.
 std::string FormatTextReport(const DuplicateReport& report, TextPaths paths,
                              const MediaFindings* media = nullptr);
+
+}  // namespace orsett
 
 // Each listed file's size by its path, for the forms that show sizes.
 using FileSizes = std::unordered_map<std::string, uint64_t>;
@@ -60,10 +65,12 @@ std::string FormatSummary(const ReportSummary& summary);
 // "keyframe_index" (the paths that carry one), and with sizes "size" (exact) or "sizes" (media,
 // one a path) in place of "group_sizes"; each incomplete copy has a "kind" too, and the summary
 // "media_groups" and "media_files".
+namespace orsett {
 std::string FormatJsonReport(const DuplicateReport& report, bool withCounts,
                              const FileSizes* sizes = nullptr,
                              const ReportSummary* summary = nullptr,
                              const MediaFindings* media = nullptr);
+}  // namespace orsett
 
 // The progress line for a terminal: "orsett: N files, SIZE read".
 std::string ProgressLine(const FinderCounts& counts);

@@ -15,12 +15,12 @@ DuplicateReport Sample() {
 }
 
 TEST(OrsettReport, TextGroupsThenIncompleteCopies) {
-  EXPECT_EQ(FormatTextReport(Sample(), TextPaths::Posix),
+  EXPECT_EQ(orsett::FormatTextReport(Sample(), TextPaths::Posix),
             "/t/a\n/t/b c\n\n/t/x\n/t/y\n/t/z\n\n# incomplete copies\n/t/part\t/t/whole\n");
   DuplicateReport onlyCopies;
   onlyCopies.incompletes = {{"p", "w"}};
-  EXPECT_EQ(FormatTextReport(onlyCopies, TextPaths::Posix), "# incomplete copies\np\tw\n");
-  EXPECT_EQ(FormatTextReport(DuplicateReport(), TextPaths::Posix), "");
+  EXPECT_EQ(orsett::FormatTextReport(onlyCopies, TextPaths::Posix), "# incomplete copies\np\tw\n");
+  EXPECT_EQ(orsett::FormatTextReport(DuplicateReport(), TextPaths::Posix), "");
   EXPECT_EQ(FormatUnreadableLines(Sample(), TextPaths::Posix), "orsett: /t/locked: cannot open\n");
   EXPECT_EQ(FormatCounts(Sample().counts), "files seen 5\nfiles opened 4\nbytes read 1234\n");
 }
@@ -46,7 +46,7 @@ TEST(OrsettReport, TextEscapesControlCharactersSoEachPathIsOneLine) {
   report.groups = {{"/t/a\n/outside", "/t/b"}};
   report.incompletes = {{"/t/x\ty", "/t/b"}};
   report.unreadable = {{"/t/l\nx", "cannot open"}};
-  EXPECT_EQ(FormatTextReport(report, TextPaths::Posix),
+  EXPECT_EQ(orsett::FormatTextReport(report, TextPaths::Posix),
             "/t/a\\n/outside\n/t/b\n\n# incomplete copies\n/t/x\\ty\t/t/b\n");
   EXPECT_EQ(FormatUnreadableLines(report, TextPaths::Posix), "orsett: /t/l\\nx: cannot open\n");
 }
@@ -55,12 +55,12 @@ TEST(OrsettReport, JsonHoldsTheSameAndEscapes) {
   DuplicateReport report = Sample();
   report.groups[0][1] = "/t/b \"c\"\t\x83\x5c";  // a quote, a tab and a Shift-JIS name's bytes
   EXPECT_EQ(
-      FormatJsonReport(report, true),
+      orsett::FormatJsonReport(report, true),
       "{\"groups\":[[\"/t/a\",\"/t/b \\\"c\\\"\\t\\u0083\\\\\"],[\"/t/x\",\"/t/y\",\"/t/z\"]],"
       "\"incomplete\":[{\"path\":\"/t/part\",\"complete\":\"/t/whole\"}],"
       "\"unreadable\":[{\"path\":\"/t/locked\",\"reason\":\"cannot open\"}],"
       "\"files_seen\":5,\"files_opened\":4,\"bytes_read\":1234}\n");
-  EXPECT_EQ(FormatJsonReport(DuplicateReport(), false),
+  EXPECT_EQ(orsett::FormatJsonReport(DuplicateReport(), false),
             "{\"groups\":[],\"incomplete\":[],\"unreadable\":[]}\n");
 }
 
@@ -98,7 +98,7 @@ TEST(OrsettReport, SummaryCountsWhatMovingTheCopiesWouldFree) {
 TEST(OrsettReport, JsonWithSizesAndSummary) {
   FileSizes sizes = SampleSizes();
   ReportSummary summary = SummarizeReport(Sample(), sizes);
-  EXPECT_EQ(FormatJsonReport(Sample(), false, &sizes, &summary),
+  EXPECT_EQ(orsett::FormatJsonReport(Sample(), false, &sizes, &summary),
             "{\"groups\":[[\"/t/a\",\"/t/b c\"],[\"/t/x\",\"/t/y\",\"/t/z\"]],"
             "\"group_sizes\":[70000,5],"
             "\"incomplete\":[{\"path\":\"/t/part\",\"complete\":\"/t/whole\",\"size\":30000,"

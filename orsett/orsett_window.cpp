@@ -19,11 +19,12 @@
 #include "base/bounded_text.h"
 #include "base/explorer_select.h"
 #include "base/options.h"
+#include "base/shared_texts.h"
 #include "base/shift_jis_path.h"
 #include "base/size_text.h"
 #include "base/start_folder_windows.h"
 #include "engine/file_identity.h"
-#include "engine/folder_entries.h"
+#include "engine/file_time.h"
 #include "engine/recycle_bin.h"
 #include "move_check_windows.h"
 #include "orsett_args.h"
@@ -41,9 +42,6 @@ const char kCaption[] = "Orsett";
 constexpr UINT WM_ORSETT_PROGRESS = WM_APP + 21;
 constexpr UINT WM_ORSETT_DONE = WM_APP + 22;  // lParam: the ScanOutcome, now the window's
 
-const char* const kKeepRuleTexts[] = {"古いものを残す", "新しいものを残す", "パスが短いものを残す",
-                                      "指定フォルダ内のものを残す"};
-
 // A column is at least as wide as its title and the texts it can show (measured in the list's
 // font once it is made); the path column takes what the window has left at its default size.
 struct ColumnLayout {
@@ -56,12 +54,12 @@ struct ColumnLayout {
 const char* const kWidestSizes[] = {"999.9 MB", "9999.9 GB"};
 const char* const kWidestTimes[] = {"2000/00/00 00:00:00"};
 const ColumnLayout kColumns[] = {
-    {"グループ", 50, &kWidestGroupText, 1},
-    {"パス", 200, nullptr, 0},
-    {"種類", 60, kKindTexts, kKindTextCount},
-    {"サイズ", 60, kWidestSizes, sizeof(kWidestSizes) / sizeof(kWidestSizes[0])},
-    {"更新日時", 100, kWidestTimes, 1},
-    {"結果", 100, kResultTexts, kResultTextCount}};
+    {kGroupColumnTitle, 50, &kWidestGroupText, 1},
+    {kPathColumnTitle, 200, nullptr, 0},
+    {kKindColumnTitle, 60, kKindTexts, kKindTextCount},
+    {kSizeColumnTitle, 60, kWidestSizes, sizeof(kWidestSizes) / sizeof(kWidestSizes[0])},
+    {kTimeColumnTitle, 100, kWidestTimes, 1},
+    {kResultColumnTitle, 100, kResultTexts, kResultTextCount}};
 // What the list view draws around a cell's text, and a little air.
 constexpr int kCellPadding = 16;
 
@@ -134,10 +132,10 @@ void MakeListColumns(HWND list) {
 }
 
 void MakeControls(OrsettState& state) {
-  state.folderButton = MakeControl(state, "BUTTON", "フォルダを選択...", WS_TABSTOP | BS_PUSHBUTTON,
+  state.folderButton = MakeControl(state, "BUTTON", kFolderButtonText, WS_TABSTOP | BS_PUSHBUTTON,
                                    IDC_ORSETT_FOLDER);
-  state.subfolders = MakeControl(state, "BUTTON", "サブフォルダも含める",
-                                 WS_TABSTOP | BS_AUTOCHECKBOX, IDC_ORSETT_SUBFOLDERS);
+  state.subfolders = MakeControl(state, "BUTTON", kSubfoldersText, WS_TABSTOP | BS_AUTOCHECKBOX,
+                                 IDC_ORSETT_SUBFOLDERS);
   state.keepRule = MakeControl(state, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                                IDC_ORSETT_KEEP_RULE);
   for (const char* text : kKeepRuleTexts)
@@ -146,8 +144,8 @@ void MakeControls(OrsettState& state) {
   state.media = MakeControl(state, "BUTTON", kMediaCheckBoxText, WS_TABSTOP | BS_AUTOCHECKBOX,
                             IDC_ORSETT_MEDIA);
   SendMessageA(state.media, BM_SETCHECK, BST_CHECKED, 0);
-  state.pathText = MakeControl(state, "STATIC", "フォルダを選ぶか、ここへドロップしてください",
-                               SS_LEFT | SS_NOPREFIX, IDC_ORSETT_PATH);
+  state.pathText =
+      MakeControl(state, "STATIC", kPathPromptText, SS_LEFT | SS_NOPREFIX, IDC_ORSETT_PATH);
   state.list =
       MakeControl(state, WC_LISTVIEWA, "", WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
                   IDC_ORSETT_LIST);
@@ -156,9 +154,9 @@ void MakeControls(OrsettState& state) {
   SendMessageA(state.list, LVM_ENABLEGROUPVIEW, TRUE, 0);
   MakeListColumns(state.list);
   state.moveButton =
-      MakeControl(state, "BUTTON", "ごみ箱へ移動", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_MOVE);
-  state.cancelButton =
-      MakeControl(state, "BUTTON", "中止", WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_CANCEL);
+      MakeControl(state, "BUTTON", kMoveButtonText, WS_TABSTOP | BS_PUSHBUTTON, IDC_ORSETT_MOVE);
+  state.cancelButton = MakeControl(state, "BUTTON", kCancelButtonText, WS_TABSTOP | BS_PUSHBUTTON,
+                                   IDC_ORSETT_CANCEL);
   state.progressBar = MakeControl(state, PROGRESS_CLASSA, "", PBS_MARQUEE, IDC_ORSETT_PROGRESS);
   state.summary = MakeControl(state, "STATIC", "", SS_LEFT | SS_NOPREFIX, IDC_ORSETT_SUMMARY);
   EnableWindow(state.moveButton, FALSE);
@@ -170,8 +168,7 @@ void LayOut(const OrsettState& state, int width, int height) {
   MoveWindow(state.folderButton, margin, margin, 140, rowHeight, TRUE);
   MoveWindow(state.subfolders, margin + 150, margin, 170, rowHeight, TRUE);
   MoveWindow(state.keepRule, margin + 330, margin, 220, 200, TRUE);
-  MoveWindow(state.media, margin + 560, margin, std::max(40, width - margin - 568), rowHeight,
-             TRUE);
+  MoveWindow(state.media, margin + 560, margin, std::max(40, width - margin - 568), rowHeight, TRUE);
   int y = margin + rowHeight + gap;
   MoveWindow(state.pathText, margin, y, width - 2 * margin, 18, TRUE);
   y += 18 + gap;
@@ -211,16 +208,14 @@ void ShowFoundSummary(const OrsettState& state, const ScanOutcome& outcome) {
   size_t copies = report.incompletes.size() + outcome.media.incompletes.size();
   char media[80] = "";
   if (outcome.mediaSearched) {
-    std::snprintf(media, sizeof media, "、メタデータ違い %u グループ",
+    std::snprintf(media, sizeof media, kMediaGroupsFoundFormat,
                   static_cast<unsigned>(outcome.media.groups.size()));
   }
   char text[240];
-  std::snprintf(
-      text, sizeof text,
-      "重複 %u グループ、不完全なコピー %u 件%s、読めないもの %u 件（%u ファイルを調べました）",
-      static_cast<unsigned>(report.groups.size()), static_cast<unsigned>(copies), media,
-      static_cast<unsigned>(report.unreadable.size()),
-      static_cast<unsigned>(report.counts.filesSeen));
+  std::snprintf(text, sizeof text, kFoundSummaryFormat, static_cast<unsigned>(report.groups.size()),
+                static_cast<unsigned>(copies), media,
+                static_cast<unsigned>(report.unreadable.size()),
+                static_cast<unsigned>(report.counts.filesSeen));
   SetSummary(state, text);
 }
 
@@ -245,7 +240,7 @@ LPARAM ItemKey(size_t group, size_t member) { return static_cast<LPARAM>((group 
 
 void AddGroupHeader(HWND list, size_t group, size_t members) {
   char header[64];
-  std::snprintf(header, sizeof header, "グループ %u（%u 件）", static_cast<unsigned>(group + 1),
+  std::snprintf(header, sizeof header, kGroupHeaderFormat, static_cast<unsigned>(group + 1),
                 static_cast<unsigned>(members));
   WCHAR wide[64];
   MultiByteToWideChar(CP_ACP, 0, header, -1, wide, 64);
@@ -363,7 +358,7 @@ void StartScan(OrsettState& state, const char* folder) {
   if (Scanning(state)) return;
   char root[kPathSize];
   if (!FullFolderPath(folder, root)) {
-    MessageBoxA(state.window, "フォルダを開けませんでした", kCaption, MB_OK | MB_ICONWARNING);
+    MessageBoxA(state.window, kFolderNotOpenedText, kCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   CopyText(state.folder, sizeof(state.folder), root);
@@ -383,11 +378,11 @@ void StartScan(OrsettState& state, const char* folder) {
   uintptr_t thread = _beginthreadex(nullptr, 0, ScanThread, job, 0, nullptr);
   if (thread == 0) {
     delete job;
-    SetSummary(state, "調べ始められませんでした");
+    SetSummary(state, kScanNotStartedText);
     return;
   }
   state.scanThread = reinterpret_cast<HANDLE>(thread);
-  SetSummary(state, "調べています...");
+  SetSummary(state, kScanStartedText);
   ShowBusy(state, true);
 }
 
@@ -406,8 +401,7 @@ void ShowScanFailure(OrsettState& state, const std::string& failure) {
   state.results.clear();
   SendMessageA(state.list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageA(state.list, LVM_REMOVEALLGROUPS, 0, 0);
-  const char* text = failure == "out of memory" ? "メモリが足りず、調べ終えられませんでした"
-                                                : "内部の誤りで、調べ終えられませんでした";
+  const char* text = failure == "out of memory" ? kScanOutOfMemoryText : kScanInternalFailureText;
   SetSummary(state, text);
   ShowBusy(state, false);
   MessageBoxA(state.window, text, kCaption, MB_OK | MB_ICONERROR);
@@ -433,7 +427,7 @@ void OnScanDone(OrsettState& state, ScanOutcome* finished) {
     return;
   }
   if (outcome->report.cancelled) {
-    SetSummary(state, "中止しました");
+    SetSummary(state, kScanCancelledText);
     ShowBusy(state, false);
     return;
   }
@@ -468,14 +462,14 @@ bool BrowseForFolder(HWND owner, const char* title, char (&out)[kPathSize]) {
 
 void OnChooseFolder(OrsettState& state) {
   char folder[kPathSize];
-  if (BrowseForFolder(state.window, "重複を探すフォルダ", folder)) StartScan(state, folder);
+  if (BrowseForFolder(state.window, kSearchFolderDialogTitle, folder)) StartScan(state, folder);
 }
 
 void OnKeepRuleChanged(OrsettState& state) {
   int chosen = static_cast<int>(SendMessageA(state.keepRule, CB_GETCURSEL, 0, 0));
   if (chosen == static_cast<int>(KeepRule::InsideFolder)) {
     char folder[kPathSize];
-    if (!BrowseForFolder(state.window, "残すファイルのあるフォルダ", folder)) {
+    if (!BrowseForFolder(state.window, kKeepFolderDialogTitle, folder)) {
       SendMessageA(state.keepRule, CB_SETCURSEL, state.keepRuleIndex, 0);
       return;
     }
@@ -573,20 +567,17 @@ void MoveGroup(OrsettState& state, const MoveRoot& root, size_t group, MoveCount
 
 void ShowMoveSummary(const OrsettState& state, const MoveCounts& counts) {
   char text[256];
-  int length = std::snprintf(text, sizeof text,
-                             "移動 %u 件、変更されたため残した %u 件、移動できなかった %u 件",
-                             counts.moved, counts.changed, counts.failed);
+  int length = std::snprintf(text, sizeof text, kMoveSummaryFormat, counts.moved, counts.changed,
+                             counts.failed);
   if (counts.groupsLeft > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
-    std::snprintf(text + length, sizeof text - length,
-                  "、残すファイルを確かめられず手を付けなかったグループ %u 件", counts.groupsLeft);
+    std::snprintf(text + length, sizeof text - length, kGroupsLeftFormat, counts.groupsLeft);
   }
   SetSummary(state, text);
 }
 
 bool AskToMove(const OrsettState& state, size_t count) {
   char question[128];
-  std::snprintf(question, sizeof question, "%u 個のファイルをごみ箱へ移動しますか？",
-                static_cast<unsigned>(count));
+  std::snprintf(question, sizeof question, kMoveQuestionFormat, static_cast<unsigned>(count));
   return MessageBoxA(state.window, question, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -595,9 +586,7 @@ void OnMove(OrsettState& state) {
   int keepsNothing = FirstGroupKeepingNothing(state.plan);
   if (keepsNothing >= 0) {
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "グループ %d はすべてにチェックが付いています。少なくとも1つ残してください。",
-                  keepsNothing + 1);
+    std::snprintf(text, sizeof text, kGroupKeepsNothingFormat, keepsNothing + 1);
     MessageBoxA(state.window, text, kCaption, MB_OK | MB_ICONWARNING);
     return;
   }
@@ -827,7 +816,7 @@ int RunOrsett(HINSTANCE instance) {
     window = CreateOrsettWindow(instance, font, startFolder.path, number != 0);
   int exitCode = -1;
   if (window == nullptr) {
-    MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
+    MessageBoxA(nullptr, kWindowNotCreatedText, kCaption, MB_OK);
   } else {
     if (startFolder.refusal != FolderRefusal::None)
       ShowFolderRefusal(window, kCaption, startFolder);

@@ -21,7 +21,7 @@
 #include "testing/job_test_window.h"
 #include "testing/start_folder_tree.h"
 #include "testing/win_test_support.h"
-#include "ui/folder_history.h"
+#include "ui/tool_launch.h"
 
 namespace {
 

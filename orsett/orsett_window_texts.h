@@ -1,4 +1,5 @@
-// What Orsett's window writes in its list and its summary line, as platform-free rules.
+// Every Japanese text Orsett's window shows (Shift-JIS bytes once compiled), and the
+// platform-free rules that choose among them.
 #pragma once
 
 #include <cstddef>
@@ -34,3 +35,52 @@ extern const char* const kMediaCheckBoxText;
 // The summary line while a scan runs: the files found so far and the bytes read, not the opens
 // (the comparing opens a file again for each batch it is compared in).
 std::string ScanProgressText(uint64_t files, uint64_t bytesRead);
+
+// The controls' captions.
+constexpr char kFolderButtonText[] = "フォルダを選択...";
+constexpr char kSubfoldersText[] = "サブフォルダも含める";
+constexpr char kPathPromptText[] = "フォルダを選ぶか、ここへドロップしてください";
+constexpr char kMoveButtonText[] = "ごみ箱へ移動";
+constexpr char kCancelButtonText[] = "中止";
+
+// The keep rule list, in the order of KeepRule.
+constexpr const char* kKeepRuleTexts[] = {"古いものを残す", "新しいものを残す",
+                                          "パスが短いものを残す", "指定フォルダ内のものを残す"};
+
+// The list's column titles.
+constexpr char kGroupColumnTitle[] = "グループ";
+constexpr char kPathColumnTitle[] = "パス";
+constexpr char kKindColumnTitle[] = "種類";
+constexpr char kSizeColumnTitle[] = "サイズ";
+constexpr char kTimeColumnTitle[] = "更新日時";
+constexpr char kResultColumnTitle[] = "結果";
+
+// A group's header in the list: its number, then how many members it has.
+constexpr char kGroupHeaderFormat[] = "グループ %u（%u 件）";
+
+// The folder dialogs' titles: the folder to search, the folder whose files are kept.
+constexpr char kSearchFolderDialogTitle[] = "重複を探すフォルダ";
+constexpr char kKeepFolderDialogTitle[] = "残すファイルのあるフォルダ";
+
+// The summary line and the boxes around a scan.
+constexpr char kFolderNotOpenedText[] = "フォルダを開けませんでした";
+constexpr char kScanNotStartedText[] = "調べ始められませんでした";
+constexpr char kScanStartedText[] = "調べています...";
+constexpr char kScanOutOfMemoryText[] = "メモリが足りず、調べ終えられませんでした";
+constexpr char kScanInternalFailureText[] = "内部の誤りで、調べ終えられませんでした";
+constexpr char kScanCancelledText[] = "中止しました";
+// Groups, incomplete copies, the media groups when they were looked for (kMediaGroupsFoundFormat
+// or ""), unreadable files, then the files looked at.
+constexpr char kFoundSummaryFormat[] =
+    "重複 %u グループ、不完全なコピー %u 件%s、読めないもの %u 件（%u ファイルを調べました）";
+constexpr char kMediaGroupsFoundFormat[] = "、メタデータ違い %u グループ";
+
+// The summary line and the boxes around a move.
+// Moved, left because changed, not movable.
+constexpr char kMoveSummaryFormat[] =
+    "移動 %u 件、変更されたため残した %u 件、移動できなかった %u 件";
+// Appended when some groups were left alone.
+constexpr char kGroupsLeftFormat[] = "、残すファイルを確かめられず手を付けなかったグループ %u 件";
+constexpr char kMoveQuestionFormat[] = "%u 個のファイルをごみ箱へ移動しますか？";
+constexpr char kGroupKeepsNothingFormat[] =
+    "グループ %d はすべてにチェックが付いています。少なくとも1つ残してください。";

@@ -113,13 +113,16 @@ std::string RefusalLine(const TakenFolder& folder) {
 }
 
 int RunListCommand(const std::vector<std::wstring>& given) {
+  // --media may end the line: the same recordings with other metadata too.
   std::vector<std::wstring> arguments = given;
   bool media = arguments.size() >= 3 && arguments.back() == L"--media";
   if (media) arguments.pop_back();
-  bool usable = arguments.size() == 2 ||
-                (arguments.size() == 3 && (arguments[2] == L"0" || arguments[2] == L"1"));
-  // A script names the folder as one argument: it is taken whole, commas and all.
-  TakenFolder folder = TakeFolder(usable ? arguments[1] : std::wstring());
+  // The window's reading of FOLDER [N] (ChooseStartFolder), except that a script names the folder
+  // as one argument: it is taken whole, commas and all.
+  std::vector<std::wstring> rest(arguments.begin() + 1, arguments.end());
+  StartFolderChoice choice = ChooseStartFolder(rest, [](const std::wstring&) { return true; });
+  bool usable = !choice.folder.empty();
+  TakenFolder folder = TakeFolder(choice.folder);
   if (usable && folder.refusal != FolderRefusal::None) {
     WriteTo(STD_ERROR_HANDLE, RefusalLine(folder));
     return 2;
@@ -129,7 +132,7 @@ int RunListCommand(const std::vector<std::wstring>& given) {
     WriteTo(STD_ERROR_HANDLE, "usage: Orsett.exe --list FOLDER [1|0] [--media]\n");
     return 2;
   }
-  bool recursive = arguments.size() == 2 || arguments[2] == L"1";
+  bool recursive = choice.number != 0;
   ScanProgress progress;
   ScanOutcome outcome = ScanChosenFolder(root, recursive, progress, media);
   if (!outcome.report.failure.empty()) {
@@ -138,8 +141,9 @@ int RunListCommand(const std::vector<std::wstring>& given) {
     return kOrsettScanFailed;
   }
   try {
-    WriteTo(STD_OUTPUT_HANDLE, FormatTextReport(outcome.report, TextPaths::Windows,
-                                                outcome.mediaSearched ? &outcome.media : nullptr));
+    WriteTo(STD_OUTPUT_HANDLE,
+            orsett::FormatTextReport(outcome.report, TextPaths::Windows,
+                                     outcome.mediaSearched ? &outcome.media : nullptr));
     WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
   } catch (...) {
     WriteTo(STD_ERROR_HANDLE, "Orsett: the scan could not finish: out of memory\n");

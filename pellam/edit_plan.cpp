@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <deque>
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 #include "flv_writer.h"
 
 namespace {

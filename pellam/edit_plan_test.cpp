@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "flv_test_writer.h"
+#include "flv/flv_test_writer.h"
 
 namespace {
 

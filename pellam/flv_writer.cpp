@@ -6,14 +6,9 @@
 
 namespace {
 
-enum AmfMarker : uint8_t {
-  kNumber = 0,
-  kBoolean = 1,
-  kString = 2,
-  kObject = 3,
-  kEcmaArray = 8,
-  kStrictArray = 10
-};
+// The two containers the metadata opens itself; the values are written by the FLV library.
+using amf0::kEcmaArray;
+using amf0::kObject;
 
 constexpr size_t kTagHeaderSize = 11;
 constexpr size_t kOutputBufferSize = 1 << 20;
@@ -225,40 +220,6 @@ bool CopyBody(BufferedReader& reader, uint64_t offset, uint32_t size, OutputBuff
 }
 
 }  // namespace
-
-void AppendAmfNumber(ByteVector& out, double value) {
-  out.push_back(kNumber);
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  AppendBigEndian(out, bits, 8);
-}
-
-void AppendAmfBoolean(ByteVector& out, bool value) {
-  out.push_back(kBoolean);
-  out.push_back(value ? 1 : 0);
-}
-
-void AppendAmfKey(ByteVector& out, const char* key) {
-  size_t length = std::strlen(key);
-  AppendBigEndian(out, length, 2);
-  out.insert(out.end(), key, key + length);
-}
-
-void AppendAmfString(ByteVector& out, const char* text) {
-  out.push_back(kString);
-  AppendAmfKey(out, text);
-}
-
-void AppendAmfNumberArray(ByteVector& out, const std::vector<double>& values) {
-  out.push_back(kStrictArray);
-  AppendBigEndian(out, values.size(), 4);
-  for (double value : values) AppendAmfNumber(out, value);
-}
-
-void AppendAmfObjectEnd(ByteVector& out) {
-  const uint8_t end[3] = {0, 0, 9};
-  out.insert(out.end(), end, end + 3);
-}
 
 uint64_t MetaDataTagSizeFor(uint64_t keyframes) {
   PartSummary bound;

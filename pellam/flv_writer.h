@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_source.h"
 #include "edit_plan.h"
+#include "flv/amf0.h"
+#include "flv/byte_source.h"
 
 using ByteVector = std::vector<uint8_t>;
 
@@ -16,14 +17,6 @@ struct ByteSink {
   void* context = nullptr;
   bool (*write)(void* context, const uint8_t* data, size_t size) = nullptr;
 };
-
-// AMF0 values as onMetaData holds them.
-void AppendAmfNumber(ByteVector& out, double value);
-void AppendAmfBoolean(ByteVector& out, bool value);
-void AppendAmfString(ByteVector& out, const char* text);
-void AppendAmfKey(ByteVector& out, const char* key);  // a property name, without a type marker
-void AppendAmfNumberArray(ByteVector& out, const std::vector<double>& values);  // a strict array
-void AppendAmfObjectEnd(ByteVector& out);
 
 // What the fresh onMetaData says about one output file.
 struct PartSummary {

@@ -3,10 +3,11 @@
 #include <csignal>
 #include <cstdio>
 
-#include "file_access_posix.h"
+#include "base/command_options.h"
 #include "output_posix.h"
 #include "pellam_args.h"
 #include "pellam_run.h"
+#include "tarvic/file_access_posix.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ void CancelOnInterrupt() {
 int main(int argc, char** argv) {
   PellamOptions options = ParsePellamArguments(TokensFromArgv(argc, argv));
   if (!options.error.empty()) {
-    std::fprintf(stderr, "pellam: %s\n%s", options.error.c_str(),
-                 PellamUsageText(PellamProgram::kLinux).c_str());
+    std::fputs(UsageErrorText("pellam", options.error).c_str(), stderr);
     return kPellamUsage;
   }
   if (options.command == PellamCommand::kHelp) {

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include "base/start_folder_windows.h"
-#include "file_access_windows.h"
 #include "output_windows.h"
 #include "pellam_args.h"
 #include "pellam_run.h"
 #include "pellam_window.h"
+#include "tarvic/file_access_windows.h"
 
 namespace {
 
@@ -76,5 +76,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Norvane's and Orsett's reading of the start folder, so that all three refuse the same names.
   int32_t number = 1;
   TakenFolder folder = TakeStartFolder(ProgramArguments(), number);
-  return RunPellamWindow(instance, folder, options.includeSubfolders && number != 0);
+  return RunPellamWindow(instance, folder, number != 0);
 }

@@ -1,5 +1,5 @@
 // Writes pellam.1 from the forms and exit codes the help is made of, so the two never differ.
-#include "manual_page.h"
+#include "base/manual_page.h"
 #include "pellam_args.h"
 
 int main(int argc, char** argv) {

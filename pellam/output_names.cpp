@@ -33,15 +33,6 @@ std::string StemOf(const std::string& name) {
 
 std::string ExtensionOf(const std::string& name) { return name.substr(StemOf(name).size()); }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty() || IsSeparator(folder.back())) return folder + name;
-#ifdef _WIN32
-  return folder + "\\" + name;
-#else
-  return folder + "/" + name;
-#endif
-}
-
 std::string UnusedPath(const std::string& path,
                        const std::function<bool(const std::string&)>& exists) {
   if (!exists(path)) return path;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "base/file_names.h"  // JoinPath, with which the names are placed
+
 // Paths are UTF-8; on Windows both '/' and '\' separate folders (UTF-8 never hides a '\' in a
 // character, as Shift-JIS does).
 
@@ -14,9 +16,6 @@ std::string NameOf(const std::string& path);
 // name without its last extension (".flv"); a leading dot is not an extension.
 std::string StemOf(const std::string& name);
 std::string ExtensionOf(const std::string& name);
-
-// folder joined with name, with one separator between.
-std::string JoinPath(const std::string& folder, const std::string& name);
 
 // path itself when nothing has that name, else "stem (2).ext", "stem (3).ext" and so on.
 // "" when even the thousandth try is taken.

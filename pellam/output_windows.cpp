@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "file_access_windows.h"
 #include "output_names.h"
+#include "tarvic/file_access_windows.h"
 
 namespace {
 

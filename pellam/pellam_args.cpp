@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-#include "manual_page.h"
+#include "base/command_options.h"
+#include "base/manual_page.h"
 #include "norvane_version.h"
 #include "pellam_run.h"
 
@@ -59,22 +60,63 @@ PellamOptions Split(const std::vector<std::string>& args, size_t at, SplitUnit u
   return options;
 }
 
-bool IsHelp(const std::string& text) { return text == "--help" || text == "-h" || text == "/?"; }
+enum TopOption { kHelpOption, kVersionOption };
+
+constexpr CommandOption kTopOptions[] = {
+    {"-h", "--help", false, kHelpOption},
+    {"", "--version", false, kVersionOption},
+};
+
+enum LimitOption { kMaxMegabytes, kMaxMinutes };
+
+constexpr CommandOption kSplitOptions[] = {
+    {"", "--max-mb", true, kMaxMegabytes},
+    {"", "--max-minutes", true, kMaxMinutes},
+};
+
+// --help, -h (and /? as Windows users type it), or --version as the first word; -1 for neither.
+int TopOptionOf(const std::vector<std::string>& args) {
+  if (args[0] == "/?") return kHelpOption;
+  if (args[0].size() < 2 || args[0][0] != '-') return -1;
+  OptionMatch match = MatchOption(args, 0, kTopOptions, sizeof kTopOptions / sizeof *kTopOptions);
+  return match.option != nullptr ? match.option->id : -1;
+}
+
+bool TakeTopOption(const std::vector<std::string>& args, PellamOptions* options) {
+  int top = TopOptionOf(args);
+  if (top < 0) return false;
+  options->command = top == kHelpOption ? PellamCommand::kHelp : PellamCommand::kVersion;
+  return true;
+}
+
+// "split --max-mb N IN OUTDIR" and its kin: the limit, as --max-mb=N too, anywhere after split.
+PellamOptions SplitCommand(const std::vector<std::string>& args) {
+  CommandLine line =
+      ReadCommandLine(std::vector<std::string>(args.begin() + 1, args.end()), kSplitOptions);
+  if (!line.error.empty()) return UsageError(line.error);
+  if (line.options.size() != 1) return UsageError("split needs --max-mb N or --max-minutes N");
+  std::vector<std::string> form = {line.options[0].value};
+  form.insert(form.end(), line.operands.begin(), line.operands.end());
+  return Split(form, 0,
+               line.options[0].id == kMaxMegabytes ? SplitUnit::kBytes : SplitUnit::kMilliseconds);
+}
+
+// "repair IN OUT"; "--" lets a file's name begin with '-'.
+PellamOptions RepairCommand(const std::vector<std::string>& args) {
+  CommandLine line =
+      ReadCommandLine(std::vector<std::string>(args.begin() + 1, args.end()), nullptr, 0);
+  if (!line.error.empty()) return UsageError(line.error);
+  return Repair(line.operands, 0);
+}
 
 // pellam's own forms: "repair IN OUT", "split --max-mb N IN OUTDIR" and its kin, from args[0].
 bool ParseCommandForm(const std::vector<std::string>& args, PellamOptions* options) {
   if (args[0] == "repair") {
-    *options = Repair(args, 1);
+    *options = RepairCommand(args);
     return true;
   }
   if (args[0] != "split") return false;
-  if (args.size() > 1 && args[1] == "--max-mb") {
-    *options = Split(args, 2, SplitUnit::kBytes);
-  } else if (args.size() > 1 && args[1] == "--max-minutes") {
-    *options = Split(args, 2, SplitUnit::kMilliseconds);
-  } else {
-    *options = UsageError("split needs --max-mb N or --max-minutes N");
-  }
+  *options = SplitCommand(args);
   return true;
 }
 
@@ -133,15 +175,9 @@ PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens) {
   std::vector<std::string> args = Texts(tokens);
   if (args.empty()) return UsageError("a command is needed");
   PellamOptions options;
-  if (IsHelp(args[0])) {
-    options.command = PellamCommand::kHelp;
-    return options;
-  }
-  if (args[0] == "--version") {
-    options.command = PellamCommand::kVersion;
-    return options;
-  }
+  if (TakeTopOption(args, &options)) return options;
   if (ParseCommandForm(args, &options)) return options;
+  if (args[0].size() > 1 && args[0][0] == '-') return UsageError("unknown option " + args[0]);
   return UsageError("unknown command: " + args[0]);
 }
 
@@ -149,28 +185,15 @@ PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens) {
   std::vector<std::string> args = Texts(tokens);
   PellamOptions options;
   if (args.empty()) return options;
-  if (IsHelp(args[0])) {
-    options.command = PellamCommand::kHelp;
-    return options;
-  }
-  if (args[0] == "--version") {
-    options.command = PellamCommand::kVersion;
-    return options;
-  }
+  if (TakeTopOption(args, &options)) return options;
   if (ParseCommandForm(args, &options)) return options;
   if (args[0] == "--repair") return Repair(args, 1);
   if (args[0] == "--split-mb") return Split(args, 1, SplitUnit::kBytes);
   if (args[0] == "--split-minutes") return Split(args, 1, SplitUnit::kMilliseconds);
   if (args[0].size() > 1 && args[0][0] == '-' && args[0][1] == '-')
     return UsageError("unknown option: " + args[0]);
-  // Norvane starts the window as Pellam.exe "FOLDER" 1.
-  if (args.size() > 2) return UsageError("the window takes a folder and 0 or 1");
-  options.folder = args[0];
-  if (args.size() == 2) {
-    if (args[1] != "0" && args[1] != "1")
-      return UsageError("after the folder comes 0 or 1: " + args[1]);
-    options.includeSubfolders = args[1] == "1";
-  }
+  // The window: its folder and number are read as Norvane and Orsett read theirs
+  // (ChooseStartFolder), from the wide start line.
   return options;
 }
 

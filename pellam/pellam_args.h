@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "edit_plan.h"
-#include "tarvic_args.h"
+#include "tarvic/tarvic_args.h"
 
 enum class PellamCommand { kWindow, kRepair, kSplit, kHelp, kVersion };
 
@@ -14,9 +14,6 @@ struct PellamOptions {
   std::string input;
   std::string output;  // the repaired file, or the folder of the parts
   SplitLimit limit;
-  // The window's start: a folder and whether its subfolders count ("1", the default) or not ("0").
-  std::string folder;
-  bool includeSubfolders = true;
   std::string error;  // set on a usage error
 };
 
@@ -24,7 +21,8 @@ struct PellamOptions {
 PellamOptions ParsePellamArguments(const std::vector<ArgToken>& tokens);
 
 // Pellam.exe takes pellam's forms, its own --repair IN OUT | --split-mb N IN OUTDIR |
-// --split-minutes N IN OUTDIR, and [FOLDER [0|1]] for the window.
+// --split-minutes N IN OUTDIR, and [FOLDER [0|1]] for the window (kWindow; the folder and the
+// number come from ChooseStartFolder, as Norvane reads its own).
 PellamOptions ParsePellamExeArguments(const std::vector<ArgToken>& tokens);
 
 // One line of a program's usage: the form as typed, and the command it gives.

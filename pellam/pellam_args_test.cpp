@@ -41,6 +41,36 @@ TEST(PellamArgs, Table) {
        false,
        SplitUnit::kMilliseconds,
        1800000},
+      // The option helper's forms: --opt=value, the limit after the files, -h, "--".
+      {{"split", "--max-mb=700", "in.flv", "d"},
+       false,
+       PellamCommand::kSplit,
+       false,
+       SplitUnit::kBytes,
+       700000000},
+      {{"split", "in.flv", "d", "--max-minutes", "30"},
+       false,
+       PellamCommand::kSplit,
+       false,
+       SplitUnit::kMilliseconds,
+       1800000},
+      {{"split", "--max-mb", "1", "--max-minutes", "1", "in.flv", "d"},
+       false,
+       PellamCommand::kWindow,
+       true,
+       SplitUnit::kBytes,
+       0},
+      {{"split", "--max-mb"}, false, PellamCommand::kWindow, true, SplitUnit::kBytes, 0},
+      {{"-h"}, false, PellamCommand::kHelp, false, SplitUnit::kBytes, 0},
+      {{"--version"}, false, PellamCommand::kVersion, false, SplitUnit::kBytes, 0},
+      {{"--version=1"}, false, PellamCommand::kWindow, true, SplitUnit::kBytes, 0},
+      {{"repair", "-x", "out.flv"}, false, PellamCommand::kWindow, true, SplitUnit::kBytes, 0},
+      {{"repair", "--", "-x", "out.flv"},
+       false,
+       PellamCommand::kRepair,
+       false,
+       SplitUnit::kBytes,
+       0},
       {{"split", "--max-mb", "0", "in.flv", "d"},
        false,
        PellamCommand::kWindow,
@@ -85,7 +115,9 @@ TEST(PellamArgs, Table) {
       {{"--bogus"}, true, PellamCommand::kWindow, true, SplitUnit::kBytes, 0},
       {{}, true, PellamCommand::kWindow, false, SplitUnit::kBytes, 0},
       {{"D:\\録画 フォルダ", "1"}, true, PellamCommand::kWindow, false, SplitUnit::kBytes, 0},
-      {{"D:\\x", "2"}, true, PellamCommand::kWindow, true, SplitUnit::kBytes, 0},
+      // Any number after the folder opens the window, as Norvane reads it (ChooseStartFolder).
+      {{"D:\\x", "2"}, true, PellamCommand::kWindow, false, SplitUnit::kBytes, 0},
+      {{"D:\\x", "0", "more"}, true, PellamCommand::kWindow, false, SplitUnit::kBytes, 0},
   };
   for (const ArgsCase& c : cases) {
     PellamOptions options =
@@ -104,14 +136,13 @@ TEST(PellamArgs, Table) {
   }
 }
 
-TEST(PellamArgs, TheWindowTakesNorvanesFolderAndNumber) {
-  PellamOptions both = ParsePellamExeArguments(Tokens({"D:\\録画 フォルダ", "1"}));
-  EXPECT_EQ(both.folder, "D:\\録画 フォルダ");
-  EXPECT_TRUE(both.includeSubfolders);
-  PellamOptions only = ParsePellamExeArguments(Tokens({"D:\\x", "0"}));
-  EXPECT_FALSE(only.includeSubfolders);
-  PellamOptions none = ParsePellamExeArguments(Tokens({}));
-  EXPECT_EQ(none.folder, "");
+TEST(PellamArgs, TheWindowLeavesItsFolderToTheStartLineReading) {
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"D:\\録画 フォルダ", "1"}, {"D:\\x", "0"}, {"D:\\a,b"}, {}}) {
+    PellamOptions options = ParsePellamExeArguments(Tokens(words));
+    EXPECT_EQ(options.error, "");
+    EXPECT_EQ(options.command, PellamCommand::kWindow);
+  }
 }
 
 // A form of the help as a user types it: its placeholders filled in, the window's brackets opened.

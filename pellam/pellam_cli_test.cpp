@@ -45,7 +45,7 @@ TEST(PellamProgram, ExitCodesAndMessages) {
   EXPECT_EQ(repair.exitCode, 0) << repair.output;
   EXPECT_NE(repair.output.find("repaired"), std::string::npos) << repair.output;
   ProgramRun split =
-      RunPellam("split --max-minutes 1 " + Quoted(input) + " " + Quoted(folder.path()));
+      RunPellam("split --max-minutes=1 " + Quoted(input) + " " + Quoted(folder.path()));
   EXPECT_EQ(split.exitCode, 0) << split.output;
   ProgramRun nothing =
       RunPellam("repair " + Quoted(folder / "text.flv") + " " + Quoted(folder / "t.flv"));
@@ -54,7 +54,13 @@ TEST(PellamProgram, ExitCodesAndMessages) {
   ProgramRun usage =
       RunPellam("split --max-mb lots " + Quoted(input) + " " + Quoted(folder.path()));
   EXPECT_EQ(usage.exitCode, 2);
-  EXPECT_NE(usage.output.find("usage:"), std::string::npos);
+  EXPECT_EQ(usage.output,
+            "pellam: the limit must be a whole number above 0: lots\nTry 'pellam --help'.\n");
+  ProgramRun unknown = RunPellam("split --max-hours=1 " + Quoted(input) + " d");
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.output, "pellam: unknown option --max-hours=1\nTry 'pellam --help'.\n");
+  EXPECT_EQ(RunPellam("--bogus").output, "pellam: unknown option --bogus\nTry 'pellam --help'.\n");
+  EXPECT_EQ(RunPellam("trim a b").output, "pellam: unknown command: trim\nTry 'pellam --help'.\n");
   ASSERT_TRUE(WriteWholeFile(folder / "sound.flv", original));
   ProgramRun sound =
       RunPellam("repair " + Quoted(folder / "sound.flv") + " " + Quoted(folder / "s.flv"));

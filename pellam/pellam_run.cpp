@@ -1,7 +1,7 @@
 // One repair or split job: read the tags, plan, write under temporary names, check, rename.
 #include "pellam_run.h"
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 #include "output_names.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "edit_plan.h"
 #include "flv_writer.h"
-#include "tarvic_run.h"
+#include "tarvic/tarvic_run.h"
 
 // Writing outputs: the platform layer provides these. Paths are UTF-8.
 struct OutputAccess {

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#include "file_access_windows.h"
 #include "output_windows.h"
+#include "tarvic/file_access_windows.h"
 #else
-#include "file_access_posix.h"
 #include "output_posix.h"
+#include "tarvic/file_access_posix.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "amf0.h"
-#include "flv_checker.h"
-#include "flv_test_writer.h"
+#include "flv/amf0.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_test_writer.h"
 #include "pellam_run.h"
 #include "tag_list.h"
 

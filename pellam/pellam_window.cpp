@@ -12,13 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "base/code_page_windows.h"
 #include "base/explorer_select.h"
+#include "base/file_names.h"
+#include "base/shared_texts.h"
 #include "engine/folder_walk.h"
-#include "file_access_windows.h"
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 #include "output_names.h"
 #include "output_windows.h"
 #include "pellam_run.h"
+#include "tarvic/file_access_windows.h"
 #include "ui/message_loop.h"
 #include "ui/ui_font.h"
 #include "window_texts.h"
@@ -42,7 +45,7 @@ struct FileRow {
   std::string folder;
   uint64_t size = 0;
   std::string length = "";
-  std::string verdict = "確認中";
+  std::string verdict = kVerdictPendingText;
 };
 
 struct VerdictUpdate {
@@ -75,7 +78,7 @@ struct PellamWindow {
   bool busy = false;
 };
 
-struct ControlSpec {
+struct PellamControl {
   int id;
   const char* className;
   const char* caption;
@@ -83,31 +86,32 @@ struct ControlSpec {
   DWORD exStyle;
 };
 
-const ControlSpec kControls[] = {
-    {IDC_PELLAM_FOLDER, "Button", "フォルダ", WS_TABSTOP | BS_PUSHBUTTON, 0},
+const PellamControl kControls[] = {
+    {IDC_PELLAM_FOLDER, "Button", kFolderButtonText, WS_TABSTOP | BS_PUSHBUTTON, 0},
     {IDC_PELLAM_PATH, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_PATHELLIPSIS,
      WS_EX_CLIENTEDGE},
     {IDC_PELLAM_LIST, WC_LISTVIEWA, "", WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
      WS_EX_CLIENTEDGE},
-    {IDC_PELLAM_REPAIR, "Button", "修復", WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {IDC_PELLAM_SPLIT, "Button", "分割", WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {IDC_PELLAM_REPAIR, "Button", kRepairButtonText, WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {IDC_PELLAM_SPLIT, "Button", kSplitButtonText, WS_TABSTOP | BS_PUSHBUTTON, 0},
     {IDC_PELLAM_LIMIT, "ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0},
     {IDC_PELLAM_PROGRESS, PROGRESS_CLASSA, "", 0, 0},
-    {IDC_PELLAM_CANCEL, "Button", "中止", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 0},
+    {IDC_PELLAM_CANCEL, "Button", kCancelButtonText, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 0},
     {IDC_PELLAM_STATUS, "Static", "", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0},
     {IDC_PELLAM_RESULTS, "ListBox", "", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
      WS_EX_CLIENTEDGE},
 };
 
-struct ColumnSpec {
+struct PellamColumn {
   const char* title;
   int width;
   int format;
 };
 
-const ColumnSpec kColumns[] = {
-    {"名前", 220, LVCFMT_LEFT}, {"フォルダ", 220, LVCFMT_LEFT}, {"サイズ", 80, LVCFMT_RIGHT},
-    {"長さ", 70, LVCFMT_RIGHT}, {"判定", 150, LVCFMT_LEFT},
+const PellamColumn kColumns[] = {
+    {kNameColumnTitle, 220, LVCFMT_LEFT},    {kFolderColumnTitle, 220, LVCFMT_LEFT},
+    {kSizeColumnTitle, 80, LVCFMT_RIGHT},    {kLengthColumnTitle, 70, LVCFMT_RIGHT},
+    {kVerdictColumnTitle, 150, LVCFMT_LEFT},
 };
 
 constexpr int kMargin = 4;
@@ -116,25 +120,6 @@ constexpr int kButtonWidth = 84;
 constexpr int kResultsHeight = 80;
 
 HWND Control(const PellamWindow& state, int id) { return GetDlgItem(state.window, id); }
-
-// ---- texts in both code pages ----
-
-std::string Utf8FromAnsi(const std::string& ansi) {
-  int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
-  wide.resize(wcslen(wide.c_str()));
-  return Utf8FromWide(wide);
-}
-
-std::string AnsiFromUtf8(const std::string& utf8) {
-  std::wstring wide = WideFromUtf8(utf8);
-  int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(length > 0 ? length : 1), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], length, nullptr, nullptr);
-  ansi.resize(strlen(ansi.c_str()));
-  return ansi;
-}
 
 // ---- the background listing ----
 
@@ -164,13 +149,11 @@ struct RowBatcher {
   }
 };
 
-bool HasFlvExtension(const char* name) { return lstrcmpiA(PathFindExtensionA(name), ".flv") == 0; }
-
 void ListFolder(const char* dir, const WalkRoot& root, bool subfolders,
                 const std::atomic<bool>& stop, RowBatcher& batcher,
                 std::vector<std::string>& paths) {
   std::vector<std::string> subdirs;
-  EntryKinds kinds = subfolders ? EntryKinds::Both : EntryKinds::Files;
+  ListedKinds kinds = subfolders ? ListedKinds::Both : ListedKinds::Files;
   ForEachEntry(
       dir, "*.*", kinds, root, [&] { return stop.load(); },
       [&](const FolderEntry& entry) {
@@ -242,7 +225,7 @@ void StopListing(PellamWindow& state) {
 
 void ShowStatus(PellamWindow& state) {
   char text[128];
-  std::snprintf(text, sizeof text, state.listed ? "%u 件" : "%u 件 (一覧を作成中)",
+  std::snprintf(text, sizeof text, state.listed ? kListedCountFormat : kListingCountFormat,
                 static_cast<unsigned>(state.rows.size()));
   SetWindowTextA(Control(state, IDC_PELLAM_STATUS), text);
 }
@@ -289,7 +272,8 @@ void PostResult(HWND window, const std::string& line) {
 
 std::string ResultLine(const FileRow& row, const JobResult& result) {
   std::string line = row.name + ": " + JapaneseText(result.outcome);
-  for (const std::string& output : result.outputs) line += " → " + AnsiFromUtf8(NameOf(output));
+  for (const std::string& output : result.outputs)
+    line += kOutputArrowText + AnsiFromUtf8(NameOf(output));
   return line + JapaneseCounts(result);
 }
 
@@ -334,7 +318,7 @@ void StartJob(PellamWindow& state, bool split) {
   request.split = split;
   request.rows = SelectedRows(state);
   if (request.rows.empty()) {
-    MessageBoxA(state.window, "ファイルを選んでください", kCaption, MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(state.window, kNoFileChosenText, kCaption, MB_OK | MB_ICONINFORMATION);
     return;
   }
   LRESULT choice = SendMessageA(Control(state, IDC_PELLAM_LIMIT), CB_GETCURSEL, 0, 0);
@@ -362,7 +346,7 @@ void ShowFolder(PellamWindow& state, const std::string& folder, bool includeSubf
 void ChooseFolder(PellamWindow& state) {
   BROWSEINFOA browse = {};
   browse.hwndOwner = state.window;
-  browse.lpszTitle = "FLVファイルのあるフォルダを選んでください";
+  browse.lpszTitle = kFolderDialogTitle;
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&browse);
   if (item == nullptr) return;
@@ -417,7 +401,7 @@ void FillSplitChoices(HWND combo) {
 }
 
 void CreateControls(PellamWindow& state) {
-  for (const ControlSpec& description : kControls) {
+  for (const PellamControl& description : kControls) {
     HWND control = CreateWindowExA(
         description.exStyle, description.className, description.caption,
         WS_CHILD | WS_VISIBLE | description.style, 0, 0, 10, 10, state.window,
@@ -649,7 +633,7 @@ int RunPellamWindow(HINSTANCE instance, const TakenFolder& folder, bool includeS
                              nullptr, instance, &state);
   }
   if (window == nullptr) {
-    MessageBoxA(nullptr, "ウィンドウを作成できませんでした", kCaption, MB_OK);
+    MessageBoxA(nullptr, kWindowNotCreatedText, kCaption, MB_OK);
     CoUninitialize();
     return -1;
   }

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "flv_checker.h"
-#include "flv_test_writer.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_test_writer.h"
 #include "norvane_version.h"
 #include "pellam_window.h"
 #include "testing/engine_test_tree.h"

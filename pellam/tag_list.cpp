@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "frame_walk.h"
+#include "flv/frame_walk.h"
 #include "tag_resync.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_source.h"
-#include "flv_tags.h"
-#include "frame_walk.h"
+#include "flv/byte_source.h"
+#include "flv/flv_tags.h"
+#include "flv/frame_walk.h"
 
 constexpr uint8_t kAudioTag = kFlvAudioTag;
 constexpr uint8_t kVideoTag = kFlvVideoTag;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "flv_tags.h"
+#include "flv/flv_tags.h"
 
 namespace {
 

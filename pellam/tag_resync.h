@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "byte_source.h"
+#include "flv/byte_source.h"
 
 // How far from the last good timestamp a tag found again may lie; a tag this close to 0 is taken
 // too (a reconnect starts the times again).

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "flv_test_writer.h"
+#include "flv/flv_test_writer.h"
 #include "tag_list.h"
 
 namespace {

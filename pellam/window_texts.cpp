@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "flv/verdict_words.h"
 #include "output_names.h"
 
 namespace {
@@ -13,18 +14,9 @@ struct VerdictWord {
   const char* words;
 };
 
-const VerdictWord kVerdictWords[] = {
-    {kExitSound, "正常"},
-    {kExitNotFlv, "FLVではない"},
-    {kExitTruncated, "途中で切れている"},
-    {kExitDamaged, "構造が壊れている"},
-    {kExitDurationMismatch, "長さが合わない"},
-    {kExitNoMedia, "映像も音声もない"},
-    {kExitBackwards, "時刻が戻っている"},
-    {kExitDamagedFrame, "映像データが壊れている"},
-    {kExitUnjudged, "判定できない"},
-    {kExitInUse, "使用中"},
-};
+#define SHIFT_JIS_VERDICT_ROW(exitCode, words) {exitCode, words},
+const VerdictWord kVerdictWords[] = {TARVIC_VERDICT_WORDS(SHIFT_JIS_VERDICT_ROW)};
+#undef SHIFT_JIS_VERDICT_ROW
 
 constexpr uint64_t kMegabyte = 1000 * 1000;
 constexpr uint64_t kMinute = 60 * 1000;
@@ -46,7 +38,7 @@ const char* VerdictWords(int exitCode) {
   for (const VerdictWord& word : kVerdictWords) {
     if (word.exitCode == exitCode) return word.words;
   }
-  return "不明";
+  return TARVIC_UNKNOWN_VERDICT_WORDS;
 }
 
 std::string LengthText(int64_t milliseconds) {

@@ -2,7 +2,7 @@
 // list folders.
 #include "file_access_posix.h"
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 
 #include <dirent.h>
 #include <fcntl.h>

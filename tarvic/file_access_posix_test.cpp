@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-#include "flv_checker.h"
-#include "flv_test_writer.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_test_writer.h"
 
 namespace {
 

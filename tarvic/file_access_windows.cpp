@@ -6,7 +6,8 @@
 
 #include <cwchar>
 
-#include "flv_checker.h"
+#include "base/file_names.h"
+#include "flv/flv_checker.h"
 
 namespace {
 
@@ -113,11 +114,6 @@ std::wstring FinalPathOf(const std::wstring& path) {
   return final;
 }
 
-std::wstring JoinWide(const std::wstring& folder, const wchar_t* name) {
-  if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) return folder + name;
-  return folder + L'\\' + name;
-}
-
 bool SameName(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -129,12 +125,12 @@ EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder,
                       const std::wstring& realFolder) {
   if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kOther;
   bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  std::wstring real = FinalPathOf(JoinWide(folder, data.cFileName));
+  std::wstring real = FinalPathOf(JoinPath(folder, data.cFileName));
   if (real.empty()) {
     // Cannot be told: a folder is left alone; a file is named, and its open will say what is wrong.
     return isFolder ? EntryKind::kOther : EntryKind::kFile;
   }
-  if (!SameName(real, JoinWide(realFolder, data.cFileName))) return EntryKind::kOther;
+  if (!SameName(real, JoinPath(realFolder, data.cFileName))) return EntryKind::kOther;
   return isFolder ? EntryKind::kFolder : EntryKind::kFile;
 }
 
@@ -148,7 +144,7 @@ bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry
     *message = "cannot read the folder (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  std::wstring pattern = JoinWide(wideFolder, L"*");
+  std::wstring pattern = JoinPath(wideFolder, L"*");
   WIN32_FIND_DATAW data;
   // The basic level leaves out the 8.3 short names: only the real names are ever matched.
   HANDLE find = FindFirstFileExW(OpenablePath(pattern).c_str(), FindExInfoBasic, &data,
@@ -195,25 +191,6 @@ FileAccess WindowsFileAccess() {
   access.listFolder = ListWindowsFolder;
   access.separator = '\\';
   return access;
-}
-
-std::wstring WideFromUtf8(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
-}
-
-std::string Utf8FromWide(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length,
-                      nullptr, nullptr);
-  return narrow;
 }
 
 void WriteUtf8To(unsigned long standardHandle, const std::string& text) {

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "flv_checker.h"
-#include "flv_test_writer.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_test_writer.h"
 
 namespace {
 
@@ -102,12 +102,6 @@ TEST(FileAccessWindows, LongPathsWithForwardSlashesOpen) {
   int verdict = -99;
   ASSERT_EQ(OpenAndCheck(slashed, &verdict), 0);
   EXPECT_EQ(verdict, kExitSound);
-}
-
-TEST(FileAccessWindows, Utf8RoundTrip) {
-  std::wstring wide = L"D:\\Rec\\\x30BD\\\xD83C\xDFA5 01.flv";
-  EXPECT_EQ(WideFromUtf8(Utf8FromWide(wide)), wide);
-  EXPECT_EQ(Utf8FromWide(L"\x30BD"), "\xE3\x82\xBD");
 }
 
 }  // namespace

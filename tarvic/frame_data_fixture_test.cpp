@@ -1,14 +1,14 @@
 // Damaged frame data in real ffmpeg/x264/x265 files: zeroed ranges and broken NAL lengths give 7;
 // sound frames of every shape, and zero runs where they may be, give 0.
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "flv_tags.h"
-#include "flv_test_writer.h"
+#include "flv/flv_tags.h"
+#include "flv/flv_test_writer.h"
 
 namespace {
 

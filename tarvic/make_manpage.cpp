@@ -1,5 +1,5 @@
 // Writes tarvic.1 from the option rows and exit codes the help is made of, so the two never differ.
-#include "manual_page.h"
+#include "base/manual_page.h"
 #include "tarvic_args.h"
 
 int main(int argc, char** argv) {

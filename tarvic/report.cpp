@@ -63,7 +63,7 @@ CheckResult ResultWithoutReading(FindingKind kind, const std::string& message) {
 
 // Each finding as compilers write theirs, PATH:OFFSET: severity: message, so grep, sort and
 // editors' error lists read one file's lines apart from another's.
-std::string FormatTextReport(const FileReport& report, ReportLanguage language) {
+std::string tarvic::FormatTextReport(const FileReport& report, ReportLanguage language) {
   std::string text;
   for (const Finding& finding : report.result.findings) {
     text += report.path + Format(":%llu: %s: %s\n", finding.offset,
@@ -78,15 +78,15 @@ std::string FormatTextReport(const FileReport& report, ReportLanguage language) 
   return text + verdict + report.path + "\n";
 }
 
-std::string FormatJsonLine(const FileReport& report) { return JsonFile(report) + "\n"; }
+std::string tarvic::FormatJsonLine(const FileReport& report) { return JsonFile(report) + "\n"; }
 
-std::string FormatJsonReport(const std::vector<FileReport>& reports, int) {
+std::string tarvic::FormatJsonReport(const std::vector<FileReport>& reports, int) {
   std::string json;
   for (const FileReport& report : reports) json += FormatJsonLine(report);
   return json;
 }
 
-std::string FormatTextSummary(const RunCounts& counts, ReportLanguage language) {
+std::string tarvic::FormatTextSummary(const RunCounts& counts, ReportLanguage language) {
   std::string text =
       "summary: " + std::to_string(counts.files) + (counts.files == 1 ? " file" : " files");
   const char* separator = ": ";
@@ -101,7 +101,7 @@ std::string FormatTextSummary(const RunCounts& counts, ReportLanguage language) 
   return text + tail;
 }
 
-std::string FormatJsonSummary(const RunCounts& counts) {
+std::string tarvic::FormatJsonSummary(const RunCounts& counts) {
   std::string json = "{\"summary\":{\"files\":" + std::to_string(counts.files);
   for (size_t i = 0; i < kVerdictCount; i++) {
     int code = VerdictExitCodeAt(i);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 
 struct FileReport {
   std::string path;  // UTF-8
@@ -25,6 +25,9 @@ struct RunCounts {
 // The wording of the verdicts in the text forms; JSON keeps its English keywords.
 enum class ReportLanguage { kEnglish, kJapanese };
 
+// The checker's report forms; orsett:: has forms of the same names for its own report.
+namespace tarvic {
+
 std::string FormatTextReport(const FileReport& report,
                              ReportLanguage language = ReportLanguage::kEnglish);
 // One file as one line of JSON (JSON Lines), ending in a newline.
@@ -34,4 +37,7 @@ std::string FormatJsonReport(const std::vector<FileReport>& reports, int exitCod
 std::string FormatTextSummary(const RunCounts& counts,
                               ReportLanguage language = ReportLanguage::kEnglish);
 std::string FormatJsonSummary(const RunCounts& counts);
+
+}  // namespace tarvic
+
 std::string JsonEscape(const std::string& text);

@@ -17,7 +17,7 @@ FileReport DamagedReport() {
 }
 
 TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
-  std::string text = FormatTextReport(DamagedReport());
+  std::string text = tarvic::FormatTextReport(DamagedReport());
   const std::string path = "D:\\Rec\\\"odd\"\tname.flv";
   EXPECT_EQ(text.find(path + ":123: error: PreviousTagSize 9 does not match\n"), 0u) << text;
   EXPECT_NE(text.find("\n" + path + ":0: warning: no onMetaData\n"), std::string::npos) << text;
@@ -26,19 +26,19 @@ TEST(Report, TextHasOneLinePerFindingAndTheVerdictLast) {
 }
 
 TEST(Report, JapaneseWordsTheVerdictsInUtf8) {
-  std::string text = FormatTextReport(DamagedReport(), ReportLanguage::kJapanese);
+  std::string text = tarvic::FormatTextReport(DamagedReport(), ReportLanguage::kJapanese);
   EXPECT_NE(text.find("verdict 3: \xE6\xA7\x8B\xE9\x80\xA0\xE3\x81\x8C"), std::string::npos)
       << "構造が… in UTF-8: " << text;
   RunCounts counts;
   counts.files = 1;
   counts.perVerdict[VerdictIndex(kExitSound)] = 1;
-  EXPECT_EQ(FormatTextSummary(counts, ReportLanguage::kJapanese)
+  EXPECT_EQ(tarvic::FormatTextSummary(counts, ReportLanguage::kJapanese)
                 .rfind("summary: 1 file: 1 \xE6\xAD\xA3\xE5\xB8\xB8; exit code 0; ", 0),
             0u);
 }
 
 TEST(Report, JsonLineEscapesAndCarriesTheCodes) {
-  std::string json = FormatJsonLine(DamagedReport());
+  std::string json = tarvic::FormatJsonLine(DamagedReport());
   EXPECT_EQ(json.rfind("{\"path\":\"D:\\\\Rec\\\\\\\"odd\\\"\\tname.flv\",\"exitCode\":3,"
                        "\"verdict\":\"damaged_structure\",",
                        0),
@@ -59,10 +59,10 @@ TEST(Report, SummariesCountEachVerdict) {
   counts.perVerdict[VerdictIndex(kExitUnjudged)] = 1;
   counts.exitCode = kExitTruncated;
   counts.seconds = 1.25;
-  EXPECT_EQ(FormatTextSummary(counts),
+  EXPECT_EQ(tarvic::FormatTextSummary(counts),
             "summary: 4 files: 2 sound, 1 truncated, 1 could not be judged; exit code 2; 1.25 s\n");
   EXPECT_EQ(
-      FormatJsonSummary(counts),
+      tarvic::FormatJsonSummary(counts),
       "{\"summary\":{\"files\":4,\"sound\":2,\"not_flv\":0,\"truncated\":1,\"damaged_structure\":0,"
       "\"duration_mismatch\":0,\"no_media\":0,\"timestamps_backwards\":0,\"damaged_frame_data\":0,"
       "\"unjudgeable\":1,\"in_use\":0},\"exitCode\":2,\"seconds\":1.250}\n");

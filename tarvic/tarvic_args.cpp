@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "findings.h"
-#include "manual_page.h"
+#include "base/command_options.h"
+#include "base/manual_page.h"
+#include "flv/findings.h"
 #include "norvane_version.h"
 
 namespace {
@@ -25,59 +26,89 @@ bool IsWholeNumber(const std::string& text, int* value) {
   return true;
 }
 
-bool Is(const ArgToken& token, const char* text) { return !token.quoted && token.text == text; }
+enum TarvicOptionId {
+  kFileOption,
+  kQuietOption,
+  kJsonOption,
+  kRecursiveOption,
+  kErrorsOnlyOption,
+  kSummaryOption,
+  kJobsOption,
+  kHelpOption,
+  kVersionOption,
+  kMarginOption,
+};
 
-bool IsFlag(const ArgToken& token) {
-  for (const char* flag :
-       {"-n", "--json", "-r", "--recursive", "-q", "--errors-only", "--summary"}) {
-    if (Is(token, flag)) return true;
-  }
-  return false;
+constexpr CommandOption kOptions[] = {
+    {"-f", "", true, kFileOption},
+    {"-n", "", false, kQuietOption},
+    {"", "--json", false, kJsonOption},
+    {"-r", "--recursive", false, kRecursiveOption},
+    {"-q", "--errors-only", false, kErrorsOnlyOption},
+    {"", "--summary", false, kSummaryOption},
+    {"-j", "--jobs", true, kJobsOption},
+    {"-h", "--help", false, kHelpOption},
+    {"", "--version", false, kVersionOption},
+    {"-d", "", true, kMarginOption},
+};
+constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+std::vector<std::string> Texts(const std::vector<ArgToken>& tokens) {
+  std::vector<std::string> texts;
+  for (const ArgToken& token : tokens) texts.push_back(token.text);
+  return texts;
 }
 
-bool TakesNumber(const ArgToken& token) {
-  return Is(token, "-d") || Is(token, "-j") || Is(token, "--jobs");
-}
-
-bool IsMarginAt(const std::vector<ArgToken>& tokens, size_t i) {
+// How many tokens from i on make one option that may trail an unquoted path (a flag, or -d or -j
+// with its number); 0 when they do not.
+size_t TrailingOptionLength(const std::vector<ArgToken>& tokens,
+                            const std::vector<std::string>& texts, size_t i) {
+  if (tokens[i].quoted || texts[i].size() < 2 || texts[i][0] != '-') return 0;
+  OptionMatch match = MatchOption(texts, i, kOptions, kOptionCount);
+  if (match.option == nullptr || match.missingValue) return 0;
   int value;
-  return i + 1 < tokens.size() && TakesNumber(tokens[i]) &&
-         IsWholeNumber(tokens[i + 1].text, &value);
+  switch (match.option->id) {
+    case kQuietOption:
+    case kJsonOption:
+    case kRecursiveOption:
+    case kErrorsOnlyOption:
+    case kSummaryOption: return 1;
+    case kJobsOption:
+    case kMarginOption: return IsWholeNumber(match.value, &value) ? match.used : 0;
+    default: return 0;
+  }
 }
 
 // True when tokens[from, until) hold nothing but options, so they end the path before them.
-bool OnlyOptionsIn(const std::vector<ArgToken>& tokens, size_t from, size_t until) {
+bool OnlyOptionsIn(const std::vector<ArgToken>& tokens, const std::vector<std::string>& texts,
+                   size_t from, size_t until) {
   size_t i = from;
   while (i < until) {
-    if (IsFlag(tokens[i])) {
-      i++;
-    } else if (IsMarginAt(tokens, i) && i + 2 <= until) {
-      i += 2;
-    } else {
-      return false;
-    }
+    size_t length = TrailingOptionLength(tokens, texts, i);
+    if (length == 0 || i + length > until) return false;
+    i += length;
   }
   return true;
 }
 
 size_t NextFileOption(const std::vector<ArgToken>& tokens, size_t from) {
   for (size_t i = from; i < tokens.size(); i++) {
-    if (Is(tokens[i], "-f")) return i;
+    if (!tokens[i].quoted && tokens[i].text == "-f") return i;
   }
   return tokens.size();
 }
 
 // The path after -f: a quoted token alone, or unquoted tokens joined up to the options that trail
 // them.
-std::string TakePath(const std::vector<ArgToken>& tokens, const std::string& rawLine, size_t first,
-                     size_t* next) {
+std::string TakePath(const std::vector<ArgToken>& tokens, const std::vector<std::string>& texts,
+                     const std::string& rawLine, size_t first, size_t* next) {
   if (tokens[first].quoted) {
     *next = first + 1;
     return tokens[first].text;
   }
   size_t limit = NextFileOption(tokens, first + 1);
   size_t end = first + 1;
-  while (end < limit && !tokens[end].quoted && !OnlyOptionsIn(tokens, end, limit)) end++;
+  while (end < limit && !tokens[end].quoted && !OnlyOptionsIn(tokens, texts, end, limit)) end++;
   *next = end;
   if (!rawLine.empty() && tokens[first].hasRaw && tokens[end - 1].hasRaw) {
     return rawLine.substr(tokens[first].rawBegin, tokens[end - 1].rawEnd - tokens[first].rawBegin);
@@ -85,6 +116,20 @@ std::string TakePath(const std::vector<ArgToken>& tokens, const std::string& raw
   std::string path = tokens[first].text;
   for (size_t i = first + 1; i < end; i++) path += " " + tokens[i].text;
   return path;
+}
+
+// Sets the flag an option without a value stands for.
+void SetFlag(int id, TarvicOptions& options) {
+  switch (id) {
+    case kQuietOption: options.quiet = true; break;
+    case kJsonOption: options.json = true; break;
+    case kRecursiveOption: options.recursive = true; break;
+    case kErrorsOnlyOption: options.errorsOnly = true; break;
+    case kSummaryOption: options.summary = true; break;
+    case kHelpOption: options.help = true; break;
+    case kVersionOption: options.version = true; break;
+    default: break;
+  }
 }
 
 }  // namespace
@@ -162,6 +207,7 @@ std::vector<ArgToken> TokensFromArgv(int argc, char** argv) {
 TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens,
                                    const std::string& rawLine) {
   TarvicOptions options;
+  std::vector<std::string> texts = Texts(tokens);
   bool onlyFiles = false;
   size_t i = 0;
   while (i < tokens.size() && options.error.empty()) {
@@ -170,50 +216,34 @@ TarvicOptions ParseTarvicArguments(const std::vector<ArgToken>& tokens,
         token.text == "-") {
       options.files.push_back(token.text);
       i++;
-    } else if (token.text == "--") {
+      continue;
+    }
+    if (token.text == "--") {
       onlyFiles = true;
       i++;
-    } else if (token.text == "-n") {
-      options.quiet = true;
-      i++;
-    } else if (token.text == "--json") {
-      options.json = true;
-      i++;
-    } else if (token.text == "-r" || token.text == "--recursive") {
-      options.recursive = true;
-      i++;
-    } else if (token.text == "-q" || token.text == "--errors-only") {
-      options.errorsOnly = true;
-      i++;
-    } else if (token.text == "--summary") {
-      options.summary = true;
-      i++;
-    } else if (token.text == "-j" || token.text == "--jobs") {
-      if (i + 1 >= tokens.size() || !IsWholeNumber(tokens[i + 1].text, &options.jobs) ||
-          options.jobs < 1) {
-        options.error = token.text + " needs a number of files at once, 1 or more";
-      }
-      i += 2;
-    } else if (token.text == "-h" || token.text == "--help") {
-      options.help = true;
-      i++;
-    } else if (token.text == "--version") {
-      options.version = true;
-      i++;
-    } else if (token.text == "-d") {
-      if (i + 1 >= tokens.size() || !IsWholeNumber(tokens[i + 1].text, &options.marginSeconds)) {
-        options.error = "-d needs a whole number of seconds";
-      }
-      i += 2;
-    } else if (token.text == "-f") {
-      if (i + 1 >= tokens.size()) {
+      continue;
+    }
+    OptionMatch match = MatchOption(texts, i, kOptions, kOptionCount);
+    std::string name = token.text.substr(0, token.text.find('='));
+    if (match.option == nullptr) {
+      options.error = "unknown option " + token.text;
+    } else if (match.option->id == kFileOption) {
+      if (match.missingValue) {
         options.error = "-f needs a file";
         break;
       }
-      options.files.push_back(TakePath(tokens, rawLine, i + 1, &i));
+      options.files.push_back(TakePath(tokens, texts, rawLine, i + 1, &i));
+      continue;
+    } else if (match.option->id == kJobsOption) {
+      if (match.missingValue || !IsWholeNumber(match.value, &options.jobs) || options.jobs < 1)
+        options.error = name + " needs a number of files at once, 1 or more";
+    } else if (match.option->id == kMarginOption) {
+      if (match.missingValue || !IsWholeNumber(match.value, &options.marginSeconds))
+        options.error = "-d needs a whole number of seconds";
     } else {
-      options.error = "unknown option " + token.text;
+      SetFlag(match.option->id, options);
     }
+    i += match.used;
   }
   if (options.error.empty() && options.files.empty() && !options.help && !options.version) {
     options.error = "no file named";

@@ -1,7 +1,7 @@
 // The command line as Norvane and users write it: quoting rules, unquoted paths, options.
 #include "tarvic_args.h"
 
-#include "findings.h"
+#include "flv/findings.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +114,15 @@ TEST(TarvicArgs, ArchiveOptions) {
   EXPECT_EQ(trailing.files, (std::vector<std::string>{R"(D:\Rec\clip 01.flv)"}));
   EXPECT_TRUE(trailing.summary);
   EXPECT_EQ(trailing.jobs, 2);
-  for (const char* line :
-       {"t.exe -j 0 a.flv", "t.exe -j a.flv", "t.exe --jobs -1 a.flv", "t.exe -r", "t.exe -j 2"}) {
+  // The long form takes its value after '=' too, and then also ends an unquoted path.
+  TarvicOptions joined = ParseLine(R"(t.exe -f D:\Rec\clip 01.flv --jobs=3)");
+  EXPECT_EQ(joined.files, (std::vector<std::string>{R"(D:\Rec\clip 01.flv)"}));
+  EXPECT_EQ(joined.jobs, 3);
+  EXPECT_EQ(ParseLine("t.exe --jobs=0 a.flv").error,
+            "--jobs needs a number of files at once, 1 or more");
+  EXPECT_EQ(ParseLine("t.exe --json=1 a.flv").error, "unknown option --json=1");
+  for (const char* line : {"t.exe -j 0 a.flv", "t.exe -j a.flv", "t.exe --jobs -1 a.flv",
+                           "t.exe -r", "t.exe -j 2", "t.exe --jobs= a.flv"}) {
     EXPECT_NE(ParseLine(line).error, "") << line;
   }
 }

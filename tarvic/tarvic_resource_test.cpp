@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "flv_test_writer.h"
+#include "flv/flv_test_writer.h"
 #include "norvane_version.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "testing/win_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "flv_checker.h"
+#include "flv/flv_checker.h"
 #include "report.h"
 #include "tarvic_walk.h"
 
@@ -69,8 +69,8 @@ void ReportFile(const FileReport& report, const TarvicOptions& options, RunTally
   tally->files++;
   tally->perVerdict[VerdictIndex(code)]++;
   if (options.quiet || (options.errorsOnly && code == kExitSound)) return;
-  Emit(output,
-       options.json ? FormatJsonLine(report) : FormatTextReport(report, LanguageOf(options)));
+  Emit(output, options.json ? tarvic::FormatJsonLine(report)
+                            : tarvic::FormatTextReport(report, LanguageOf(options)));
 }
 
 void ReportSummary(const TarvicOptions& options, const RunTally& tally, RunOutput* output) {
@@ -82,8 +82,8 @@ void ReportSummary(const TarvicOptions& options, const RunTally& tally, RunOutpu
   for (size_t i = 0; i < kVerdictCount; i++) counts.perVerdict[i] = tally.perVerdict[i];
   counts.exitCode = tally.exitCode;
   counts.seconds = seconds;
-  Emit(output,
-       options.json ? FormatJsonSummary(counts) : FormatTextSummary(counts, LanguageOf(options)));
+  Emit(output, options.json ? tarvic::FormatJsonSummary(counts)
+                            : tarvic::FormatTextSummary(counts, LanguageOf(options)));
 }
 
 // The checks shared by the workers: each takes the next file, and the reporting thread takes

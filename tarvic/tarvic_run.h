@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.h"
+#include "flv/byte_source.h"
 #include "tarvic_args.h"
 
 // What a folder listing says of one entry. Links of any kind are kOther: a walk never follows one.

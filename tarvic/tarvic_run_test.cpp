@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "flv_checker.h"
-#include "flv_test_writer.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_test_writer.h"
 
 namespace {
 

@@ -3,12 +3,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "base/file_names.h"
 
-std::string JoinPath(const std::string& folder, const std::string& name, char separator) {
-  if (!folder.empty() && (folder.back() == '/' || folder.back() == separator)) return folder + name;
-  return folder + separator + name;
-}
+namespace {
 
 // A name from a listing that could make a path leave its folder is never joined.
 bool IsPlainName(const std::string& name) {
@@ -42,15 +39,6 @@ void WalkFolder(const std::string& root, const FileAccess& access,
 }
 
 }  // namespace
-
-bool HasFlvExtension(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return tail == ".flv";
-}
 
 std::vector<CheckTarget> CollectTargets(const std::vector<std::string>& arguments, bool recursive,
                                         const FileAccess& access) {

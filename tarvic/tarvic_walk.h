@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"  // HasFlvExtension, which the walk keeps to
 #include "tarvic_run.h"
 
 // One entry of the run: a file to check, or a folder that could not be listed (unreadable set).
@@ -12,9 +13,6 @@ struct CheckTarget {
   std::string unreadable;
   bool listed = false;  // found by the walk, not named: opened without following a link
 };
-
-// Whether name ends in .flv, in any case.
-bool HasFlvExtension(const std::string& name);
 
 // The arguments in their order; with recursive, each folder among them is replaced by the .flv
 // files and unreadable folders under it, sorted byte-wise by path. Links are never followed.

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/code_page_windows.h"
 #include "engine/checker_command.h"
-#include "flv_test_writer.h"
+#include "flv/flv_test_writer.h"
 #include "testing/win_test_support.h"
 
 namespace {
@@ -234,15 +235,6 @@ std::string RunCapturing(const std::string& commandLine, int* exitCode) {
   }
   CloseHandle(readEnd);
   return out;
-}
-
-// A path in the ANSI code page as the report prints it, in UTF-8.
-std::string Utf8FromAnsi(const std::string& ansi) {
-  wchar_t wide[1024];
-  int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide, 1024);
-  char utf8[3072];
-  WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8, sizeof utf8, nullptr, nullptr);
-  return utf8;
 }
 
 std::vector<std::string> VerdictLines(const std::string& out) {

@@ -6,16 +6,16 @@
 #include "base/app_context.h"
 #include "base/bounded_text.h"
 #include "engine/job_runner.h"
-#include "norvane_version.h"
 #include "res/resource.h"
 #include "ui/command_rules.h"
+#include "ui/folder_dialog.h"
 #include "ui/folder_history.h"
+#include "ui/folder_open.h"
 #include "ui/main_window.h"
+#include "ui/tool_launch.h"
+#include "ui/window_texts.h"
 
 namespace {
-
-const char kVersionText[] = "ノルヴェイン\nVer " NORVANE_VERSION_COMMAS
-                            "\nRelease\nCopyright (C) 2012-2026 Norvane の開発者";
 
 bool IsButtonChecked(void* window, int id) {
   return IsDlgButtonChecked(static_cast<HWND>(window), id) == BST_CHECKED;
@@ -49,8 +49,8 @@ void ShowVersionBox(HWND window) {
   box.cbSize = sizeof(box);
   box.hwndOwner = window;
   box.hInstance = appContext->instance;
-  box.lpszText = kVersionText;
-  box.lpszCaption = "バージョン情報";
+  box.lpszText = kVersionBoxText;
+  box.lpszCaption = kVersionBoxCaption;
   box.dwStyle = MB_USERICON;
   box.lpszIcon = MAKEINTRESOURCEA(IDI_APP);
   box.dwLanguageId = LANG_JAPANESE;
@@ -82,7 +82,7 @@ void StartJob(JobKind kind) {
   if (_beginthread(JobThread, 0, appContext) == static_cast<uintptr_t>(-1)) {
     // Without a thread nothing would ever clear busy again.
     appContext->busy.store(0, std::memory_order_release);
-    MessageBoxA(appContext->mainWindow, "処理を開始できませんでした", "Norvane", MB_OK);
+    MessageBoxA(appContext->mainWindow, kJobNotStartedText, kNorvaneCaption, MB_OK);
   }
 }
 

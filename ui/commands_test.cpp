@@ -22,6 +22,7 @@
 #include "ui/folder_history.h"
 #include "ui/folder_history_rules.h"
 #include "ui/main_window.h"
+#include "ui/tool_launch.h"
 
 namespace {
 
@@ -570,7 +571,7 @@ TEST_F(MainWindowTest, TheFolderDialogOpensCentredAndACancelAddsNothing) {
   int width = dialogRect.right - dialogRect.left;
   int height = dialogRect.bottom - dialogRect.top;
   ASSERT_GT(width, 0);
-  Point centred =
+  PixelPoint centred =
       CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   EXPECT_EQ(centred.x, dialogRect.left);
   EXPECT_EQ(centred.y, dialogRect.top);

@@ -9,6 +9,7 @@
 #include "base/options.h"
 #include "base/shift_jis_path.h"
 #include "ui/control_ids.h"
+#include "ui/window_texts.h"
 
 namespace {
 
@@ -114,12 +115,12 @@ void AddToHistoryList(const HistoryListOps& ops, const char* text) {
 }
 
 const HistoryMenuEntry kHistoryMenu[6] = {
-    {"フォルダ", IDC_BROWSE, HistoryMenuEntry::Always},
+    {kMenuBrowseText, IDC_BROWSE, HistoryMenuEntry::Always},
     {nullptr, 0, HistoryMenuEntry::Always},
-    {"開く", IDM_OPEN, HistoryMenuEntry::Always},
-    {"親開く", IDM_OPEN_PARENT, HistoryMenuEntry::Always},
-    {"重複ファイル削除開く", IDM_DEDUP_TOOL, HistoryMenuEntry::NeedsDedupTool},
-    {"Flvリサイズ開く", IDM_RESIZE_TOOL, HistoryMenuEntry::NeedsResizeTool},
+    {kMenuOpenText, IDM_OPEN, HistoryMenuEntry::Always},
+    {kMenuOpenParentText, IDM_OPEN_PARENT, HistoryMenuEntry::Always},
+    {kMenuDedupToolText, IDM_DEDUP_TOOL, HistoryMenuEntry::NeedsDedupTool},
+    {kMenuResizeToolText, IDM_RESIZE_TOOL, HistoryMenuEntry::NeedsResizeTool},
 };
 
 int ComposeHistoryMenu(bool hasDedupTool, bool hasResizeTool, const HistoryMenuEntry* shown[6]) {
@@ -132,7 +133,7 @@ int ComposeHistoryMenu(bool hasDedupTool, bool hasResizeTool, const HistoryMenuE
   return count;
 }
 
-Point CenteredOrigin(int screenWidth, int screenHeight, int width, int height) {
+PixelPoint CenteredOrigin(int screenWidth, int screenHeight, int width, int height) {
   return {screenWidth / 2 - width / 2, screenHeight / 2 - height / 2};
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "ui/row_layout.h"
+
 // Path operations with the shell's meaning, safe for Shift-JIS: a trail byte
 // 0x5C is never taken for a backslash.
 const char* FindLastComponent(const char* path);  // "a\b\" -> "b\"; no backslash: the whole path
@@ -39,11 +41,7 @@ extern const HistoryMenuEntry kHistoryMenu[6];
 int ComposeHistoryMenu(bool hasDedupTool, bool hasResizeTool, const HistoryMenuEntry* shown[6]);
 
 // The top-left corner that centres a w x h window on a screen (halves truncated).
-struct Point {
-  int x;
-  int y;
-};
-Point CenteredOrigin(int screenWidth, int screenHeight, int width, int height);
+PixelPoint CenteredOrigin(int screenWidth, int screenHeight, int width, int height);
 
 // A sibling tool's parameters: the folder, quoted so the tool reads it back
 // whole, then " 1". A backslash right before the closing quote is doubled.

@@ -176,7 +176,7 @@ TEST(CenteredOrigin, HalvesTruncateTowardZero) {
   EXPECT_EQ(272, CenteredOrigin(1280, 1024, 640, 481).y);        // 512 - 240
   EXPECT_EQ(639 - 150, CenteredOrigin(1279, 1023, 301, 300).x);  // 639 - 150
   EXPECT_EQ(511 - 150, CenteredOrigin(1279, 1023, 301, 300).y);
-  Point larger = CenteredOrigin(800, 600, 1001, 1001);
+  PixelPoint larger = CenteredOrigin(800, 600, 1001, 1001);
   EXPECT_EQ(400 - 500, larger.x);  // a window larger than the screen starts off screen
   EXPECT_EQ(300 - 500, larger.y);
 }

@@ -6,6 +6,7 @@
 #include "base/app_context.h"
 #include "engine/job_report.h"
 #include "ui/control_ids.h"
+#include "ui/window_texts.h"
 
 namespace {
 
@@ -50,11 +51,11 @@ WindowReport windowReport;
 }  // namespace
 
 bool AskToDeleteInBox(HWND owner, const char* path) {
-  return MessageBoxA(owner, path, "削除？", MB_YESNO) == IDYES;
+  return MessageBoxA(owner, path, kDeleteQuestionCaption, MB_YESNO) == IDYES;
 }
 
 void ShowCheckerUnstartableBox(HWND owner) {
-  MessageBoxA(owner, "Tarvic.exeを起動できませんでした", "Norvane", MB_OK);
+  MessageBoxA(owner, kCheckerUnstartableText, kNorvaneCaption, MB_OK);
 }
 
 void ReportToMainWindow(AppContext& context) {

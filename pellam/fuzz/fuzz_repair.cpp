@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "edit_plan.h"
-#include "flv_checker.h"
-#include "flv_writer.h"
-#include "pellam_run.h"
+#include "flv/flv_checker.h"
+#include "pellam/edit_plan.h"
+#include "pellam/flv_writer.h"
+#include "pellam/pellam_run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flv_test_writer.h"
+#include "flv/flv_test_writer.h"
 
 namespace {
 

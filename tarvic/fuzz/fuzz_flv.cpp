@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "amf0.h"
-#include "flv_checker.h"
-#include "flv_tags.h"
-#include "frame_walk.h"
-#include "report.h"
-#include "tarvic_args.h"
+#include "flv/amf0.h"
+#include "flv/flv_checker.h"
+#include "flv/flv_tags.h"
+#include "flv/frame_walk.h"
+#include "tarvic/report.h"
+#include "tarvic/tarvic_args.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.durationMarginSeconds = size > 0 ? data[size - 1] % 4 : 2;
   CheckResult result = CheckFlv(source, options);
   FileReport report{"fuzz.flv", result};
-  FormatJsonReport({report}, result.exitCode);
+  tarvic::FormatJsonReport({report}, result.exitCode);
 
   WalkThroughATinyBuffer(data, size);
   ScanAsOneFrame(data, size);

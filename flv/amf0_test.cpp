@@ -10,7 +10,7 @@ namespace {
 Bytes NamedBody(const char* name, uint8_t valueType) {
   Bytes body;
   body.push_back(2);
-  AppendAmfString(body, name);
+  AppendAmfKey(body, name);
   body.push_back(valueType);
   return body;
 }
@@ -23,10 +23,10 @@ TEST(Amf0, ReadsNumbersAndFlagsOfAnEcmaArray) {
   Bytes body = NamedBody("onMetaData", 8);
   AppendBigEndian(body, 4, 4);
   AppendAmfNumberProperty(body, "duration", 12.5);
-  AppendAmfString(body, "encoder");
+  AppendAmfKey(body, "encoder");
   body.push_back(2);
-  AppendAmfString(body, "Lavf");
-  AppendAmfString(body, "hasVideo");
+  AppendAmfKey(body, "Lavf");
+  AppendAmfKey(body, "hasVideo");
   body.push_back(1);
   body.push_back(1);
   AppendAmfNumberProperty(body, "filesize", 1234);
@@ -44,19 +44,19 @@ TEST(Amf0, ReadsNumbersAndFlagsOfAnEcmaArray) {
 
 TEST(Amf0, ReadsAnObjectAndSkipsNestedValues) {
   Bytes body = NamedBody("onMetaData", 3);
-  AppendAmfString(body, "keyframes");
+  AppendAmfKey(body, "keyframes");
   body.push_back(3);
-  AppendAmfString(body, "times");
+  AppendAmfKey(body, "times");
   body.push_back(10);
   AppendBigEndian(body, 2, 4);
   body.push_back(0);
   AppendBigEndian(body, 0, 8);
   body.push_back(5);
   body.insert(body.end(), {0, 0, 9});
-  AppendAmfString(body, "created");
+  AppendAmfKey(body, "created");
   body.push_back(11);
   AppendBigEndian(body, 0, 10);
-  AppendAmfString(body, "note");
+  AppendAmfKey(body, "note");
   body.push_back(12);
   AppendBigEndian(body, 3, 4);
   body.insert(body.end(), {'a', 'b', 'c'});
@@ -92,11 +92,11 @@ struct Hostile {
 // Values nested inside each other until the body simply stops.
 Bytes Deep(int depth, uint8_t type) {
   Bytes body = NamedBody("onMetaData", 3);
-  AppendAmfString(body, "x");
+  AppendAmfKey(body, "x");
   for (int i = 0; i < depth; i++) {
     body.push_back(type);
     if (type == 10 || type == 8) AppendBigEndian(body, 1, 4);
-    if (type != 10) AppendAmfString(body, "x");
+    if (type != 10) AppendAmfKey(body, "x");
   }
   return body;
 }
@@ -136,7 +136,7 @@ TEST(Amf0, NestingUpToTheLimitParses) {
   const int depth = kAmfDepthLimit - 2;
   Bytes body = NamedBody("onMetaData", 3);
   for (int i = 0; i < depth; i++) {
-    AppendAmfString(body, "x");
+    AppendAmfKey(body, "x");
     body.push_back(3);
   }
   for (int i = 0; i <= depth; i++) body.insert(body.end(), {0, 0, 9});

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "verdict_words.h"
+
 namespace {
 
 // A finding's code is what scripts read from the JSON: once given, a code keeps its meaning and
@@ -176,22 +178,42 @@ struct Verdict {
   int exitCode;
   const char* keyword;
   const char* text;
-  const char* japanese;  // UTF-8 (u8 literals stay UTF-8 in a Shift-JIS build)
 };
 
 constexpr Verdict kVerdicts[] = {
-    {kExitSound, "sound", "sound", u8"正常"},
-    {kExitNotFlv, "not_flv", "not an FLV file", u8"FLVではない"},
-    {kExitTruncated, "truncated", "truncated", u8"途中で切れている"},
-    {kExitDamaged, "damaged_structure", "damaged structure", u8"構造が壊れている"},
-    {kExitDurationMismatch, "duration_mismatch", "metadata duration mismatch", u8"長さが合わない"},
-    {kExitNoMedia, "no_media", "no media", u8"映像も音声もない"},
-    {kExitBackwards, "timestamps_backwards", "timestamps run backwards", u8"時刻が戻っている"},
-    {kExitDamagedFrame, "damaged_frame_data", "damaged frame data", u8"映像データが壊れている"},
-    {kExitUnjudged, "unjudgeable", "could not be judged", u8"判定できない"},
-    {kExitUsage, "usage_error", "usage error", u8"使い方の誤り"},
-    {kExitInUse, "in_use", "in use by another program", u8"使用中"},
+    {kExitSound, "sound", "sound"},
+    {kExitNotFlv, "not_flv", "not an FLV file"},
+    {kExitTruncated, "truncated", "truncated"},
+    {kExitDamaged, "damaged_structure", "damaged structure"},
+    {kExitDurationMismatch, "duration_mismatch", "metadata duration mismatch"},
+    {kExitNoMedia, "no_media", "no media"},
+    {kExitBackwards, "timestamps_backwards", "timestamps run backwards"},
+    {kExitDamagedFrame, "damaged_frame_data", "damaged frame data"},
+    {kExitUnjudged, "unjudgeable", "could not be judged"},
+    {kExitUsage, "usage_error", "usage error"},
+    {kExitInUse, "in_use", "in use by another program"},
 };
+
+struct JapaneseVerdict {
+  int exitCode;
+  const char* words;  // UTF-8 (u8 literals stay UTF-8 in a Shift-JIS build)
+};
+
+#define UTF8_VERDICT_ROW(exitCode, words) {exitCode, u8"" words},
+constexpr JapaneseVerdict kJapaneseVerdicts[] = {TARVIC_VERDICT_WORDS(UTF8_VERDICT_ROW)};
+#undef UTF8_VERDICT_ROW
+
+constexpr bool EveryVerdictHasJapaneseWords() {
+  for (const Verdict& verdict : kVerdicts) {
+    bool found = false;
+    for (const JapaneseVerdict& japanese : kJapaneseVerdicts)
+      found = found || japanese.exitCode == verdict.exitCode;
+    if (!found) return false;
+  }
+  return sizeof kJapaneseVerdicts / sizeof kJapaneseVerdicts[0] ==
+         sizeof kVerdicts / sizeof kVerdicts[0];
+}
+static_assert(EveryVerdictHasJapaneseWords(), "every verdict has Japanese words, and only those");
 
 constexpr bool VerdictsAreDistinct() {
   constexpr size_t rows = sizeof kVerdicts / sizeof kVerdicts[0];
@@ -275,8 +297,10 @@ const char* VerdictText(int exitCode) {
 }
 
 const char* VerdictTextJapanese(int exitCode) {
-  const Verdict* verdict = VerdictOf(exitCode);
-  return verdict != nullptr ? verdict->japanese : u8"不明";
+  for (const JapaneseVerdict& japanese : kJapaneseVerdicts) {
+    if (japanese.exitCode == exitCode) return japanese.words;
+  }
+  return u8"" TARVIC_UNKNOWN_VERDICT_WORDS;
 }
 
 const char* VerdictKeyword(int exitCode) {

@@ -1,4 +1,5 @@
-// A bounded, allocation-free AMF0 reader that walks a script tag and keeps onMetaData's numbers.
+// A bounded, allocation-free AMF0 reader that walks a script tag and keeps onMetaData's numbers,
+// and the writers of the values Pellam's fresh onMetaData holds.
 #include "amf0.h"
 
 #include <cstring>
@@ -7,25 +8,7 @@
 
 namespace {
 
-enum AmfType : uint8_t {
-  kNumber = 0,
-  kBoolean = 1,
-  kString = 2,
-  kObject = 3,
-  kMovieClip = 4,
-  kNull = 5,
-  kUndefined = 6,
-  kReference = 7,
-  kEcmaArray = 8,
-  kObjectEnd = 9,
-  kStrictArray = 10,
-  kDate = 11,
-  kLongString = 12,
-  kUnsupported = 13,
-  kRecordSet = 14,
-  kXmlDocument = 15,
-  kTypedObject = 16,
-};
+using namespace amf0;
 
 struct Cursor {
   const uint8_t* p;
@@ -227,4 +210,46 @@ ScriptKind ParseScriptTag(const uint8_t* body, size_t size, MetaData* meta) {
   if (!ReadMetaDataValue(c, &found)) return ScriptKind::kUnparsable;
   *meta = found;
   return ScriptKind::kMetaData;
+}
+
+namespace {
+
+void AppendBigEndian(std::vector<uint8_t>& out, uint64_t value, int byteCount) {
+  for (int i = byteCount - 1; i >= 0; i--) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+void AppendAmfNumber(std::vector<uint8_t>& out, double value) {
+  out.push_back(kNumber);
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  AppendBigEndian(out, bits, 8);
+}
+
+void AppendAmfBoolean(std::vector<uint8_t>& out, bool value) {
+  out.push_back(kBoolean);
+  out.push_back(value ? 1 : 0);
+}
+
+void AppendAmfKey(std::vector<uint8_t>& out, const char* key) {
+  size_t length = std::strlen(key);
+  AppendBigEndian(out, length, 2);
+  out.insert(out.end(), key, key + length);
+}
+
+void AppendAmfString(std::vector<uint8_t>& out, const char* text) {
+  out.push_back(kString);
+  AppendAmfKey(out, text);
+}
+
+void AppendAmfNumberArray(std::vector<uint8_t>& out, const std::vector<double>& values) {
+  out.push_back(kStrictArray);
+  AppendBigEndian(out, values.size(), 4);
+  for (double value : values) AppendAmfNumber(out, value);
+}
+
+void AppendAmfObjectEnd(std::vector<uint8_t>& out) {
+  const uint8_t end[3] = {0, 0, kObjectEnd};
+  out.insert(out.end(), end, end + 3);
 }

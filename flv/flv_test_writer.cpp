@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "amf0.h"
+
 void AppendBigEndian(Bytes& out, uint64_t value, int byteCount) {
   for (int i = byteCount - 1; i >= 0; i--)
     out.push_back(i >= 8 ? 0 : static_cast<uint8_t>(value >> (8 * i)));
@@ -51,23 +53,15 @@ Bytes H263Body(bool keyframe, size_t size) {
   return Filled({static_cast<uint8_t>(keyframe ? 0x12 : 0x22), 0, 0, 0x80}, size);
 }
 
-void AppendAmfString(Bytes& out, const std::string& text) {
-  AppendBigEndian(out, text.size(), 2);
-  out.insert(out.end(), text.begin(), text.end());
-}
-
 void AppendAmfNumberProperty(Bytes& out, const std::string& key, double value) {
-  AppendAmfString(out, key);
-  out.push_back(0);
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  AppendBigEndian(out, bits, 8);
+  AppendAmfKey(out, key.c_str());
+  AppendAmfNumber(out, value);
 }
 
 Bytes MetaDataBody(const std::vector<std::pair<std::string, double>>& numbers) {
   Bytes body;
   body.push_back(2);
-  AppendAmfString(body, "onMetaData");
+  AppendAmfKey(body, "onMetaData");
   body.push_back(8);
   AppendBigEndian(body, numbers.size(), 4);
   for (const auto& number : numbers) AppendAmfNumberProperty(body, number.first, number.second);

@@ -32,7 +32,6 @@ Bytes H263Body(bool keyframe, size_t size = 30);
 // onMetaData as an ECMA array of numbers, then optional extra raw property bytes.
 Bytes MetaDataBody(const std::vector<std::pair<std::string, double>>& numbers);
 void AppendAmfNumberProperty(Bytes& out, const std::string& key, double value);
-void AppendAmfString(Bytes& out, const std::string& text);
 
 struct SyntheticPlan {
   double duration = 0;  // written into onMetaData when positive

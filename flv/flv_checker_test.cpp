@@ -78,10 +78,10 @@ Bytes ScriptTag(const Bytes& body) {
 Bytes NestedMetaData(int depth) {
   Bytes body;
   body.push_back(2);
-  AppendAmfString(body, "onMetaData");
+  AppendAmfKey(body, "onMetaData");
   body.push_back(3);
   for (int i = 0; i < depth; i++) {
-    AppendAmfString(body, "k");
+    AppendAmfKey(body, "k");
     body.push_back(3);
   }
   return body;
@@ -235,7 +235,7 @@ const Case kCases[] = {
      [] {
        Bytes body;
        body.push_back(2);
-       AppendAmfString(body, "onCuePoint");
+       AppendAmfKey(body, "onCuePoint");
        body.push_back(5);
        return ScriptTag(body);
      },

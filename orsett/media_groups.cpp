@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "flv/amf0.h"
 #include "flv/findings.h"
@@ -184,14 +185,17 @@ void ShowProgress(MediaSearch& search) {
     search.control.report(search.control.context, search.findings.counts);
 }
 
-// An open listed file, still of its listed size; null (and the reason kept) when not.
-void* OpenListed(MediaSearch& search, const ListedFile& file, std::string* reason) {
+// An open listed file, still of its listed size; null (and the reason kept) when not. identity
+// (may be null) gets the file's.
+void* OpenListed(MediaSearch& search, const ListedFile& file, std::string* reason,
+                 FileId* identity = nullptr) {
   void* handle = search.access.open(search.access.context, file.path, ReadPattern::Through, reason);
   if (handle == nullptr) return nullptr;
   ++search.findings.counts.filesOpened;
   uint64_t size = 0;
-  FileId identity;
-  if (!search.access.describe(handle, &size, &identity) || size != file.size) {
+  FileId ignored;
+  if (!search.access.describe(handle, &size, identity != nullptr ? identity : &ignored) ||
+      size != file.size) {
     search.access.close(handle);
     *reason = "changed while scanned";
     return nullptr;
@@ -239,13 +243,26 @@ std::vector<ListedFile> FilesTakingPart(const FileListing& files, const Duplicat
   return taking;
 }
 
+struct IdentityHash {
+  size_t operator()(const FileId& identity) const {
+    return std::hash<uint64_t>()(identity.volume * 0x9E3779B97F4A7C15ull ^ identity.index);
+  }
+};
+
 void PrintFiles(MediaSearch& search, std::vector<ListedFile> taking) {
+  // Names of one file (hard links) count once, under the first path, as in the exact search.
+  std::unordered_set<FileId, IdentityHash> seen;
   for (ListedFile& file : taking) {
     if (Cancelled(search)) return;
     std::string reason;
-    void* handle = OpenListed(search, file, &reason);
+    FileId identity;
+    void* handle = OpenListed(search, file, &reason, &identity);
     if (handle == nullptr) {
       search.findings.unreadable.push_back({file.path, reason});
+      continue;
+    }
+    if (!seen.insert(identity).second) {
+      search.access.close(handle);
       continue;
     }
     OpenedFile opened{&search.access, handle, &search.findings.counts};

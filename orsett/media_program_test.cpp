@@ -34,11 +34,13 @@ class MediaFolder : public ::testing::Test {
     char pattern[] = "/tmp/orsett-media-XXXXXX";
     root_ = mkdtemp(pattern);
     std::string fixtures = ORSETT_MEDIA_FIXTURES;
-    // The recordings in one folder, a byte-for-byte twin of the yamdi copy in another.
+    // The recordings in one folder, a byte-for-byte twin of the yamdi copy in another, and a
+    // second name of the flvmeta copy (a hard link), which counts once.
     std::string script = "mkdir -p '" + root_ + "/rec' '" + root_ + "/backup' && cp '" + fixtures +
                          "'/*.flv '" + root_ + "/rec/' && cp '" + fixtures + "/rec_yamdi.flv' '" +
                          root_ + "/backup/rec_yamdi.flv' && printf notes > '" + root_ +
-                         "/rec/notes.txt'";
+                         "/rec/notes.txt' && ln '" + root_ + "/rec/rec_flvmeta.flv' '" + root_ +
+                         "/rec/zz hard link.flv'";
     ASSERT_EQ(std::system(script.c_str()), 0);
   }
   void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }

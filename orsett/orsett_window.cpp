@@ -168,7 +168,8 @@ void LayOut(const OrsettState& state, int width, int height) {
   MoveWindow(state.folderButton, margin, margin, 140, rowHeight, TRUE);
   MoveWindow(state.subfolders, margin + 150, margin, 170, rowHeight, TRUE);
   MoveWindow(state.keepRule, margin + 330, margin, 220, 200, TRUE);
-  MoveWindow(state.media, margin + 560, margin, std::max(40, width - margin - 568), rowHeight, TRUE);
+  MoveWindow(state.media, margin + 560, margin, std::max(40, width - margin - 568), rowHeight,
+             TRUE);
   int y = margin + rowHeight + gap;
   MoveWindow(state.pathText, margin, y, width - 2 * margin, 18, TRUE);
   y += 18 + gap;

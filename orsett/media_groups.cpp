@@ -341,30 +341,156 @@ MediaMember MemberOf(const Candidate& candidate) {
           candidate.file.lastWriteTime};
 }
 
-// One run of equal hashes: each file is compared with the run's first; those that differ (a
-// collision, or a file changed since) are compared again among themselves.
+// One member of a side-by-side comparison: its open file, its own buffer and its tag walk.
+struct SideBySide {
+  size_t index = 0;  // into candidates
+  OpenedFile opened;
+  ByteSource source;
+  BufferedReader reader;
+  MediaCursor cursor;
+  FlvTag tag;
+};
+
+// Keeps the members whose current tag agrees with the first's (type, timestamp, size, body);
+// the others are moved to parted.
+void KeepAgreeingTags(std::vector<SideBySide*>& active, std::vector<SideBySide*>& parted) {
+  const FlvTag& first = active[0]->tag;
+  std::vector<SideBySide*> agreeing = {active[0]};
+  for (size_t k = 1; k < active.size(); k++) {
+    const FlvTag& tag = active[k]->tag;
+    bool same = tag.type == first.type && tag.timestamp == first.timestamp &&
+                tag.dataSize == first.dataSize;
+    (same ? agreeing : parted).push_back(active[k]);
+  }
+  active = agreeing;
+  for (uint64_t done = 0; done < first.dataSize && active.size() >= 2;) {
+    std::vector<const uint8_t*> bytes(active.size());
+    size_t step = SIZE_MAX;
+    for (size_t k = 0; k < active.size(); k++) {
+      size_t available = 0;
+      bytes[k] = PeekTagBody(active[k]->cursor.walker, active[k]->tag,
+                             active[k]->tag.dataOffset + done, &available);
+      step = std::min(step, bytes[k] == nullptr ? 0 : available);
+    }
+    if (step == 0) {  // the first could not be read: nobody is confirmed by it
+      parted.insert(parted.end(), active.begin() + 1, active.end());
+      active.resize(1);
+      return;
+    }
+    agreeing = {active[0]};
+    for (size_t k = 1; k < active.size(); k++) {
+      bool same = std::memcmp(bytes[k], bytes[0], step) == 0;
+      (same ? agreeing : parted).push_back(active[k]);
+    }
+    active = agreeing;
+    done += step;
+  }
+}
+
+// Walks the members in step, each file read once: the ones whose media tags all agree with the
+// first's, to the end, come back (the first among them); the rest go to others.
+Indices AgreeingWithFirst(MediaSearch& search, std::vector<SideBySide>& members, Indices& others) {
+  std::vector<SideBySide*> active, parted;
+  for (SideBySide& member : members) active.push_back(&member);
+  bool ended = false;
+  while (active.size() >= 2 && !Cancelled(search)) {
+    NextMedia firstStep = NextMediaTag(active[0]->cursor, &active[0]->tag);
+    std::vector<SideBySide*> still = {active[0]};
+    for (size_t k = 1; k < active.size(); k++) {
+      NextMedia step = NextMediaTag(active[k]->cursor, &active[k]->tag);
+      (step == firstStep ? still : parted).push_back(active[k]);
+    }
+    if (firstStep == NextMedia::kBroken) {  // the first changed since its walk
+      DropCandidate(search, search.candidates[active[0]->index], "changed while read");
+      parted.insert(parted.end(), still.begin() + 1, still.end());
+      active.resize(1);
+      break;
+    }
+    active = still;
+    if (firstStep == NextMedia::kEnd) {
+      ended = true;
+      break;
+    }
+    KeepAgreeingTags(active, parted);
+    ShowProgress(search);
+  }
+  Indices agreeing;
+  if (ended && active.size() >= 2) {
+    for (SideBySide* member : active) agreeing.push_back(member->index);
+  } else {
+    for (size_t k = 1; k < active.size(); k++) parted.push_back(active[k]);
+  }
+  for (SideBySide* member : parted) others.push_back(member->index);
+  return agreeing;
+}
+
+// Opens a batch (the run's first and up to kMaxFilesOpen - 1 others) and compares it side by side.
+Indices CompareBatch(MediaSearch& search, const Indices& batch, Indices& others) {
+  std::vector<SideBySide> members;
+  members.reserve(batch.size());  // each member's source points into it: it never moves
+  for (size_t index : batch) {
+    Candidate& candidate = search.candidates[index];
+    std::string reason;
+    void* handle = OpenListed(search, candidate.file, &reason);
+    if (handle == nullptr) {
+      DropCandidate(search, candidate, reason);
+      continue;
+    }
+    members.emplace_back();
+    SideBySide& member = members.back();
+    member.index = index;
+    member.opened = {&search.access, handle, &search.findings.counts};
+    member.source = SourceOver(member.opened, candidate.file.size);
+    if (!StartCursor(member.cursor, member.source, member.reader)) {
+      search.access.close(handle);
+      DropCandidate(search, candidate, "changed while read");
+      members.pop_back();
+    }
+  }
+  Indices agreeing;
+  if (!members.empty() && members[0].index == batch[0]) {
+    agreeing = AgreeingWithFirst(search, members, others);
+  } else {
+    for (const SideBySide& member : members) others.push_back(member.index);
+  }
+  for (const SideBySide& member : members) search.access.close(member.opened.file);
+  return agreeing;
+}
+
+// One run of equal hashes: the files are compared side by side with the run's first, in batches
+// that each hold it; those that differ (a collision, or a file changed since) are compared again
+// among themselves.
 void ConfirmRun(MediaSearch& search, Indices run, std::vector<Indices>& confirmed) {
   Indices sound;
   for (size_t index : run) {
     if (IsSound(search, search.candidates[index])) sound.push_back(index);
   }
   while (sound.size() >= 2 && !Cancelled(search)) {
-    Indices same = {sound[0]}, others;
-    for (size_t k = 1; k < sound.size(); k++) {
-      Candidate& candidate = search.candidates[sound[k]];
-      bool agrees =
-          CompareCandidates(search, search.candidates[sound[0]], candidate, kAllMediaTags);
-      if (!candidate.dropped) (agrees ? same : others).push_back(sound[k]);
-      if (search.candidates[sound[0]].dropped) break;
+    size_t first = sound[0];
+    Indices same = {first}, others;
+    for (size_t start = 1; start < sound.size(); start += kMaxFilesOpen - 1) {
+      size_t end = std::min(sound.size(), start + kMaxFilesOpen - 1);
+      Indices batch = {first};
+      batch.insert(batch.end(), sound.begin() + start, sound.begin() + end);
+      Indices agreeing = CompareBatch(search, batch, others);
+      if (!agreeing.empty()) same.insert(same.end(), agreeing.begin() + 1, agreeing.end());
+      if (search.candidates[first].dropped) {
+        others.insert(others.end(), sound.begin() + end, sound.end());
+        break;
+      }
     }
-    if (search.candidates[sound[0]].dropped) {
-      same.erase(same.begin());
-      others.insert(others.end(), same.begin(), same.end());
-      std::sort(others.begin(), others.end());
+    Indices live;
+    for (size_t index : others) {
+      if (!search.candidates[index].dropped && index != first) live.push_back(index);
+    }
+    if (search.candidates[first].dropped) {
+      live.insert(live.end(), same.begin() + 1, same.end());
     } else if (same.size() >= 2) {
+      std::sort(same.begin(), same.end());
       confirmed.push_back(same);
     }
-    sound = others;
+    std::sort(live.begin(), live.end());
+    sound = live;
   }
 }
 

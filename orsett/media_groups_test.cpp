@@ -41,6 +41,13 @@ struct Disk {
   uint64_t index = 1;
   std::map<std::string, uint64_t> indices;
   bool failOpens = false;
+  // A file whose bytes are replaced at its Nth open, as a program writing it meanwhile would.
+  struct Rewrite {
+    int atOpen;
+    std::string bytes;
+  };
+  std::map<std::string, Rewrite> rewrites;
+  std::map<std::string, int> opens;
 
   void Add(const std::string& path, const std::string& bytes) {
     files[path] = bytes;
@@ -70,6 +77,10 @@ ContentAccess DiskAccess(Disk& disk) {
       *reason = "cannot open";
       return nullptr;
     }
+    auto rewrite = disk->rewrites.find(path);
+    int open = ++disk->opens[path];
+    if (rewrite != disk->rewrites.end() && open == rewrite->second.atOpen)
+      disk->files[path] = rewrite->second.bytes;
     return new OpenFile{disk, path};
   };
   access.describe = [](void* handle, uint64_t* size, FileId* identity) {
@@ -201,6 +212,51 @@ TEST(MediaGroups, ACopyStandingForAnExactGroupBringsItsTwins) {
   EXPECT_EQ(found.media.incompletes[0].path, "half.flv");
   EXPECT_EQ(found.media.incompletes[1].path, "half_again.flv");
   EXPECT_EQ(found.media.incompletes[1].completePath, "rec.flv");
+}
+
+// rec.flv with its onMetaData duration written otherwise: the same media, other bytes.
+std::string WithDuration(std::string bytes, double seconds) {
+  size_t at =
+      bytes.find(std::string("\x00\x08"
+                             "duration\x00",
+                             11));
+  EXPECT_NE(at, std::string::npos);
+  uint64_t bits;
+  std::memcpy(&bits, &seconds, sizeof bits);
+  for (int i = 0; i < 8; i++) bytes[at + 11 + i] = static_cast<char>(bits >> (56 - 8 * i));
+  return bytes;
+}
+
+// More files of one recording than are opened at once: compared in batches that each hold the
+// first; one of them rewritten after its walk (its audio changed, its size kept) is left out.
+TEST(MediaGroups, ConfirmsALargeGroupInBatchesAndLeavesOutAFileChangedSince) {
+  Disk disk;
+  std::string rec = Fixture("rec.flv");
+  const size_t count = kMaxFilesOpen + 8;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < count; i++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "copy %02u.flv", static_cast<unsigned>(i));
+    disk.Add(name, WithDuration(rec, 2.0 + 0.001 * static_cast<double>(i)));
+    if (i != 20) expected.push_back(name);
+  }
+  std::vector<ListedFile> listing = disk.Listing();
+  ContentAccess access = DiskAccess(disk);
+  DuplicateReport exact = FindDuplicates(listing, access, FinderControl());
+  ASSERT_TRUE(exact.groups.empty());
+  // Rewritten after its walk, before the checker reads it (still sound) and the comparison.
+  std::string changed = Fixture("one_audio_frame_changed.flv");
+  ASSERT_EQ(changed.size(), rec.size());
+  disk.rewrites["copy 20.flv"] = {disk.opens["copy 20.flv"] + 2, WithDuration(changed, 2.02)};
+  std::map<std::string, uint64_t> beforeMedia = disk.bytesRead;
+  MediaFindings media = FindMediaGroups(listing, exact, access, FinderControl());
+  ASSERT_EQ(media.groups.size(), 1u);
+  EXPECT_EQ(Paths(media.groups[0]), expected);
+  // Each file is walked once, judged once and compared once; the first once in each batch.
+  EXPECT_EQ(disk.bytesRead["copy 05.flv"] - beforeMedia["copy 05.flv"],
+            kFlvFileHeaderSize + 3 * rec.size());
+  EXPECT_EQ(disk.bytesRead["copy 00.flv"] - beforeMedia["copy 00.flv"],
+            kFlvFileHeaderSize + 4 * rec.size());
 }
 
 // A file with nothing to share a hash with is read once, through the tag walk, and the checker

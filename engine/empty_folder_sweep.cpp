@@ -9,6 +9,7 @@
 #include "engine/folder_walk.h"
 #include "engine/progress_pane.h"
 #include "engine/recycle_bin.h"
+#include "engine/tree_walk.h"
 
 namespace {
 
@@ -24,23 +25,19 @@ void RecycleEmptyOnes(const std::vector<std::string>& pendingDeletes, const AppC
   }
 }
 
-void SweepTree(const char* dir, const WalkRoot& root, AppContext& context) {
-  std::vector<std::string> pendingDeletes;
-  bool listed = ForEachEntry(
-      dir, "*.*", ListedKinds::Folders, root, [&] { return IsAbortRequested(context); },
-      [&](const FolderEntry& entry) {
-        if (entry.path[0] == '\0') return;
-        SweepTree(entry.path, root, context);
-        pendingDeletes.emplace_back(entry.path);
-      });
+// Runs once a folder's subfolders are swept, so a folder emptied by the sweeps below it goes too.
+void SweepOneFolder(const WalkedFolder& folder, const AppContext& context) {
   // After a Stop this folder and every one above it keep their subfolders.
-  if (!listed || IsAbortRequested(context)) return;
-  RecycleEmptyOnes(pendingDeletes, context);
+  if (!folder.listed || IsAbortRequested(context)) return;
+  RecycleEmptyOnes(folder.subfolders, context);
 }
 
 }  // namespace
 
 void SweepEmptyFolders(const char* dir, AppContext& context) {
   WalkRoot root;
-  if (PrepareWalkRoot(dir, root)) SweepTree(dir, root, context);
+  if (!PrepareWalkRoot(dir, root)) return;
+  WalkTree(
+      dir, root, WalkOrder::SubfoldersFirst, true, [&] { return IsAbortRequested(context); },
+      [&](const WalkedFolder& folder) { SweepOneFolder(folder, context); });
 }

@@ -16,6 +16,7 @@
 #include "engine/progress_pane.h"
 #include "engine/recycle_bin.h"
 #include "engine/status_texts.h"
+#include "engine/tree_walk.h"
 
 namespace {
 
@@ -37,17 +38,6 @@ using PendingDeletes = std::vector<QueuedFile>;
 
 bool IsScanStopped(const Scan& scan) {
   return IsAbortRequested(scan.context) || scan.checkerUnstartable;
-}
-
-void ScanTree(const char* dir, Scan& scan);
-
-void ScanSubfolders(const char* dir, Scan& scan) {
-  ForEachEntry(
-      dir, "*.*", ListedKinds::Folders, scan.root, [&] { return IsScanStopped(scan); },
-      [&](const FolderEntry& entry) {
-        if (entry.path[0] == '\0') return;
-        if (scan.context.includeSubfolders != 0) ScanTree(entry.path, scan);
-      });
 }
 
 void ShowProgressLine(const char* path, const AppContext& context) {
@@ -120,14 +110,22 @@ void RecycleQueuedFiles(const PendingDeletes& pendingDeletes, AppContext& contex
   }
 }
 
-void ScanTree(const char* dir, Scan& scan) {
-  ScanSubfolders(dir, scan);
+// Runs once each folder's subfolders are done, so the deepest files are checked first.
+void ScanOneFolder(const WalkedFolder& folder, Scan& scan) {
+  const char* dir = folder.path;
   ShowInProgressPane(scan.context, dir);
   PendingDeletes pendingDeletes;
   CheckOwnFiles(dir, scan, pendingDeletes);
   // After a Stop, or once the checker could not be started, the folder's queued files stay.
   if (IsScanStopped(scan)) return;
   RecycleQueuedFiles(pendingDeletes, scan.context);
+}
+
+void ScanTree(const char* dir, Scan& scan) {
+  WalkTree(
+      dir, scan.root, WalkOrder::SubfoldersFirst, scan.context.includeSubfolders != 0,
+      [&] { return IsScanStopped(scan); },
+      [&](const WalkedFolder& folder) { ScanOneFolder(folder, scan); });
 }
 
 }  // namespace

@@ -13,10 +13,9 @@ const char* const kFixtures[] = {"h264_aac.flv",      "flv1_mp3.flv",     "audio
                                  "video_only.flv",    "offset_start.flv", "piped.flv",
                                  "keyframe_index.flv"};
 
-Bytes LoadFixture(const char* name) {
-  Bytes bytes;
-  std::string path = NativePath(std::string(TARVIC_TESTDATA_DIR) + "/" + name);
-  EXPECT_TRUE(ReadWholeFile(path, &bytes)) << path;
+Bytes LoadFixture(const std::string& name) {
+  Bytes bytes = ReadFixture(TARVIC_TESTDATA_DIR, name);
+  EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
 

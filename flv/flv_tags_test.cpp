@@ -31,9 +31,9 @@ TagWalkStatus WalkToEnd(Opened& opened, std::vector<FlvTag>* tags, TagWalker* wa
   }
 }
 
-Bytes LoadFixture(const char* name) {
-  Bytes bytes;
-  EXPECT_TRUE(ReadWholeFile(NativePath(std::string(TARVIC_TESTDATA_DIR) + "/" + name), &bytes));
+Bytes LoadFixture(const std::string& name) {
+  Bytes bytes = ReadFixture(TARVIC_TESTDATA_DIR, name);
+  EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
 

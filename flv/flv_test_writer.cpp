@@ -141,3 +141,9 @@ std::string NativePath(const std::string& unixPath) {
   return unixPath;
 #endif
 }
+
+Bytes ReadFixture(const std::string& unixFolder, const std::string& name) {
+  Bytes bytes;
+  if (!ReadWholeFile(NativePath(unixFolder + "/" + name), &bytes)) bytes.clear();
+  return bytes;
+}

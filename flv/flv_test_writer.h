@@ -54,5 +54,9 @@ bool WriteWholeFile(const std::string& path, const Bytes& bytes);
 // A path the build knows in Unix form, as the test program sees it: on Windows (Wine) Z:\a\b.
 std::string NativePath(const std::string& unixPath);
 
+// The bytes of the file name in unixFolder (a folder the build knows, in Unix form); empty when
+// it cannot be read.
+Bytes ReadFixture(const std::string& unixFolder, const std::string& name);
+
 // Offsets of each tag's first byte, found by walking a well-formed file.
 std::vector<uint64_t> TagOffsets(const Bytes& file);

@@ -11,9 +11,8 @@
 namespace {
 
 Bytes LoadFixture(const std::string& name) {
-  Bytes bytes;
-  EXPECT_TRUE(ReadWholeFile(NativePath(std::string(TARVIC_TESTDATA_DIR) + "/" + name), &bytes))
-      << name;
+  Bytes bytes = ReadFixture(TARVIC_TESTDATA_DIR, name);
+  EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
 

@@ -69,6 +69,19 @@ struct AudioJudge {
   std::vector<bool> unalignedMp3;  // MP3 tags kept without a frame header at their data's start
 };
 
+// The output's tags as planning keeps them. The audio tags whose fate is decided only at the end
+// each get a chunk of their own, between the chunks of the tags around them; of the rest, the MP3
+// tags without a frame header are tallied apart, so that the end can take them or leave them.
+struct TallyChunk {
+  PartTally every;                // the chunk's tags
+  PartTally withoutUnalignedMp3;  // the same without the MP3 tags that lack a frame header
+  uint64_t openTag = UINT64_MAX;  // a chunk of one tag the end may still leave out
+};
+
+// Past this many open tags the plan gives up its tally (memory stays flat) and the metadata comes
+// from a walk over the output's stretch.
+constexpr size_t kMostOpenTags = 4096;
+
 struct RepairRules {
   StreamState audio;
   StreamState video;
@@ -78,6 +91,10 @@ struct RepairRules {
   int64_t lastTime = 0;  // the latest time kept in either stream
   uint64_t firstOffset = 0;
   uint64_t count = 0;
+  std::vector<TallyChunk> chunks{1};
+  size_t openTags = 0;
+  bool tallyLost = false;
+  bool unalignedMp3LeftOut = false;  // decided at the end
 };
 
 using Window = std::deque<TagRecord>;
@@ -303,6 +320,36 @@ void CountFrame(EditPlan& plan, const TagRecord& tag, bool kept) {
   }
 }
 
+bool IsSuspectIn(const AudioView& view, uint64_t index) {
+  return view.track.suspectPending && view.suspect == index;
+}
+
+// Adds a kept tag to the chunks, at the time the output gives it.
+void TallyKept(RepairRules& rules, uint64_t index, const TagRecord& tag) {
+  if (rules.tallyLost) return;
+  uint32_t time = PartTimestamp(PartPlan(), tag.timestamp, rules.offset);
+  const AudioJudge& judge = rules.judge;
+  bool unalignedMp3 = judge.unalignedMp3[index];
+  bool open = tag.type == kAudioTag &&
+              (IsSuspectIn(judge.every, index) || IsSuspectIn(judge.aligned, index));
+  if (open) {
+    if (++rules.openTags > kMostOpenTags) {
+      rules.tallyLost = true;
+      std::vector<TallyChunk>().swap(rules.chunks);
+      return;
+    }
+    TallyChunk alone;
+    alone.openTag = index;
+    TallyOutputTag(alone.every, tag, time);
+    rules.chunks.push_back(std::move(alone));
+    rules.chunks.emplace_back();
+    return;
+  }
+  TallyChunk& chunk = rules.chunks.back();
+  TallyOutputTag(chunk.every, tag, time);
+  if (!unalignedMp3) TallyOutputTag(chunk.withoutUnalignedMp3, tag, time);
+}
+
 void NoteForRepair(RepairRules& rules, const TagRecord& tag, const Window& ahead, EditPlan& plan) {
   uint64_t index = rules.count++;
   if (index == 0) rules.firstOffset = tag.offset;
@@ -328,6 +375,7 @@ void NoteForRepair(RepairRules& rules, const TagRecord& tag, const Window& ahead
   plan.keep.push_back(keep);
   CountFrame(plan, tag, keep);
   JudgeKept(rules, index, tag, keep, ahead);
+  if (keep) TallyKept(rules, index, tag);
 }
 
 // Only audio frames go here (MP3 and the formats a video tag's first byte reads as have no
@@ -347,6 +395,7 @@ void LeaveOutJudgedAudio(RepairRules& rules, EditPlan& plan) {
   bool withoutUnaligned =
       UnalignedMp3TagsAreDamage(judge.aligned.mp3Aligned, judge.aligned.mp3Unaligned) ||
       UnalignedMp3TagsAreDamage(judge.every.mp3Aligned, judge.every.mp3Unaligned);
+  rules.unalignedMp3LeftOut = withoutUnaligned;
   const AudioView& view = withoutUnaligned ? judge.aligned : judge.every;
   for (uint64_t index = 0; index < rules.count; index++) {
     if (view.typeFlipped[index] || (withoutUnaligned && judge.unalignedMp3[index]))
@@ -361,7 +410,16 @@ void FinishRepair(RepairRules& rules, EditPlan& plan) {
   whole.begin = 0;
   whole.end = rules.count;
   whole.beginOffset = rules.firstOffset;
-  plan.parts.push_back(whole);
+  // The open tags the end kept go in at their places.
+  for (const TallyChunk& chunk : rules.chunks) {
+    if (chunk.openTag != UINT64_MAX) {
+      if (plan.keep[chunk.openTag]) AppendTally(whole.tally, chunk.every);
+    } else {
+      AppendTally(whole.tally, rules.unalignedMp3LeftOut ? chunk.withoutUnalignedMp3 : chunk.every);
+    }
+  }
+  plan.tallied = !rules.tallyLost;
+  plan.parts.push_back(std::move(whole));
 }
 
 // Feeds the rules each tag with the few after it, pulled one by one from next.
@@ -401,6 +459,7 @@ struct CutPoint {
   std::vector<TagRecord> leading;  // the latest video and audio configurations before index
   // The smallest frame time from here to the next cut point: the time base of a part from here.
   uint32_t earliestAfter = UINT32_MAX;
+  PartTally tally;  // the tags from here to the next cut point, at their times in the input
 };
 
 // The cut points of one kind, gathered while the walk goes by: a few hundred bytes per keyframe.
@@ -475,6 +534,7 @@ void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditP
     if (keep && tag.frame)
       cuts->points.back().earliestAfter =
           std::min(cuts->points.back().earliestAfter, tag.timestamp);
+    if (keep) TallyOutputTag(cuts->points.back().tally, tag, tag.timestamp);
   }
   rules.lastTimestamp = tag.timestamp;
   if (!keep) return;
@@ -539,6 +599,8 @@ PartPlan PartBetween(const CutLine& line, size_t from, size_t to) {
   uint32_t earliest = UINT32_MAX;
   for (size_t i = from; i < to; i++) earliest = std::min(earliest, line.points[i].earliestAfter);
   part.timeBase = earliest == UINT32_MAX ? 0 : earliest;
+  for (const TagRecord& tag : part.leading) TallyOutputTag(part.tally, tag, 0);
+  for (size_t i = from; i < to; i++) AppendTally(part.tally, line.points[i].tally, part.timeBase);
   return part;
 }
 
@@ -581,6 +643,7 @@ void FinishSplit(SplitRules& rules, uint64_t count, EditPlan& plan) {
   end.index = count;
   end.timestamp = rules.lastTimestamp;
   plan.parts = EvenParts(CutLine{cuts.points, end, rules.limit});
+  plan.tallied = true;
 }
 
 SplitRules StartSplit(SplitLimit limit) {

@@ -8,6 +8,28 @@
 
 #include "tag_list.h"
 
+// The frames of one stream in an output, in the output's milliseconds.
+struct StreamTally {
+  uint64_t frames = 0;
+  uint32_t first = 0;
+  uint32_t last = 0;
+  int64_t lastPresentation = 0;  // the latest decode time plus composition offset
+  int codec = -1;                // of the first frame, -1 for an extended video header
+};
+
+// Running totals of the tags an output holds, gathered while planning, so that its metadata is
+// known without reading its stretch of the input again. Keyframe offsets count from the first
+// tag tallied.
+struct PartTally {
+  bool hasAudio = false;
+  bool hasVideo = false;
+  StreamTally audio;
+  StreamTally video;
+  uint64_t tagBytes = 0;
+  std::vector<uint64_t> keyframeOffsets;
+  std::vector<uint32_t> keyframeTimes;  // ms
+};
+
 // One output file: the tags numbered [begin, end) that the plan keeps, after the configurations
 // in force where it begins, with timeBase taken off every timestamp.
 struct PartPlan {
@@ -16,6 +38,7 @@ struct PartPlan {
   uint64_t beginOffset = 0;        // where tag begin starts in the input
   std::vector<TagRecord> leading;  // configuration tags from before begin, written first at time 0
   uint32_t timeBase = 0;
+  PartTally tally;  // of every tag it holds, when the plan's tallied is set
 };
 
 // From tag index on, offset is added to every timestamp (repair's unwrapping of restarts).
@@ -34,6 +57,9 @@ struct EditPlan {
   std::vector<ResumePoint> resumes;  // where the walk went on after breaks in the framing
   std::vector<TimeShift> shifts;     // in the order of index
   TagWalkEnd end = TagWalkEnd::kComplete;
+  // Every part's tally holds its tags. Not set when planning kept too many tags whose fate was
+  // open until the end; the metadata then comes from a walk over the stretch.
+  bool tallied = false;
 };
 
 // Keeps every whole tag; after a break in the framing goes on where the tags can be found again.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "flv/flv_test_writer.h"
+#include "flv_writer.h"
 
 namespace {
 
@@ -454,6 +455,90 @@ TEST(SplitRules, AShortInputIsOnePartAndAShortRestStaysWithItsNeighbours) {
   uint32_t cut = list.tags[plan.parts[1].begin].timestamp;
   EXPECT_GE(cut, 40000u);
   EXPECT_LE(cut, 55000u);
+}
+
+// ---- the tally of each output ----
+
+// The tally of a walk over the part's kept tags, at the times the output gives them.
+PartTally TallyOfKept(const TagList& list, const EditPlan& plan, const PartPlan& part) {
+  PartTally tally;
+  for (const TagRecord& tag : part.leading) TallyOutputTag(tally, tag, 0);
+  size_t shift = 0;
+  int64_t offset = 0;
+  for (uint64_t i = part.begin; i < part.end; i++) {
+    while (shift < plan.shifts.size() && plan.shifts[shift].index <= i)
+      offset = plan.shifts[shift++].offset;
+    const TagRecord& tag = list.tags[i];
+    if (plan.keep[i]) TallyOutputTag(tally, tag, PartTimestamp(part, tag.timestamp, offset));
+  }
+  return tally;
+}
+
+void ExpectTalliedAsKept(const std::string& name, const TagList& list, const EditPlan& plan) {
+  ASSERT_TRUE(plan.tallied) << name;
+  ASSERT_FALSE(plan.parts.empty()) << name;
+  for (const PartPlan& part : plan.parts) {
+    EXPECT_EQ(MetaDataBody(SummaryOfTally(part.tally)),
+              MetaDataBody(SummaryOfTally(TallyOfKept(list, plan, part))))
+        << name;
+  }
+}
+
+// Audio after a keyframe with MP3 tags without a frame header among them, left out at the end
+// (two among 45 with one) or kept (three).
+TagList WithUnalignedMp3(size_t unaligned) {
+  std::vector<std::vector<uint8_t>> heads(48, kMp3Head);
+  for (size_t i = 0; i < unaligned; i++) heads.insert(heads.begin() + 10 + 5 * i, kBrokenMp3Head);
+  TagList list = AudioAfterAKeyframe(heads);
+  // Keyframes after the tags the end leaves out: their positions move.
+  for (size_t i : {15, 25, 30}) {
+    list.tags[i].type = kVideoTag;
+    list.tags[i].codec = list.tags[i].codecAsChecked = 7;
+  }
+  return list;
+}
+
+TEST(TallyRules, RepairTalliesWhatTheEndKeeps) {
+  const std::vector<uint8_t> flipped = {0x27, 0x01, 0x00, 0x00, 0x00};
+  std::vector<std::pair<std::string, TagList>> lists = {
+      {"MP3 tags without a header left out", WithUnalignedMp3(2)},
+      {"MP3 tags without a header kept", WithUnalignedMp3(3)},
+      {"a video tag typed audio left out",
+       AudioAfterAKeyframe({flipped, kAacHead, kAacHead, flipped, kAacHead, kAacHead})},
+      {"a real format change kept", AudioAfterAKeyframe({kAacHead, kAacHead, flipped, flipped})},
+  };
+  for (const TimeCase& c : kTimeCases) lists.push_back({c.name, MakeList(c.kinds, c.times)});
+  TagList glued = MakeList("CcKavaaCcKava", {0, 0, 0, 0, 40, 23, 46, 0, 0, 0, 0, 40, 23});
+  glued.tags[5].segmentStart = true;
+  lists.push_back({"a glued recording", glued});
+  for (const auto& [name, list] : lists) ExpectTalliedAsKept(name, list, PlanRepair(list));
+  EditPlan leftOut = PlanRepair(lists[0].second);
+  EXPECT_EQ(leftOut.framesLeftOut, 2u);
+  EditPlan flippedOut = PlanRepair(lists[2].second);
+  EXPECT_EQ(flippedOut.framesLeftOut, 1u);
+}
+
+TEST(TallyRules, TooManyOpenTagsLeaveTheMetaDataToAWalk) {
+  const std::vector<uint8_t> flipped = {0x27, 0x01, 0x00, 0x00, 0x00};
+  std::vector<std::vector<uint8_t>> heads = {kAacHead};
+  for (int i = 0; i < 5000; i++) {
+    heads.push_back(flipped);
+    heads.push_back(kAacHead);
+  }
+  EditPlan plan = PlanRepair(AudioAfterAKeyframe(heads));
+  EXPECT_EQ(plan.framesLeftOut, 5000u);
+  EXPECT_FALSE(plan.tallied);
+  heads.resize(2001);
+  EXPECT_TRUE(PlanRepair(AudioAfterAKeyframe(heads)).tallied);
+}
+
+TEST(TallyRules, SplitTalliesEveryPartAtItsOwnTimes) {
+  for (const SplitCase& c : kSplitCases) {
+    TagList list = LongList(10, c.video, c.audio);
+    EditPlan plan = PlanSplit(list, c.limit);
+    EXPECT_GT(plan.parts.size(), 1u) << c.name;
+    ExpectTalliedAsKept(c.name, list, plan);
+  }
 }
 
 }  // namespace

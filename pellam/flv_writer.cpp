@@ -78,19 +78,14 @@ constexpr int64_t kLongestFrameMs = 1000;
 
 // Times stay whole milliseconds until the one division at the end, so that every build (x87 or
 // SSE arithmetic) writes the very same bytes.
-struct StreamTimes {
-  uint64_t frames = 0;
-  uint32_t first = 0;
-  uint32_t last = 0;
-  int64_t lastPresentation = 0;  // the latest decode time plus composition offset
-  // The end of the stream: its latest presentation time plus one frame.
-  int64_t EndMs() const {
-    int64_t step = frames > 1 ? int64_t(last - first) / int64_t(frames - 1) : 0;
-    return lastPresentation + std::min(step, kLongestFrameMs);
-  }
-};
+// The end of a stream: its latest presentation time plus one frame.
+int64_t EndMs(const StreamTally& stream) {
+  int64_t step =
+      stream.frames > 1 ? int64_t(stream.last - stream.first) / int64_t(stream.frames - 1) : 0;
+  return stream.lastPresentation + std::min(step, kLongestFrameMs);
+}
 
-void NoteFrame(StreamTimes& stream, uint32_t timestamp, int32_t compositionTime) {
+void NoteFrame(StreamTally& stream, uint32_t timestamp, int32_t compositionTime) {
   int64_t presentation = int64_t(timestamp) + compositionTime;
   if (stream.frames == 0) {
     stream.first = timestamp;
@@ -102,13 +97,13 @@ void NoteFrame(StreamTimes& stream, uint32_t timestamp, int32_t compositionTime)
   stream.frames++;
 }
 
-double Duration(const StreamTimes& audio, const StreamTimes& video) {
+double Duration(const StreamTally& audio, const StreamTally& video) {
   int64_t start = INT64_MAX;
   int64_t end = INT64_MIN;
-  for (const StreamTimes* stream : {&audio, &video}) {
+  for (const StreamTally* stream : {&audio, &video}) {
     if (stream->frames == 0) continue;
     start = std::min<int64_t>(start, stream->first);
-    end = std::max(end, stream->EndMs());
+    end = std::max(end, EndMs(*stream));
   }
   return end > start ? double(end - start) / 1000.0 : 0;
 }
@@ -230,41 +225,83 @@ uint64_t MetaDataTagSizeFor(uint64_t keyframes) {
 
 ByteVector MetaDataBody(const PartSummary& summary) { return BuildMetaDataBody(summary, false); }
 
-PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part) {
+void TallyOutputTag(PartTally& tally, const TagRecord& tag, uint32_t timestamp) {
+  bool isVideo = tag.type == kVideoTag;
+  (isVideo ? tally.hasVideo : tally.hasAudio) = true;
+  if (tag.frame) {
+    StreamTally& stream = isVideo ? tally.video : tally.audio;
+    if (stream.frames == 0) stream.codec = tag.codec == 0 && isVideo ? -1 : tag.codec;
+    NoteFrame(stream, timestamp, tag.compositionTime);
+    if (isVideo && tag.keyframe) {
+      tally.keyframeOffsets.push_back(tally.tagBytes);
+      tally.keyframeTimes.push_back(timestamp);
+    }
+  }
+  tally.tagBytes += OutputTagSize(tag);
+}
+
+void AppendTally(PartTally& into, const PartTally& later, uint32_t timeBase) {
+  into.hasAudio = into.hasAudio || later.hasAudio;
+  into.hasVideo = into.hasVideo || later.hasVideo;
+  for (StreamTally* stream : {&into.audio, &into.video}) {
+    const StreamTally& more = stream == &into.audio ? later.audio : later.video;
+    if (more.frames == 0) continue;
+    uint32_t first = more.first - timeBase;
+    uint32_t last = more.last - timeBase;
+    int64_t lastPresentation = more.lastPresentation - int64_t(timeBase);
+    if (stream->frames == 0) {
+      stream->first = first;
+      stream->last = last;
+      stream->lastPresentation = lastPresentation;
+      stream->codec = more.codec;
+    } else {
+      stream->first = std::min(stream->first, first);
+      stream->last = std::max(stream->last, last);
+      stream->lastPresentation = std::max(stream->lastPresentation, lastPresentation);
+    }
+    stream->frames += more.frames;
+  }
+  for (size_t i = 0; i < later.keyframeOffsets.size(); i++) {
+    into.keyframeOffsets.push_back(into.tagBytes + later.keyframeOffsets[i]);
+    into.keyframeTimes.push_back(later.keyframeTimes[i] - timeBase);
+  }
+  into.tagBytes += later.tagBytes;
+}
+
+PartSummary SummaryOfTally(const PartTally& tally) {
   PartSummary s;
-  StreamTimes audio;
-  StreamTimes video;
-  std::vector<uint64_t> keyframeOffsets;  // from the first tag after the metadata
-  uint64_t tagBytes = 0;
+  s.hasAudio = tally.hasAudio;
+  s.hasVideo = tally.hasVideo;
+  s.audioCodec = tally.audio.frames > 0 ? tally.audio.codec : -1;
+  s.videoCodec = tally.video.frames > 0 ? tally.video.codec : -1;
+  for (uint32_t time : tally.keyframeTimes) s.keyframeTimes.push_back(time / 1000.0);
+  if (!tally.keyframeTimes.empty()) s.lastKeyframeTimestamp = tally.keyframeTimes.back() / 1000.0;
+  s.duration = Duration(tally.audio, tally.video);
+  s.lastTimestamp = double(std::max(tally.audio.frames ? tally.audio.last : 0u,
+                                    tally.video.frames ? tally.video.last : 0u)) /
+                    1000.0;
+  s.keyframePositions.assign(tally.keyframeOffsets.size(), 0);
+  uint64_t tagsStart = FlvHeaderSize() + MetaDataTagSize(MetaDataBody(s));
+  for (size_t i = 0; i < tally.keyframeOffsets.size(); i++) {
+    s.keyframePositions[i] = static_cast<double>(tagsStart + tally.keyframeOffsets[i]);
+  }
+  s.fileSize = tagsStart + tally.tagBytes;
+  return s;
+}
+
+PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part) {
+  PartTally tally;
   TagCursor cursor;
   ForEachOutputTag(source, plan, part, cursor, kHeaderWalkReadSize,
                    [&](const TagRecord& tag, uint32_t timestamp) {
-                     bool isVideo = tag.type == kVideoTag;
-                     (isVideo ? s.hasVideo : s.hasAudio) = true;
-                     if (tag.frame) {
-                       int& codec = isVideo ? s.videoCodec : s.audioCodec;
-                       StreamTimes& times = isVideo ? video : audio;
-                       if (times.frames == 0) codec = tag.codec == 0 && isVideo ? -1 : tag.codec;
-                       NoteFrame(times, timestamp, tag.compositionTime);
-                       if (isVideo && tag.keyframe) {
-                         keyframeOffsets.push_back(tagBytes);
-                         s.keyframeTimes.push_back(timestamp / 1000.0);
-                         s.lastKeyframeTimestamp = timestamp / 1000.0;
-                       }
-                     }
-                     tagBytes += OutputTagSize(tag);
+                     TallyOutputTag(tally, tag, timestamp);
                      return true;
                    });
-  s.duration = Duration(audio, video);
-  s.lastTimestamp =
-      double(std::max(audio.frames ? audio.last : 0u, video.frames ? video.last : 0u)) / 1000.0;
-  s.keyframePositions.assign(keyframeOffsets.size(), 0);
-  uint64_t tagsStart = FlvHeaderSize() + MetaDataTagSize(MetaDataBody(s));
-  for (size_t i = 0; i < keyframeOffsets.size(); i++) {
-    s.keyframePositions[i] = static_cast<double>(tagsStart + keyframeOffsets[i]);
-  }
-  s.fileSize = tagsStart + tagBytes;
-  return s;
+  return SummaryOfTally(tally);
+}
+
+PartSummary PlannedSummary(const ByteSource& source, const EditPlan& plan, const PartPlan& part) {
+  return plan.tallied ? SummaryOfTally(part.tally) : SummarizePart(source, plan, part);
 }
 
 WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part,

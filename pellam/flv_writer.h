@@ -48,10 +48,20 @@ inline uint32_t PartTimestamp(const PartPlan& part, uint32_t timestamp, int64_t 
   return time < 0 ? 0 : time > int64_t(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(time);
 }
 
+// Adds one tag the output holds, at its output timestamp.
+void TallyOutputTag(PartTally& tally, const TagRecord& tag, uint32_t timestamp);
+// Adds the tags of later, which follow those of into in the output, with timeBase taken off
+// their times (no frame of later is earlier than it).
+void AppendTally(PartTally& into, const PartTally& later, uint32_t timeBase = 0);
+// The metadata of the output whose tags tally holds.
+PartSummary SummaryOfTally(const PartTally& tally);
+
 // Everything about a part that is known before a byte is written, its size included.
 // Walks the part's stretch of source again, reading tag headers only: bodies larger than a page
 // are stepped over, not read.
 PartSummary SummarizePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part);
+// The same from the plan's tally, without reading; from SummarizePart when the plan has none.
+PartSummary PlannedSummary(const ByteSource& source, const EditPlan& plan, const PartPlan& part);
 
 // Progress and the user's Cancel, looked at between tags.
 struct WriteControl {
@@ -62,7 +72,7 @@ struct WriteControl {
 
 enum class WriteStatus { kDone, kReadFailed, kWriteFailed, kCancelled };
 
-// Writes one part of the plan from source to sink, with the metadata of summary (SummarizePart's
+// Writes one part of the plan from source to sink, with the metadata of summary (PlannedSummary's
 // for the same part: it is made once, before the free space is checked).
 WriteStatus WritePart(const ByteSource& source, const EditPlan& plan, const PartPlan& part,
                       const PartSummary& summary, ByteSink& sink, const WriteControl& control);

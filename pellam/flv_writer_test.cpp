@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "pellam_test_files.h"
 
 namespace {
@@ -147,6 +150,63 @@ TEST(Writer, AFailingSinkIsAWriteFailure) {
   ByteSink vector = MakeVectorSink(output);
   EXPECT_EQ(WritePart(source, plan, plan.parts[0], summary, vector, control),
             WriteStatus::kCancelled);
+}
+
+// Every recording of both test folders, as it is, cut off at three quarters, and with a zero run
+// in the middle (a damaged frame, the pictures after it wait).
+std::vector<std::pair<std::string, Bytes>> RecordingsToTally() {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const char* folder : {PELLAM_TESTDATA_DIR, TARVIC_TESTDATA_DIR}) {
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder))) {
+      if (entry.path().extension() != ".flv") continue;
+      Bytes bytes;
+      if (!ReadWholeFile(entry.path().string(), &bytes)) continue;
+      std::string name = entry.path().filename().string();
+      files.push_back({name, bytes});
+      Bytes cut(bytes.begin(), bytes.begin() + bytes.size() * 3 / 4);
+      files.push_back({name + ", cut", cut});
+      Bytes zeroed = bytes;
+      std::fill(zeroed.begin() + zeroed.size() / 2, zeroed.begin() + zeroed.size() / 2 + 200, 0);
+      files.push_back({name + ", zeroed", zeroed});
+    }
+  }
+  return files;
+}
+
+// The metadata tallied while planning is the one a walk over each output's stretch finds.
+void ExpectTallyAsWalked(const std::string& name, const Bytes& file, const EditPlan& plan) {
+  MemorySource memory{file.data(), file.size()};
+  ByteSource source = MakeMemorySource(memory);
+  EXPECT_TRUE(plan.tallied || plan.parts.empty()) << name;
+  for (const PartPlan& part : plan.parts) {
+    PartSummary walked = SummarizePart(source, plan, part);
+    PartSummary tallied = SummaryOfTally(part.tally);
+    EXPECT_EQ(MetaDataBody(tallied), MetaDataBody(walked)) << name;
+    EXPECT_EQ(tallied.fileSize, walked.fileSize) << name;
+    EXPECT_EQ(tallied.hasAudio, walked.hasAudio) << name;
+    EXPECT_EQ(tallied.hasVideo, walked.hasVideo) << name;
+  }
+}
+
+TEST(Tally, EveryOutputsMetaDataIsKnownFromThePlan) {
+  std::vector<std::pair<std::string, Bytes>> files = RecordingsToTally();
+  ASSERT_GT(files.size(), 60u);
+  size_t parts = 0;
+  size_t splits = 0;
+  for (const auto& [name, bytes] : files) {
+    MemorySource memory{bytes.data(), bytes.size()};
+    ByteSource source = MakeMemorySource(memory);
+    EditPlan repair = PlanRepair(source);
+    ExpectTallyAsWalked(name + ", repair", bytes, repair);
+    for (SplitLimit limit :
+         {SplitLimit{SplitUnit::kMilliseconds, 2000}, SplitLimit{SplitUnit::kBytes, 60000}}) {
+      EditPlan split = PlanSplit(source, limit);
+      ExpectTallyAsWalked(name + ", split", bytes, split);
+      parts += split.parts.size();
+      splits++;
+    }
+  }
+  EXPECT_GT(parts, splits) << "many recordings make several parts";
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ JobResult RepairFile(const std::string& input, const std::string& output, const 
     return Ended(Outcome::kCannotCreate, output + ": a folder");
   std::vector<PendingOutput> outputs(1);
   outputs[0].part = &plan.parts[0];
-  outputs[0].summary = SummarizePart(opened.source, plan, plan.parts[0]);
+  outputs[0].summary = PlannedSummary(opened.source, plan, plan.parts[0]);
   outputs[0].finalPath = output;
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, output);
   return WriteOutputs(input, opened.source, plan, outputs, files, control, Outcome::kRepaired);
@@ -340,7 +340,7 @@ JobResult SplitFile(const std::string& input, SplitLimit limit, const std::strin
   std::vector<PendingOutput> outputs(plan.parts.size());
   for (size_t i = 0; i < outputs.size(); i++) {
     outputs[i].part = &plan.parts[i];
-    outputs[i].summary = SummarizePart(opened.source, plan, plan.parts[i]);
+    outputs[i].summary = PlannedSummary(opened.source, plan, plan.parts[i]);
     outputs[i].finalPath = JoinPath(folder, PartName(input, static_cast<int>(i + 1)));
   }
   if (!NameOutputs(files, outputs)) return Ended(Outcome::kNoFreeName, folder);

@@ -744,29 +744,45 @@ Files CountingFilesOf(CountingFiles& counting) {
   return files;
 }
 
-// A 20 Mbit/s recording's shape: H.264 frames of 80 KB (keyframes 240 KB) every 40 ms, AAC every
-// 23 ms; cut inside its last tag, so that repair has something to do.
-Bytes BigFrameRecording() {
+// A recording's shape: H.264 frames every 40 ms (a keyframe every 50, three times as large), AAC
+// every 23 ms; cut inside its last tag, so that repair has something to do.
+Bytes Recording(int frames, int pictureBytes) {
   Bytes file;
   AppendFlvHeader(file);
   AppendTag(file, kVideoTag, 0, AvcBody(true, 0, 40));
   AppendTag(file, kAudioTag, 0, AacBody(0, 4));
   uint32_t audioMs = 0;
-  for (int frame = 0; frame < 200; frame++) {
+  for (int frame = 0; frame < frames; frame++) {
     uint32_t videoMs = uint32_t(frame) * 40;
     for (; audioMs <= videoMs; audioMs += 23) AppendTag(file, kAudioTag, audioMs, AacBody(1, 370));
     bool keyframe = frame % 50 == 0;
-    AppendTag(file, kVideoTag, videoMs, AvcBody(keyframe, 1, keyframe ? 240000 : 80000));
+    AppendTag(file, kVideoTag, videoMs, AvcBody(keyframe, 1, pictureBytes * (keyframe ? 3 : 1)));
   }
   file.resize(file.size() - 1000);
   return file;
 }
 
-// Planning reads the input once, the metadata walk only a page at each tag it does not hold, the
-// copy once more: at most 2.1 times the input; each output is read back once, by the check.
-TEST(BytesRead, RepairAndSplitReadTheInputAboutTwice) {
+struct ReadCase {
+  const char* name;
+  int frames;
+  int pictureBytes;
+  uint32_t splitBytes;
+};
+
+// 20 Mbit/s 720p, whose tag headers lie far apart, and 1 Mbit/s, whose headers are a few KB
+// apart: a walk after headers again would read most of it.
+const ReadCase kReadCases[] = {
+    {"big frames", 200, 80000, 4 << 20},
+    {"small frames", 1500, 5000, 3 << 20},
+};
+
+class BytesRead : public testing::TestWithParam<ReadCase> {};
+
+// Planning reads the input once and tallies each output's metadata as it goes, the copy reads it
+// once more: at most 2.1 times the input; each output is read back once, by the check.
+TEST_P(BytesRead, RepairAndSplitReadTheInputAboutTwice) {
   ScratchFolder folder("bytes-read");
-  Bytes recording = BigFrameRecording();
+  Bytes recording = Recording(GetParam().frames, GetParam().pictureBytes);
   std::string input = folder / "in.flv";
   ASSERT_TRUE(WriteWholeFile(input, recording));
   for (bool split : {false, true}) {
@@ -774,9 +790,9 @@ TEST(BytesRead, RepairAndSplitReadTheInputAboutTwice) {
     Files files = CountingFilesOf(counting);
     std::string outFolder = folder / (split ? "split" : "repair");
     ASSERT_TRUE(MakeDirectory(outFolder));
-    JobResult result =
-        split ? SplitFile(input, {SplitUnit::kBytes, 4 << 20}, outFolder, files, JobControl())
-              : RepairFile(input, outFolder + "/out.flv", files, JobControl());
+    JobResult result = split ? SplitFile(input, {SplitUnit::kBytes, GetParam().splitBytes},
+                                         outFolder, files, JobControl())
+                             : RepairFile(input, outFolder + "/out.flv", files, JobControl());
     ASSERT_TRUE(result.outcome == Outcome::kRepaired || result.outcome == Outcome::kSplit)
         << EnglishReport(result);
     if (split) {
@@ -794,5 +810,13 @@ TEST(BytesRead, RepairAndSplitReadTheInputAboutTwice) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, BytesRead, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "base/file_names.h"
 #include "base/shared_texts.h"
 #include "engine/folder_walk.h"
+#include "engine/tree_walk.h"
 #include "flv/flv_checker.h"
 #include "output_names.h"
 #include "output_windows.h"
@@ -149,27 +150,16 @@ struct RowBatcher {
   }
 };
 
-void ListFolder(const char* dir, const WalkRoot& root, bool subfolders,
-                const std::atomic<bool>& stop, RowBatcher& batcher,
-                std::vector<std::string>& paths) {
-  std::vector<std::string> subdirs;
-  ListedKinds kinds = subfolders ? ListedKinds::Both : ListedKinds::Files;
+// Each folder's own recordings go in before those of its subfolders.
+void ListOwnRecordings(const char* dir, const WalkRoot& root, const std::atomic<bool>& stop,
+                       RowBatcher& batcher, std::vector<std::string>& paths) {
   ForEachEntry(
-      dir, "*.*", kinds, root, [&] { return stop.load(); },
+      dir, "*.*", ListedKinds::Files, root, [&] { return stop.load(); },
       [&](const FolderEntry& entry) {
-        if (entry.path[0] == '\0') return;
-        if (IsFolderEntry(entry)) {
-          if (subfolders) subdirs.push_back(entry.path);
-          return;
-        }
-        if (!HasFlvExtension(entry.name)) return;
+        if (entry.path[0] == '\0' || !HasFlvExtension(entry.name)) return;
         batcher.Add(RowFor(entry.path, entry.size));
         paths.push_back(Utf8FromAnsi(entry.path));
       });
-  for (const std::string& subdir : subdirs) {
-    if (stop.load()) return;
-    ListFolder(subdir.c_str(), root, subfolders, stop, batcher, paths);
-  }
 }
 
 uint64_t SizeOfFile(const char* path) {
@@ -206,7 +196,12 @@ void ListAndJudge(HWND window, WPARAM generation, Sources sources, const std::at
   for (const std::string& folder : sources.folders) {
     WalkRoot root;
     if (!PrepareWalkRoot(folder.c_str(), root)) continue;
-    ListFolder(root.path, root, sources.includeSubfolders, *stop, batcher, paths);
+    WalkTree(
+        root.path, root, WalkOrder::FolderFirst, sources.includeSubfolders,
+        [&] { return stop->load(); },
+        [&](const WalkedFolder& folder) {
+          ListOwnRecordings(folder.path, root, *stop, batcher, paths);
+        });
   }
   batcher.Send();
   PostMessageA(window, WM_APP_LISTED, generation, 0);

@@ -92,15 +92,25 @@ bool IsPosixFolder(void*, const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A folder on another file system is mounted there: like a junction on Windows it leads out of
+// the tree, so it is never entered.
+EntryKind KindOfFolderAt(int folder, const char* name) {
+  struct stat own, entry;
+  if (fstat(folder, &own) != 0 || fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return EntryKind::kOther;
+  return S_ISDIR(entry.st_mode) && entry.st_dev == own.st_dev ? EntryKind::kFolder
+                                                              : EntryKind::kOther;
+}
+
 // The kind of one entry as it is, a link never followed.
 EntryKind KindAt(int folder, const dirent* entry) {
   if (entry->d_type == DT_REG) return EntryKind::kFile;
-  if (entry->d_type == DT_DIR) return EntryKind::kFolder;
+  if (entry->d_type == DT_DIR) return KindOfFolderAt(folder, entry->d_name);
   if (entry->d_type != DT_UNKNOWN) return EntryKind::kOther;
   struct stat info;  // a file system that does not fill in d_type
   if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kOther;
   return S_ISREG(info.st_mode)   ? EntryKind::kFile
-         : S_ISDIR(info.st_mode) ? EntryKind::kFolder
+         : S_ISDIR(info.st_mode) ? KindOfFolderAt(folder, entry->d_name)
                                  : EntryKind::kOther;
 }
 

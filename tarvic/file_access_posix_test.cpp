@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "flv/flv_checker.h"
@@ -110,6 +113,31 @@ TEST(FileAccessPosix, AListedFileThatBecameALinkIsNotFollowed) {
   unlink(link.c_str());
   rmdir((folder + "/sub").c_str());
   RemoveScratch(real);
+}
+
+// A file system mounted inside the tree leads out of it, as a junction does on Windows.
+TEST(FileAccessPosix, AFolderOnAnotherFileSystemIsNotEntered) {
+  std::string mounted = ScratchPath("mounted");
+  std::string folder = mounted.substr(0, mounted.rfind('/'));
+  ASSERT_EQ(mkdir(mounted.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder + "/own").c_str(), 0755), 0);
+  if (mount("none", mounted.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    rmdir((folder + "/own").c_str());
+    RemoveScratch(mounted);
+    GTEST_SKIP() << "mounting needs root: " << std::strerror(errno);
+  }
+  FileAccess access = PosixFileAccess();
+  std::vector<ListedEntry> entries;
+  std::string message;
+  EXPECT_TRUE(access.listFolder(access.context, folder, &entries, &message)) << message;
+  std::map<std::string, EntryKind> kinds;
+  for (const ListedEntry& entry : entries) kinds[entry.name] = entry.kind;
+  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"mounted", EntryKind::kOther},
+                                                     {"own", EntryKind::kFolder}}));
+  EXPECT_TRUE(access.isFolder(access.context, mounted));  // named, it is entered
+  umount(mounted.c_str());
+  rmdir((folder + "/own").c_str());
+  RemoveScratch(mounted);
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ bool HandleSize(void* context, uint64_t* size) {
   return true;
 }
 
+// What a file opened without following its reparse point really is.
+bool IsLinkOrFolder(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO information;
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information,
+                                    sizeof(information))) {
+    return true;  // cannot be told: refused
+  }
+  return (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+         IsLinkReparsePoint(information.FileAttributes, information.ReparseTag);
+}
+
 int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* source,
                     std::string* message) {
   std::wstring wide = OpenablePath(WideFromUtf8(path));
@@ -54,11 +65,7 @@ int OpenWindowsWith(DWORD extraFlags, const std::string& path, ByteSource* sourc
     return kExitUnjudged;
   }
   LARGE_INTEGER size;
-  BY_HANDLE_FILE_INFORMATION information;
-  if ((extraFlags & FILE_FLAG_OPEN_REPARSE_POINT) &&
-      (!GetFileInformationByHandle(handle, &information) ||
-       (information.dwFileAttributes &
-        (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))) {
+  if ((extraFlags & FILE_FLAG_OPEN_REPARSE_POINT) && IsLinkOrFolder(handle)) {
     *message = "became a link since its folder was read";
     CloseHandle(handle);
     return kExitUnjudged;
@@ -120,10 +127,11 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 }
 
 // A junction or symbolic link shows its reparse point; a Linux link under Wine may show as a
-// plain file or folder, and only where it really leads tells it from one.
+// plain file or folder, and only where it really leads tells it from one. A reparse point of
+// another kind (a cloud-synced or deduplicated file or folder) is the user's own and is walked.
 EntryKind KindOfEntry(const WIN32_FIND_DATAW& data, const std::wstring& folder,
                       const std::wstring& realFolder) {
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kOther;
+  if (IsLinkReparsePoint(data.dwFileAttributes, data.dwReserved0)) return EntryKind::kOther;
   bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   std::wstring real = FinalPathOf(JoinPath(folder, data.cFileName));
   if (real.empty()) {
@@ -169,6 +177,11 @@ bool ListWindowsFolder(void*, const std::string& folder, std::vector<ListedEntry
 }
 
 }  // namespace
+
+bool IsLinkReparsePoint(unsigned long attributes, unsigned long tag) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  return tag == 0 || IsReparseTagNameSurrogate(tag);
+}
 
 // Paths past MAX_PATH open only in their \\?\ form, which Windows takes literally: the / that it
 // would otherwise read as \ must become one first.

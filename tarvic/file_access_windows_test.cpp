@@ -104,4 +104,22 @@ TEST(FileAccessWindows, LongPathsWithForwardSlashesOpen) {
   EXPECT_EQ(verdict, kExitSound);
 }
 
+TEST(FileAccessWindows, OnlyLinksAndJunctionsAreLinkReparsePoints) {
+  const struct {
+    DWORD attributes;
+    DWORD tag;
+    bool link;
+  } cases[] = {
+      {FILE_ATTRIBUTE_NORMAL, 0, false},
+      {FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_MOUNT_POINT, false},  // no reparse point at all
+      {FILE_ATTRIBUTE_REPARSE_POINT, 0, true},  // how Wine shows a Linux link to a folder
+      {FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, true},
+      {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_MOUNT_POINT, true},
+      {FILE_ATTRIBUTE_REPARSE_POINT, 0x9000601A, false},  // a cloud-synced file
+      {FILE_ATTRIBUTE_REPARSE_POINT, 0x80000013, false},  // a deduplicated file
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.link, IsLinkReparsePoint(c.attributes, c.tag)) << std::hex << c.tag;
+}
+
 }  // namespace

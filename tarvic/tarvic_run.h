@@ -7,7 +7,8 @@
 #include "flv/byte_source.h"
 #include "tarvic_args.h"
 
-// What a folder listing says of one entry. Links of any kind are kOther: a walk never follows one.
+// What a folder listing says of one entry. Links of any kind, junctions and mount points are
+// kOther: a walk never follows one.
 enum class EntryKind { kFile, kFolder, kOther };
 
 struct ListedEntry {

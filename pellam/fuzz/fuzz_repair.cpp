@@ -18,6 +18,15 @@ uint64_t FramesIn(const ByteVector& file) {
   return frames;
 }
 
+// The metadata the plan tallied is the one a walk over the output's stretch finds.
+void RequireTallyAsWalked(const ByteSource& source, const EditPlan& plan) {
+  if (!plan.tallied) return;
+  for (const PartPlan& part : plan.parts) {
+    if (MetaDataBody(SummaryOfTally(part.tally)) != MetaDataBody(SummarizePart(source, plan, part)))
+      std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteVector output;
     ByteSink sink = MakeVectorSink(output);
     // The writing walk must reach the very tags planning judged, jumping where it resynchronised.
-    PartSummary summary = SummarizePart(source, repair, repair.parts[0]);
+    RequireTallyAsWalked(source, repair);
+    PartSummary summary = PlannedSummary(source, repair, repair.parts[0]);
     if (WritePart(source, repair, repair.parts[0], summary, sink, WriteControl()) !=
         WriteStatus::kDone)
       std::abort();
@@ -42,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SplitLimit limit{size > 0 && (data[0] & 1) ? SplitUnit::kBytes : SplitUnit::kMilliseconds,
                    1 + size % 5000};
   EditPlan plan = PlanSplit(source, limit);
-  for (const PartPlan& part : plan.parts) SummarizePart(source, plan, part);
+  RequireTallyAsWalked(source, plan);
   // The planning of a list gives the same parts as the planning of the file.
   EditPlan again = PlanSplit(ListTags(source), limit);
   if (again.parts.size() != plan.parts.size() || again.keep != plan.keep) std::abort();

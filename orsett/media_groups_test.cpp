@@ -7,32 +7,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <new>
-#include <sstream>
 
 #include "flv/flv_tags.h"
+#include "flv/flv_test_writer.h"
 #include "orsett_report.h"
 
 namespace {
 
-// Under Wine the Linux root is drive Z:.
-std::string FixturePath(const std::string& name) {
-  std::string path = std::string(ORSETT_MEDIA_FIXTURES) + "/" + name;
-#ifdef _WIN32
-  path = "Z:" + path;
-  std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-  return path;
-}
-
 std::string Fixture(const std::string& name) {
-  std::ifstream in(FixturePath(name), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_FALSE(bytes.str().empty()) << name;
-  return bytes.str();
+  Bytes bytes = ReadFixture(ORSETT_MEDIA_FIXTURES, name);
+  EXPECT_FALSE(bytes.empty()) << name;
+  return std::string(bytes.begin(), bytes.end());
 }
 
 struct Disk {

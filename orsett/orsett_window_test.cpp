@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "flv/flv_test_writer.h"
 #include "folder_walk_windows.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
@@ -244,9 +245,8 @@ struct MediaTree {
   std::string half = folder / "fixed\\first_half.flv";
   std::string other = folder / "rec\\reencoded.flv";
   static std::string Fixture(const char* name) {
-    std::string path = std::string("Z:") + ORSETT_MEDIA_FIXTURES + "/" + name;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return ReadTextFile(path);
+    Bytes bytes = ReadFixture(ORSETT_MEDIA_FIXTURES, name);
+    return std::string(bytes.begin(), bytes.end());
   }
   MediaTree() {
     MakeFolders(folder / "rec");

@@ -688,6 +688,16 @@ size_t SeekableMember(const MediaGroup& group) {
   return kept;
 }
 
+size_t ExactGroupsOnTheirOwn(const DuplicateReport& exact, const MediaFindings& media) {
+  std::set<std::string> standing;
+  for (const MediaGroup& group : media.groups) {
+    for (const MediaMember& member : group.members) standing.insert(member.path);
+  }
+  size_t alone = 0;
+  for (const std::vector<std::string>& group : exact.groups) alone += standing.count(group[0]) == 0;
+  return alone;
+}
+
 bool HasFlvName(const std::string& path) {
   if (path.size() < 4) return false;
   const char* end = path.c_str() + path.size() - 4;

@@ -73,6 +73,10 @@ struct MediaFindings {
   std::string failure;  // set when the search could not finish: then nothing else is set
 };
 
+// The exact groups that stay groups of their own: not those whose first path stands in a media
+// group, which the window shows inside that group.
+size_t ExactGroupsOnTheirOwn(const DuplicateReport& exact, const MediaFindings& media);
+
 // Whether a listed file is walked as FLV: its name ends in ".flv" in any case, as the checker's
 // folder walk takes them.
 bool HasFlvName(const std::string& path);

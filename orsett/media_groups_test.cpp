@@ -187,6 +187,8 @@ TEST(MediaGroups, AnExactTwinStaysInItsExactGroup) {
   ASSERT_EQ(found.media.groups.size(), 1u);
   EXPECT_EQ(Paths(found.media.groups[0]),
             (std::vector<std::string>{"a/rec.flv", "b/rec_yamdi.flv"}));
+  EXPECT_EQ(ExactGroupsOnTheirOwn(found.exact, found.media), 0u);
+  EXPECT_EQ(ExactGroupsOnTheirOwn(found.exact, MediaFindings()), 1u);
 }
 
 TEST(MediaGroups, ACopyStandingForAnExactGroupBringsItsTwins) {

@@ -207,13 +207,16 @@ void SetSummary(const OrsettState& state, const char* text) { SetWindowTextA(sta
 void ShowFoundSummary(const OrsettState& state, const ScanOutcome& outcome) {
   const DuplicateReport& report = outcome.report;
   size_t copies = report.incompletes.size() + outcome.media.incompletes.size();
+  // An exact group inside a media group is counted there, as the list shows it.
+  size_t groups =
+      outcome.mediaSearched ? ExactGroupsOnTheirOwn(report, outcome.media) : report.groups.size();
   char media[80] = "";
   if (outcome.mediaSearched) {
     std::snprintf(media, sizeof media, kMediaGroupsFoundFormat,
                   static_cast<unsigned>(outcome.media.groups.size()));
   }
   char text[240];
-  std::snprintf(text, sizeof text, kFoundSummaryFormat, static_cast<unsigned>(report.groups.size()),
+  std::snprintf(text, sizeof text, kFoundSummaryFormat, static_cast<unsigned>(groups),
                 static_cast<unsigned>(copies), media,
                 static_cast<unsigned>(report.unreadable.size()),
                 static_cast<unsigned>(report.counts.filesSeen));

@@ -9,6 +9,7 @@
 #include "base/code_page_windows.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
+#include "media_groups.h"
 
 namespace {
 
@@ -48,6 +49,25 @@ bool ReadExactlyAt(HANDLE file, uint64_t offset, char* buffer, DWORD size) {
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
   return ReadFile(file, buffer, size, &got, &at) && got == size;
+}
+
+// A held file as the tag walk's byte source: positioned reads, so two walks never disturb each
+// other.
+int64_t ReadHeldAt(void* context, uint64_t offset, uint8_t* dst, size_t size) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (ReadFile(static_cast<HANDLE>(context), dst, static_cast<DWORD>(size), &got, &at)) return got;
+  return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+ByteSource SourceOfHeld(const VerifiedFile& file) {
+  ByteSource source;
+  source.context = file.handle();
+  source.readAt = ReadHeldAt;
+  source.size = file.size();
+  return source;
 }
 
 }  // namespace
@@ -104,4 +124,13 @@ bool HoldsKeptBytes(const VerifiedFile& kept, const VerifiedFile& copy, bool inc
     offset += chunk;
   }
   return true;
+}
+
+bool HoldsKeptMedia(const VerifiedFile& kept, const VerifiedFile& copy, bool incomplete) {
+  // The reads can run out of memory; no exception may leave the move.
+  try {
+    return HoldsSameMedia(SourceOfHeld(kept), SourceOfHeld(copy), incomplete);
+  } catch (...) {
+    return false;
+  }
 }

@@ -801,6 +801,23 @@ TEST(OrsettListCommand, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole)
   }
 }
 
+// A file that another program holds open with no sharing cannot be read: it is named on standard
+// error and left out, and the exit status says so, as orsett's does on Linux.
+TEST(OrsettListCommand, ExitsOneWhenAFileCouldNotBeRead) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteTextFile(folder / "a.bin", "the same bytes"));
+  ASSERT_TRUE(WriteTextFile(folder / "b.bin", "the same bytes"));
+  ASSERT_TRUE(WriteTextFile(folder / "c.bin", "the same bytes"));
+  HANDLE held = CreateFileA((folder / "c.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ListRun run = RunOrsettExe(L"--list \"" + WideFromUtf8Text(folder.path()) + L"\" 1");
+  CloseHandle(held);
+  EXPECT_EQ(run.exitCode, 1u) << run.err;
+  EXPECT_EQ(run.out, folder / "a.bin" + "\n" + folder / "b.bin" + "\n");
+  EXPECT_NE(run.err.find(folder / "c.bin"), std::string::npos) << run.err;
+}
+
 TEST(OrsettExe, AnswersVersionAsTheOtherProgramsDo) {
   ListRun run = RunOrsettExe(L"--version");
   EXPECT_EQ(run.exitCode, 0u);

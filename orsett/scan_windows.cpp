@@ -149,5 +149,5 @@ int RunListCommand(const std::vector<std::wstring>& given) {
     WriteTo(STD_ERROR_HANDLE, "Orsett: the scan could not finish: out of memory\n");
     return kOrsettScanFailed;
   }
-  return 0;
+  return outcome.report.unreadable.empty() ? kOrsettDone : kOrsettSomeUnreadable;
 }

@@ -120,6 +120,8 @@ bool ReadProperties(Cursor& c, int depth, MetaData* meta, bool endMayBeMissing) 
       continue;
     }
     uint8_t type = *c.p;
+    meta->entries++;
+    if (type == kObject && KeyIs(key, keyLength, "keyframes")) meta->hasKeyframeIndex = true;
     bool stored = false;
     if (type == kNumber) {
       for (const NumberField& field : kNumberFields) {

@@ -42,6 +42,8 @@ struct MetaData {
   bool hasAudio = false;
   bool hasHasVideo = false;
   bool hasVideo = false;
+  uint32_t entries = 0;           // top-level entries of onMetaData, however many it names
+  bool hasKeyframeIndex = false;  // a "keyframes" object (file positions and times to seek by)
 };
 
 enum class ScriptKind {

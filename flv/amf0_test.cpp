@@ -38,6 +38,8 @@ TEST(Amf0, ReadsNumbersAndFlagsOfAnEcmaArray) {
   EXPECT_TRUE(meta.hasHasVideo && meta.hasVideo);
   EXPECT_DOUBLE_EQ(meta.fileSize, 1234);
   EXPECT_FALSE(meta.hasAudioCodecId);
+  EXPECT_EQ(meta.entries, 4u);
+  EXPECT_FALSE(meta.hasKeyframeIndex);
 }
 
 TEST(Amf0, ReadsAnObjectAndSkipsNestedValues) {
@@ -63,6 +65,8 @@ TEST(Amf0, ReadsAnObjectAndSkipsNestedValues) {
   MetaData meta;
   ASSERT_EQ(Parse(body, &meta), ScriptKind::kMetaData);
   EXPECT_DOUBLE_EQ(meta.duration, 3);
+  EXPECT_EQ(meta.entries, 4u);  // the nested keys are the index's, not onMetaData's
+  EXPECT_TRUE(meta.hasKeyframeIndex);
 }
 
 TEST(Amf0, AcceptsAnEcmaArrayWithoutItsEndMarker) {

@@ -1,5 +1,6 @@
 // The Linux program: lists duplicate files and incomplete copies under the folders named.
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "duplicate_finder.h"
 #include "file_layer/posix_file_system.h"
 #include "listing_posix.h"
+#include "media_groups.h"
 #include "orsett_args.h"
 #include "orsett_report.h"
 
@@ -61,13 +63,24 @@ std::string FolderProblem(const std::string& folder) {
   return S_ISDIR(info.st_mode) ? "" : "not a folder";
 }
 
-// The sizes the report shows: of its own paths only, not of every file listed.
-FileSizes SizesOfReported(const FileListing& files, const DuplicateReport& report) {
+// The sizes the report shows: of its own paths only, not of every file listed. media is null
+// without --media.
+FileSizes SizesOfReported(const FileListing& files, const DuplicateReport& report,
+                          const MediaFindings* media) {
   std::unordered_set<std::string_view> reported;
   for (const std::vector<std::string>& group : report.groups) reported.insert(group.front());
   for (const IncompleteCopy& copy : report.incompletes) {
     reported.insert(copy.path);
     reported.insert(copy.completePath);
+  }
+  if (media != nullptr) {
+    for (const MediaGroup& group : media->groups) {
+      for (const MediaMember& member : group.members) reported.insert(member.path);
+    }
+    for (const IncompleteCopy& copy : media->incompletes) {
+      reported.insert(copy.path);
+      reported.insert(copy.completePath);
+    }
   }
   FileSizes sizes;
   std::string path;
@@ -78,16 +91,30 @@ FileSizes SizesOfReported(const FileListing& files, const DuplicateReport& repor
   return sizes;
 }
 
+// media is null without --media.
 std::string FormatOutput(const OrsettOptions& options, const DuplicateReport& report,
-                         const FileSizes& sizes) {
-  ReportSummary summary = SummarizeReport(report, sizes);
+                         const FileSizes& sizes, const MediaFindings* media) {
+  ReportSummary summary = SummarizeReport(report, sizes, media);
   if (options.json) {
     return orsett::FormatJsonReport(report, options.stats, options.sizes ? &sizes : nullptr,
-                                    options.summary ? &summary : nullptr);
+                                    options.summary ? &summary : nullptr, media);
   }
   if (options.summary) return FormatSummary(summary);
-  if (options.sizes) return FormatSizedTextReport(report, TextPaths::Posix, sizes);
-  return orsett::FormatTextReport(report, TextPaths::Posix);
+  if (options.sizes) return FormatSizedTextReport(report, TextPaths::Posix, sizes, media);
+  return orsett::FormatTextReport(report, TextPaths::Posix, media);
+}
+
+// The media search after the exact one, through the same reading; false when it could not finish.
+bool SearchMedia(const FileListing& files, DuplicateReport& report, FileSystem& access,
+                 const FinderControl& control, MediaFindings& media) {
+  media = FindMediaGroups(files, report, access, control);
+  if (!media.failure.empty()) return false;
+  report.counts = media.counts;
+  report.unreadable.insert(report.unreadable.end(), media.unreadable.begin(),
+                           media.unreadable.end());
+  std::sort(report.unreadable.begin(), report.unreadable.end(),
+            [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+  return true;
 }
 
 }  // namespace
@@ -127,16 +154,22 @@ int main(int argc, char** argv) {
   control.context = &progress;
   control.report = OnFinderProgress;
   // One scan's reading, opening each file from its folder's descriptor: files come in path order.
-  PosixFileSystem reading(true);
-  DuplicateReport report = FindDuplicates(files, reading, control);
+  PosixFileSystem access(true);
+  DuplicateReport report = FindDuplicates(files, access, control);
+  MediaFindings media;
+  bool finished = report.failure.empty() &&
+                  (!options.media || SearchMedia(files, report, access, control, media));
   ClearProgress(progress);
-  if (!report.failure.empty()) {
-    std::fprintf(stderr, "orsett: the scan could not finish: %s\n", report.failure.c_str());
+  if (!finished) {
+    std::fprintf(stderr, "orsett: the scan could not finish: %s\n",
+                 (report.failure.empty() ? media.failure : report.failure).c_str());
     return kOrsettScanFailed;
   }
   report.unreadable.insert(report.unreadable.begin(), unreadableFolders.begin(),
                            unreadableFolders.end());
-  std::fputs(FormatOutput(options, report, SizesOfReported(files, report)).c_str(), stdout);
+  const MediaFindings* found = options.media ? &media : nullptr;
+  std::fputs(FormatOutput(options, report, SizesOfReported(files, report, found), found).c_str(),
+             stdout);
   if (!options.json) std::fputs(FormatUnreadableLines(report, TextPaths::Posix).c_str(), stderr);
   if (options.stats) std::fputs(FormatCounts(report.counts).c_str(), stderr);
   return report.unreadable.empty() ? kOrsettDone : kOrsettSomeUnreadable;

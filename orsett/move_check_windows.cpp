@@ -9,6 +9,7 @@
 #include "base/code_page_windows.h"
 #include "base/options.h"
 #include "base/shift_jis_path.h"
+#include "media_groups.h"
 
 namespace {
 
@@ -49,6 +50,31 @@ bool ReadExactlyAt(HANDLE file, uint64_t offset, char* buffer, DWORD size) {
   DWORD got = 0;
   return ReadFile(file, buffer, size, &got, &at) && got == size;
 }
+
+// A held file as the tag walk's open file: positioned reads, so two walks never disturb each
+// other. The held handle is the move check's own (no write sharing), not one the file layer opened.
+class VerifiedFileReading : public OpenedFile {
+ public:
+  explicit VerifiedFileReading(const VerifiedFile& file) : file_(file) {}
+  int64_t ReadAt(uint64_t offset, uint8_t* dst, size_t size) const override {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (ReadFile(file_.handle(), dst, static_cast<DWORD>(size), &got, &at)) return got;
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  // Held without write sharing: nobody can change its size while it is compared.
+  bool CurrentSize(uint64_t* size) const override {
+    *size = file_.size();
+    return true;
+  }
+  bool Describe(FileDescription*) const override { return false; }
+  uint64_t OpenedSize() const override { return file_.size(); }
+
+ private:
+  const VerifiedFile& file_;
+};
 
 }  // namespace
 
@@ -104,4 +130,14 @@ bool HoldsKeptBytes(const VerifiedFile& kept, const VerifiedFile& copy, bool inc
     offset += chunk;
   }
   return true;
+}
+
+bool HoldsKeptMedia(const VerifiedFile& kept, const VerifiedFile& copy, bool incomplete) {
+  // The reads can run out of memory; no exception may leave the move.
+  try {
+    VerifiedFileReading keptFile(kept), copyFile(copy);
+    return HoldsSameMedia(SourceOf(keptFile), SourceOf(copyFile), incomplete);
+  } catch (...) {
+    return false;
+  }
 }

@@ -44,3 +44,6 @@ class VerifiedFile {
 // True when copy holds kept's bytes: all of them and no more, or for an incomplete copy its
 // first ones, shorter than kept.
 bool HoldsKeptBytes(const VerifiedFile& kept, const VerifiedFile& copy, bool incomplete);
+
+// The same for a copy with other metadata: copy holds kept's media tags (HoldsSameMedia).
+bool HoldsKeptMedia(const VerifiedFile& kept, const VerifiedFile& copy, bool incomplete);

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class OptionFlag { Recursive, Sizes, Summary, Json, Stats, Help, Version };
+enum class OptionFlag { Recursive, Sizes, Summary, Media, Json, Stats, Help, Version };
 
 struct OptionRow {
   CommandOption option;  // its id is the OptionFlag
@@ -24,6 +24,11 @@ constexpr OptionRow kOptionRows[] = {
     {{"-m", "--summary", false, Id(OptionFlag::Summary)},
      "instead of the lists: groups, files in them, incomplete copies and the bytes to gain "
      "(every file of a group but one, and every incomplete copy)"},
+    {{"", "--media", false, Id(OptionFlag::Media)},
+     "also FLV files (named *.flv) that hold the same recording with other metadata: the same "
+     "audio and video tags whatever their onMetaData, cue points, header flags and "
+     "PreviousTagSizes, each file sound by the checker; and a sound FLV whose media tags are "
+     "the first ones of another's as an incomplete copy"},
     {{"", "--json", false, Id(OptionFlag::Json)}, "one JSON document instead of text"},
     {{"", "--stats", false, Id(OptionFlag::Stats)},
      "print files seen, files opened and bytes read to standard error"},
@@ -45,7 +50,7 @@ constexpr ExitRow kExitRows[] = {
      "the scan could not finish (memory ran out or another fault); nothing is on standard output"},
 };
 
-const char kSynopsis[] = "orsett [-r] [-S] [-m] [--json] [--stats] FOLDER...";
+const char kSynopsis[] = "orsett [-r] [-S] [-m] [--media] [--json] [--stats] FOLDER...";
 const char kPurpose[] =
     "Lists exact duplicate files (groups of paths, a blank line between groups) and\n"
     "incomplete copies (a file whose bytes are the beginning of a larger one).\n";
@@ -66,13 +71,21 @@ const char kReportForms[] =
     "adds \"group_sizes\" and each copy's \"size\" and \"complete_size\", -m adds \"summary\"\n"
     "(groups, files, incomplete, bytes_to_gain), --stats files_seen, files_opened and\n"
     "bytes_read. Files that cannot be read are named on standard error (\"orsett: PATH: REASON\")\n"
-    "and left out.\n";
+    "and left out.\n"
+    "With --media the media groups follow the exact ones after a blank line and the line\n"
+    "\"# same recording, other metadata\", a blank line between groups, each path that carries\n"
+    "a keyframe index followed by <TAB>keyframe index (with -S, <TAB>SIZE before it); their\n"
+    "incomplete copies join the others. In JSON each group is then an object with \"kind\"\n"
+    "(\"exact\" or \"media\"), \"paths\" and, for a media group, \"keyframe_index\"; each\n"
+    "incomplete copy has a \"kind\" too. A file of an exact group takes part through the\n"
+    "group's first path.\n";
 
 bool* FlagOf(OrsettOptions& options, OptionFlag flag) {
   switch (flag) {
     case OptionFlag::Recursive: return &options.recursive;
     case OptionFlag::Sizes: return &options.sizes;
     case OptionFlag::Summary: return &options.summary;
+    case OptionFlag::Media: return &options.media;
     case OptionFlag::Json: return &options.json;
     case OptionFlag::Stats: return &options.stats;
     case OptionFlag::Help: return &options.help;

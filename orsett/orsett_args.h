@@ -1,4 +1,5 @@
-// The Linux program's command line: orsett [-r] [-S] [-m] [--json] [--stats] FOLDER... | --version
+// The Linux program's command line: orsett [-r] [-S] [-m] [--media] [--json] [--stats] FOLDER...
+// | --version
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@ struct OrsettOptions {
   bool recursive = false;
   bool sizes = false;    // -S: each group's size, each incomplete copy's and its complete file's
   bool summary = false;  // -m: the counts and the bytes to gain instead of the lists
+  bool media = false;    // --media: FLV files that hold the same recording with other metadata too
   bool json = false;
   bool stats = false;
   bool help = false;

@@ -54,8 +54,8 @@ struct ColumnLayout {
 const char* const kWidestSizes[] = {"999.9 MB", "9999.9 GB"};
 const char* const kWidestTimes[] = {"2000/00/00 00:00:00"};
 const ColumnLayout kColumns[] = {
-    {kGroupColumnTitle, 50, nullptr, 0},
-    {kPathColumnTitle, 300, nullptr, 0},
+    {kGroupColumnTitle, 50, &kWidestGroupText, 1},
+    {kPathColumnTitle, 200, nullptr, 0},
     {kKindColumnTitle, 60, kKindTexts, kKindTextCount},
     {kSizeColumnTitle, 60, kWidestSizes, sizeof(kWidestSizes) / sizeof(kWidestSizes[0])},
     {kTimeColumnTitle, 100, kWidestTimes, 1},
@@ -67,12 +67,14 @@ struct ScanThreadJob {
   HWND window;
   std::string root;
   bool recursive;
+  bool media;
   ScanProgress* progress;
 };
 
 struct OrsettState {
   HWND window = nullptr;
-  HWND folderButton = nullptr, subfolders = nullptr, keepRule = nullptr, pathText = nullptr;
+  HWND folderButton = nullptr, subfolders = nullptr, keepRule = nullptr, pathText = nullptr,
+       media = nullptr;
   HWND list = nullptr, moveButton = nullptr, cancelButton = nullptr, progressBar = nullptr,
        summary = nullptr;
   HFONT font = nullptr;
@@ -139,6 +141,9 @@ void MakeControls(OrsettState& state) {
   for (const char* text : kKeepRuleTexts)
     SendMessageA(state.keepRule, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   SendMessageA(state.keepRule, CB_SETCURSEL, 0, 0);
+  state.media = MakeControl(state, "BUTTON", kMediaCheckBoxText, WS_TABSTOP | BS_AUTOCHECKBOX,
+                            IDC_ORSETT_MEDIA);
+  SendMessageA(state.media, BM_SETCHECK, BST_CHECKED, 0);
   state.pathText =
       MakeControl(state, "STATIC", kPathPromptText, SS_LEFT | SS_NOPREFIX, IDC_ORSETT_PATH);
   state.list =
@@ -163,6 +168,8 @@ void LayOut(const OrsettState& state, int width, int height) {
   MoveWindow(state.folderButton, margin, margin, 140, rowHeight, TRUE);
   MoveWindow(state.subfolders, margin + 150, margin, 170, rowHeight, TRUE);
   MoveWindow(state.keepRule, margin + 330, margin, 220, 200, TRUE);
+  MoveWindow(state.media, margin + 560, margin, std::max(40, width - margin - 568), rowHeight,
+             TRUE);
   int y = margin + rowHeight + gap;
   MoveWindow(state.pathText, margin, y, width - 2 * margin, 18, TRUE);
   y += 18 + gap;
@@ -196,10 +203,21 @@ const char* ResultText(const PlanMember& member, MoveResult result) {
 
 void SetSummary(const OrsettState& state, const char* text) { SetWindowTextA(state.summary, text); }
 
-void ShowFoundSummary(const OrsettState& state, const DuplicateReport& report) {
-  char text[200];
-  std::snprintf(text, sizeof text, kFoundSummaryFormat, static_cast<unsigned>(report.groups.size()),
-                static_cast<unsigned>(report.incompletes.size()),
+// The media groups are counted only when they were looked for.
+void ShowFoundSummary(const OrsettState& state, const ScanOutcome& outcome) {
+  const DuplicateReport& report = outcome.report;
+  size_t copies = report.incompletes.size() + outcome.media.incompletes.size();
+  // An exact group inside a media group is counted there, as the list shows it.
+  size_t groups =
+      outcome.mediaSearched ? ExactGroupsOnTheirOwn(report, outcome.media) : report.groups.size();
+  char media[80] = "";
+  if (outcome.mediaSearched) {
+    std::snprintf(media, sizeof media, kMediaGroupsFoundFormat,
+                  static_cast<unsigned>(outcome.media.groups.size()));
+  }
+  char text[240];
+  std::snprintf(text, sizeof text, kFoundSummaryFormat, static_cast<unsigned>(groups),
+                static_cast<unsigned>(copies), media,
                 static_cast<unsigned>(report.unreadable.size()),
                 static_cast<unsigned>(report.counts.filesSeen));
   SetSummary(state, text);
@@ -243,14 +261,15 @@ void AddMemberItem(OrsettState& state, size_t group, size_t index) {
   LVITEMA item = {};
   item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_GROUPID;
   item.iItem = static_cast<int>(SendMessageA(state.list, LVM_GETITEMCOUNT, 0, 0));
-  std::string number = std::to_string(group + 1);
+  std::string number = GroupColumnText(group, state.plan[group].media);
   item.pszText = const_cast<char*>(number.c_str());
   item.lParam = ItemKey(group, index);
   item.iGroupId = static_cast<int>(group + 1);
   int at = static_cast<int>(
       SendMessageA(state.list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   SetCell(state.list, at, kColumnPath, member.path);
-  SetCell(state.list, at, kColumnKind, KindText(member.incomplete));
+  SetCell(state.list, at, kColumnKind,
+          KindText(member.incomplete, state.plan[group].media && member.keyframeIndex));
   SetCell(state.list, at, kColumnSize, SizeText(member.size));
   SetCell(state.list, at, kColumnTime, TimeText(member.lastWriteTime));
 }
@@ -323,7 +342,7 @@ unsigned __stdcall ScanThread(void* parameter) {
   // Null when not even the outcome could be kept: the window says the scan failed.
   ScanOutcome* outcome = new (std::nothrow) ScanOutcome;
   if (outcome != nullptr)
-    *outcome = ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress);
+    *outcome = ScanChosenFolder(job->root.c_str(), job->recursive, *job->progress, job->media);
   PostMessageA(job->window, WM_ORSETT_DONE, 0, reinterpret_cast<LPARAM>(outcome));
   return 0;
 }
@@ -331,6 +350,7 @@ unsigned __stdcall ScanThread(void* parameter) {
 void ShowBusy(const OrsettState& state, bool busy) {
   EnableWindow(state.folderButton, !busy);
   EnableWindow(state.subfolders, !busy);
+  EnableWindow(state.media, !busy);
   EnableWindow(state.keepRule, !busy);
   EnableWindow(state.cancelButton, busy);
   EnableWindow(state.moveButton, !busy && !state.plan.empty());
@@ -356,7 +376,9 @@ void StartScan(OrsettState& state, const char* folder) {
   state.progress->notify = state.window;
   state.progress->message = WM_ORSETT_PROGRESS;
   bool recursive = SendMessageA(state.subfolders, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  ScanThreadJob* job = new ScanThreadJob{state.window, root, recursive, state.progress.get()};
+  bool media = SendMessageA(state.media, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  ScanThreadJob* job =
+      new ScanThreadJob{state.window, root, recursive, media, state.progress.get()};
   uintptr_t thread = _beginthreadex(nullptr, 0, ScanThread, job, 0, nullptr);
   if (thread == 0) {
     delete job;
@@ -392,9 +414,10 @@ void ShowScanFailure(OrsettState& state, const std::string& failure) {
 void ShowScanResult(OrsettState& state, ScanOutcome& outcome) {
   state.files = std::move(outcome.files);
   state.identities = std::move(outcome.identities);
-  state.plan = BuildRemovalPlan(outcome.report, state.files);
+  state.plan = BuildRemovalPlan(outcome.report, state.files,
+                                outcome.mediaSearched ? &outcome.media : nullptr);
   FillList(state);
-  ShowFoundSummary(state, outcome.report);
+  ShowFoundSummary(state, outcome);
   ShowBusy(state, false);
 }
 
@@ -486,13 +509,17 @@ struct CopyCheck {
 };
 
 // A copy may go only while it is the file compared, reached inside the folder, and holds the
-// kept file's bytes; copy is held open from this check to its move.
+// kept file's bytes (a copy with other metadata: its media tags); copy is held open from this
+// check to its move.
 CopyCheck CheckCopy(const OrsettState& state, const MoveRoot& root, const VerifiedFile& kept,
-                    const VerifiedFile& copy, const PlanMember& member) {
+                    const PlanMember& keptMember, const VerifiedFile& copy,
+                    const PlanMember& member) {
   if (!IsPathInsideFolder(member.path.c_str(), state.folder)) return {MoveResult::Failed, false};
   if (!copy.IsAsListed(ComparedIdentity(state, member.path), root))
     return {MoveResult::Changed, false};
-  if (!HoldsKeptBytes(kept, copy, member.incomplete)) return {MoveResult::Changed, true};
+  bool holds = SameBytesAsKept(member, keptMember) ? HoldsKeptBytes(kept, copy, member.incomplete)
+                                                   : HoldsKeptMedia(kept, copy, member.incomplete);
+  if (!holds) return {MoveResult::Changed, true};
   return {MoveResult::None, false};
 }
 
@@ -526,7 +553,7 @@ void MoveGroup(OrsettState& state, const MoveRoot& root, size_t group, MoveCount
       continue;
     }
     VerifiedFile copy(members[index].path, true);
-    CopyCheck check = CheckCopy(state, root, kept, copy, members[index]);
+    CopyCheck check = CheckCopy(state, root, kept, members[keptIndex], copy, members[index]);
     if (check.bytesDiffer) differing.push_back(index);
     anyAgrees = anyAgrees || check.verdict == MoveResult::None;
     result = check.verdict;

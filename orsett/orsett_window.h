@@ -14,6 +14,7 @@ enum OrsettControlId {
   IDC_ORSETT_CANCEL = 107,      // button: stop the scan
   IDC_ORSETT_PROGRESS = 108,    // progress bar
   IDC_ORSETT_SUMMARY = 109,     // static: the summary line
+  IDC_ORSETT_MEDIA = 110,       // check box: the same recordings with other metadata too
 };
 
 // Answers nonzero while a scan runs; any process may ask.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "flv/flv_test_writer.h"
 #include "listing_windows.h"
 #include "norvane_version.h"
 #include "orsett_resource.h"
@@ -122,6 +123,16 @@ class WindowDriver : public ::testing::Test {
     state.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
     SendMessageA(List(), LVM_SETITEMSTATE, ItemOf(path), reinterpret_cast<LPARAM>(&state));
   }
+  // As Explorer drops a folder on the window.
+  void DropFolder(const std::string& folder) {
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + folder.size() + 2);
+    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), folder.c_str(), folder.size());
+    GlobalUnlock(memory);
+    SendMessageA(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory),
+                 0);  // the window frees it
+  }
   std::string Summary() const {
     char text[400] = {};
     GetDlgItemTextA(window_, IDC_ORSETT_SUMMARY, text, sizeof(text));
@@ -223,6 +234,89 @@ TEST_F(OrsettWindowTest, AGroupWithNothingKeptIsRefused) {
   PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
   EXPECT_EQ(TrashedNames(), (std::vector<std::string>{"clip cut.flv", "clip.flv"}));
   EXPECT_EQ(ReadTextFile(tree.copy), tree.video);
+}
+
+// A recording and the copies a user keeps after fixing its seeking, from the media fixtures.
+struct MediaTree {
+  TempFolder folder;
+  std::string original = folder / "rec\\rec.flv";
+  std::string yamdi = folder / "rec\\rec_yamdi.flv";
+  std::string flvmeta = folder / "fixed\\rec_flvmeta.flv";
+  std::string half = folder / "fixed\\first_half.flv";
+  std::string other = folder / "rec\\reencoded.flv";
+  static std::string Fixture(const char* name) {
+    Bytes bytes = ReadFixture(ORSETT_MEDIA_FIXTURES, name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  MediaTree() {
+    MakeFolders(folder / "rec");
+    MakeFolders(folder / "fixed");
+    WriteTextFile(original, Fixture("rec.flv"));
+    WriteTextFile(yamdi, Fixture("rec_yamdi.flv"));
+    WriteTextFile(flvmeta, Fixture("rec_flvmeta.flv"));
+    WriteTextFile(half, Fixture("first_half.flv"));
+    WriteTextFile(other, Fixture("reencoded.flv"));
+    // The copies are newer than the recording: only the keyframe index keeps one of them.
+    SetWriteTime(original, kNewer + 100000000ull);
+    SetWriteTime(yamdi, kOlder);
+    SetWriteTime(flvmeta, kNewer);
+  }
+};
+
+TEST_F(OrsettWindowTest, TheSameRecordingKeepsTheCopyWithAKeyframeIndex) {
+  MediaTree tree;
+  Open(tree.folder.path());
+  HWND media = GetDlgItem(window_, IDC_ORSETT_MEDIA);
+  char label[100] = {};
+  GetWindowTextA(media, label, sizeof(label));
+  EXPECT_STREQ(label, "メタデータ違いの同じ録画もまとめる");
+  EXPECT_EQ(SendMessageA(media, BM_GETCHECK, 0, 0), BST_CHECKED) << "on by default";
+  std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(CellText(List(), 0, kColumnGroup), "1 メタデータ違い");
+  std::string kept;
+  for (const Row& row : rows) {
+    EXPECT_NE(row.path, tree.other);
+    if (!row.checked) kept = row.path;
+  }
+  EXPECT_TRUE(kept == tree.yamdi || kept == tree.flvmeta) << kept;
+  EXPECT_EQ(rows[ItemOf(kept)].kind, "完全・索引あり");
+  EXPECT_EQ(rows[ItemOf(tree.original)].kind, "完全");
+  EXPECT_EQ(rows[ItemOf(tree.half)].kind, "不完全なコピー");
+  EXPECT_TRUE(rows[ItemOf(tree.original)].checked);
+  EXPECT_TRUE(rows[ItemOf(tree.half)].checked);
+  EXPECT_EQ(Summary().rfind("重複 0 グループ、不完全なコピー 1 件、メタデータ違い 1 グループ", 0),
+            0u)
+      << Summary();
+
+  // The recording's audio rewritten since, its size and time put back: it stays, the rest go.
+  std::string changed = MediaTree::Fixture("one_audio_frame_changed.flv");
+  ASSERT_EQ(changed.size(), MediaTree::Fixture("rec.flv").size());
+  WriteTextFile(tree.original, changed);
+  SetWriteTime(tree.original, kNewer + 100000000ull);
+  PressMove([](const DialogAnswerer::Seen&) { return IDYES; });
+  std::vector<std::string> expected = {"first_half.flv",
+                                       kept == tree.yamdi ? "rec_flvmeta.flv" : "rec_yamdi.flv"};
+  EXPECT_EQ(TrashedNames(), expected);
+  EXPECT_TRUE(PathExists(kept));
+  EXPECT_EQ(ReadTextFile(tree.original), changed);
+  EXPECT_EQ(CellText(List(), ItemOf(tree.original), kColumnResult), "変更されたため残しました");
+}
+
+TEST_F(OrsettWindowTest, WithoutTheMediaBoxOnlyBytesMakeAGroup) {
+  MediaTree tree;
+  Open("");
+  SendMessageA(GetDlgItem(window_, IDC_ORSETT_MEDIA), BM_SETCHECK, BST_UNCHECKED, 0);
+  WriteTextFile(tree.folder / "rec\\twin.flv", MediaTree::Fixture("rec.flv"));
+  DropFolder(tree.folder.path());
+  ASSERT_TRUE(PumpUntil(
+      [&] { return SendMessageA(window_, WM_ORSETT_SCANNING, 0, 0) == 0 && !Rows().empty(); }));
+  std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].path, tree.original);
+  EXPECT_EQ(CellText(List(), 0, kColumnGroup), "1 同じ中身");
+  EXPECT_EQ(Summary().rfind("重複 1 グループ、不完全なコピー 0 件、読めないもの", 0), 0u)
+      << Summary();
 }
 
 // Replaces path with a Linux link to target (a file or folder), as a hostile disk can.
@@ -705,6 +799,23 @@ TEST(OrsettListCommand, RefusesANameThatReachesAnotherFolderAndTakesACommaWhole)
     }
     EXPECT_EQ(before, tree.Checksums()) << c.name;
   }
+}
+
+// A file that another program holds open with no sharing cannot be read: it is named on standard
+// error and left out, and the exit status says so, as orsett's does on Linux.
+TEST(OrsettListCommand, ExitsOneWhenAFileCouldNotBeRead) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteTextFile(folder / "a.bin", "the same bytes"));
+  ASSERT_TRUE(WriteTextFile(folder / "b.bin", "the same bytes"));
+  ASSERT_TRUE(WriteTextFile(folder / "c.bin", "the same bytes"));
+  HANDLE held = CreateFileA((folder / "c.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ListRun run = RunOrsettExe(L"--list \"" + WideFromUtf8Text(folder.path()) + L"\" 1");
+  CloseHandle(held);
+  EXPECT_EQ(run.exitCode, 1u) << run.err;
+  EXPECT_EQ(run.out, folder / "a.bin" + "\n" + folder / "b.bin" + "\n");
+  EXPECT_NE(run.err.find(folder / "c.bin"), std::string::npos) << run.err;
 }
 
 TEST(OrsettExe, AnswersVersionAsTheOtherProgramsDo) {

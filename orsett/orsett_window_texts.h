@@ -17,10 +17,20 @@ const char* MoveResultText(MoveResult result, bool checked);
 constexpr size_t kResultTextCount = 7;
 extern const char* const kResultTexts[kResultTextCount];
 
-// The texts the kind column shows.
-constexpr size_t kKindTextCount = 2;
+// The texts the kind column shows: a complete file, an incomplete copy, and a complete file of a
+// media group that carries a keyframe index.
+constexpr size_t kKindTextCount = 3;
 extern const char* const kKindTexts[kKindTextCount];
-const char* KindText(bool incomplete);
+const char* KindText(bool incomplete, bool keyframeIndex = false);
+
+// The group column: the group's number and its kind, the same bytes or the same recording with
+// other metadata ("3 同じ中身", "4 メタデータ違い").
+std::string GroupColumnText(size_t group, bool media);
+// The widest text the group column shows, for its width.
+extern const char* const kWidestGroupText;
+
+// The check box that asks for the media groups too.
+extern const char* const kMediaCheckBoxText;
 
 // The summary line while a scan runs: the files found so far and the bytes read, not the opens
 // (the comparing opens a file again for each batch it is compared in).
@@ -59,9 +69,11 @@ constexpr char kScanStartedText[] = "調べています...";
 constexpr char kScanOutOfMemoryText[] = "メモリが足りず、調べ終えられませんでした";
 constexpr char kScanInternalFailureText[] = "内部の誤りで、調べ終えられませんでした";
 constexpr char kScanCancelledText[] = "中止しました";
-// Groups, incomplete copies, unreadable files, then the files looked at.
+// Groups, incomplete copies, the media groups when they were looked for (kMediaGroupsFoundFormat
+// or ""), unreadable files, then the files looked at.
 constexpr char kFoundSummaryFormat[] =
-    "重複 %u グループ、不完全なコピー %u 件、読めないもの %u 件（%u ファイルを調べました）";
+    "重複 %u グループ、不完全なコピー %u 件%s、読めないもの %u 件（%u ファイルを調べました）";
+constexpr char kMediaGroupsFoundFormat[] = "、メタデータ違い %u グループ";
 
 // The summary line and the boxes around a move.
 // Moved, left because changed, not movable.

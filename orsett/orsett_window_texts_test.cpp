@@ -22,6 +22,11 @@ TEST(OrsettWindowTexts, ResultsAndKinds) {
   for (const auto& c : cases) EXPECT_STREQ(MoveResultText(c.result, c.checked), c.text) << c.text;
   EXPECT_STREQ(KindText(false), "完全");
   EXPECT_STREQ(KindText(true), "不完全なコピー");
+  EXPECT_STREQ(KindText(false, true), "完全・索引あり");
+  EXPECT_STREQ(KindText(true, true), "不完全なコピー");
+  EXPECT_EQ(GroupColumnText(0, false), "1 同じ中身");
+  EXPECT_EQ(GroupColumnText(11, true), "12 メタデータ違い");
+  EXPECT_STREQ(kMediaCheckBoxText, "メタデータ違いの同じ録画もまとめる");
 }
 
 // 6,416 files whose comparing opened 11,517 times: the line counts the files.

@@ -29,8 +29,24 @@ bool KeepsBetter(const PlanMember& candidate, const PlanMember& best, KeepRule r
   }
 }
 
+MediaMember SeekKeyOf(const PlanMember& member) {
+  return {member.path, member.keyframeIndex, member.metadataEntries, member.lastWriteTime};
+}
+
+size_t SeekableIndex(const PlanGroup& group) {
+  size_t kept = SIZE_MAX;
+  for (size_t i = 0; i < group.members.size(); i++) {
+    if (group.members[i].incomplete) continue;
+    if (kept == SIZE_MAX ||
+        SeeksBetter(SeekKeyOf(group.members[i]), SeekKeyOf(group.members[kept])))
+      kept = i;
+  }
+  return kept == SIZE_MAX ? 0 : kept;
+}
+
 size_t KeptIndex(const PlanGroup& group, KeepRule rule, const std::string& keepFolder,
                  InsideTest inside) {
+  if (group.media && rule == KeepRule::Oldest) return SeekableIndex(group);
   if (rule == KeepRule::InsideFolder) {
     for (size_t i = 0; i < group.members.size(); i++) {
       const PlanMember& member = group.members[i];
@@ -50,17 +66,73 @@ size_t KeptIndex(const PlanGroup& group, KeepRule rule, const std::string& keepF
 
 }  // namespace
 
+namespace {
+
+using Listed = std::map<std::string, const ListedFile*>;
+using ExactGroups = std::map<std::string, const std::vector<std::string>*>;  // by first path
+
+// A media group's members, each content with the rest of its exact group after it.
+PlanGroup MediaPlanGroup(const MediaGroup& found, const ExactGroups& exactGroupOf,
+                         const Listed& listed) {
+  PlanGroup group;
+  group.media = true;
+  for (size_t content = 0; content < found.members.size(); content++) {
+    const MediaMember& member = found.members[content];
+    auto exact = exactGroupOf.find(member.path);
+    std::vector<std::string> paths = {member.path};
+    if (exact != exactGroupOf.end()) paths = *exact->second;
+    for (const std::string& path : paths) {
+      PlanMember planned = MemberOf(path, false, listed);
+      planned.content = content;
+      planned.keyframeIndex = member.keyframeIndex;
+      planned.metadataEntries = member.metadataEntries;
+      group.members.push_back(planned);
+    }
+  }
+  return group;
+}
+
+void AddCopy(std::vector<PlanGroup>& plan, std::map<std::string, size_t>& groupOfComplete,
+             const IncompleteCopy& copy, bool media, const Listed& listed) {
+  auto found = groupOfComplete.find(copy.completePath);
+  size_t index = found != groupOfComplete.end() ? found->second : plan.size();
+  if (index == plan.size()) {
+    plan.push_back({{MemberOf(copy.completePath, false, listed)}});
+    groupOfComplete[copy.completePath] = index;
+  }
+  PlanMember member = MemberOf(copy.path, true, listed);
+  member.mediaCopy = media;
+  plan[index].members.push_back(member);
+}
+
+}  // namespace
+
+bool SameBytesAsKept(const PlanMember& member, const PlanMember& kept) {
+  return !member.mediaCopy && member.content == kept.content;
+}
+
 std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report,
-                                        const std::vector<ListedFile>& files) {
-  std::map<std::string, const ListedFile*> listed;
+                                        const std::vector<ListedFile>& files,
+                                        const MediaFindings* media) {
+  Listed listed;
   for (const ListedFile& file : files) listed[file.path] = &file;
   std::set<std::string> copies;
   for (const IncompleteCopy& copy : report.incompletes) copies.insert(copy.path);
+  std::set<std::string> inMediaGroups;
+  if (media != nullptr) {
+    for (const IncompleteCopy& copy : media->incompletes) copies.insert(copy.path);
+    for (const MediaGroup& group : media->groups) {
+      for (const MediaMember& member : group.members) inMediaGroups.insert(member.path);
+    }
+  }
 
   std::vector<PlanGroup> plan;
   std::map<std::string, size_t> groupOfComplete;
+  ExactGroups exactGroupOf;
   for (const std::vector<std::string>& paths : report.groups) {
-    if (copies.count(paths[0]) != 0) continue;  // its files join their complete file's group
+    exactGroupOf[paths[0]] = &paths;
+    // Its files join their complete file's group, or the media group its first path is in.
+    if (copies.count(paths[0]) != 0 || inMediaGroups.count(paths[0]) != 0) continue;
     PlanGroup group;
     for (const std::string& path : paths) {
       group.members.push_back(MemberOf(path, false, listed));
@@ -68,14 +140,19 @@ std::vector<PlanGroup> BuildRemovalPlan(const DuplicateReport& report,
     }
     plan.push_back(group);
   }
-  for (const IncompleteCopy& copy : report.incompletes) {
-    auto found = groupOfComplete.find(copy.completePath);
-    size_t index = found != groupOfComplete.end() ? found->second : plan.size();
-    if (index == plan.size()) {
-      plan.push_back({{MemberOf(copy.completePath, false, listed)}});
-      groupOfComplete[copy.completePath] = index;
+  if (media != nullptr) {
+    for (const MediaGroup& found : media->groups) {
+      if (copies.count(found.members[0].path) != 0) continue;
+      PlanGroup group = MediaPlanGroup(found, exactGroupOf, listed);
+      for (const PlanMember& member : group.members) groupOfComplete[member.path] = plan.size();
+      plan.push_back(group);
     }
-    plan[index].members.push_back(MemberOf(copy.path, true, listed));
+  }
+  for (const IncompleteCopy& copy : report.incompletes)
+    AddCopy(plan, groupOfComplete, copy, false, listed);
+  if (media != nullptr) {
+    for (const IncompleteCopy& copy : media->incompletes)
+      AddCopy(plan, groupOfComplete, copy, true, listed);
   }
   return plan;
 }

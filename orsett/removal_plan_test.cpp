@@ -86,4 +86,87 @@ TEST(RemovalPlan, AGroupWhoseCompleteFilesAreAllCheckedIsRefused) {
   EXPECT_EQ(FirstGroupKeepingNothing(plan), -1);
 }
 
+// A recording, its yamdi copy with a twin, and an flvmeta copy; a cut download of it.
+std::vector<ListedFile> MediaListing() {
+  return {{"C:\\r\\rec.flv", 100, 10},
+          {"C:\\r\\rec_yamdi.flv", 110, 20},
+          {"C:\\s\\rec_yamdi.flv", 110, 40},
+          {"C:\\r\\rec_flvmeta.flv", 120, 30},
+          {"C:\\r\\half.flv", 50, 50}};
+}
+
+DuplicateReport MediaExact() {
+  DuplicateReport report;
+  report.groups = {{"C:\\r\\rec_yamdi.flv", "C:\\s\\rec_yamdi.flv"}};
+  return report;
+}
+
+MediaFindings Media() {
+  MediaFindings media;
+  media.groups = {{{{"C:\\r\\rec.flv", false, 8, 10},
+                    {"C:\\r\\rec_flvmeta.flv", true, 20, 30},
+                    {"C:\\r\\rec_yamdi.flv", true, 20, 20}}}};
+  media.incompletes = {{"C:\\r\\half.flv", "C:\\r\\rec.flv"}};
+  return media;
+}
+
+std::vector<std::string> PathsOf(const PlanGroup& group) {
+  std::vector<std::string> paths;
+  for (const PlanMember& member : group.members) paths.push_back(member.path);
+  return paths;
+}
+
+TEST(RemovalPlan, AMediaGroupTakesInTheExactGroupItsFirstPathStandsFor) {
+  MediaFindings media = Media();
+  std::vector<PlanGroup> plan = BuildRemovalPlan(MediaExact(), MediaListing(), &media);
+  ASSERT_EQ(plan.size(), 1u);
+  EXPECT_TRUE(plan[0].media);
+  EXPECT_EQ(
+      PathsOf(plan[0]),
+      (std::vector<std::string>{"C:\\r\\rec.flv", "C:\\r\\rec_flvmeta.flv", "C:\\r\\rec_yamdi.flv",
+                                "C:\\s\\rec_yamdi.flv", "C:\\r\\half.flv"}));
+  const std::vector<PlanMember>& members = plan[0].members;
+  EXPECT_EQ(members[2].content, members[3].content);
+  EXPECT_NE(members[1].content, members[2].content);
+  EXPECT_TRUE(members[3].keyframeIndex);
+  EXPECT_TRUE(members[4].incomplete && members[4].mediaCopy);
+  // Twins compare by their bytes, the other contents and the media copy by their media tags.
+  EXPECT_TRUE(SameBytesAsKept(members[3], members[2]));
+  EXPECT_FALSE(SameBytesAsKept(members[1], members[2]));
+  EXPECT_FALSE(SameBytesAsKept(members[4], members[0]));
+  // Without media the plan is the exact one.
+  std::vector<PlanGroup> exact = BuildRemovalPlan(MediaExact(), MediaListing());
+  ASSERT_EQ(exact.size(), 1u);
+  EXPECT_FALSE(exact[0].media);
+  EXPECT_EQ(exact[0].members.size(), 2u);
+}
+
+TEST(RemovalPlan, TheDefaultKeepsTheSeekableCopyOfAMediaGroup) {
+  struct Case {
+    KeepRule rule;
+    std::vector<bool> checks;
+  };
+  // Of the two with a keyframe index and 20 entries, the newest: the twin in C:\\s.
+  const Case cases[] = {
+      {KeepRule::Oldest, {true, true, true, false, true}},
+      {KeepRule::Newest, {true, true, true, false, true}},
+      {KeepRule::ShortestPath, {false, true, true, true, true}},
+      {KeepRule::InsideFolder, {true, false, true, true, true}},
+  };
+  for (const Case& test : cases) {
+    MediaFindings media = Media();
+    std::vector<PlanGroup> plan = BuildRemovalPlan(MediaExact(), MediaListing(), &media);
+    ApplyKeepRule(
+        plan, test.rule, "C:\\r\\rec_flvmeta.flv",
+        [](const char* path, const char* folder) { return std::strcmp(path, folder) == 0; });
+    EXPECT_EQ(Checks(plan[0]), test.checks) << static_cast<int>(test.rule);
+    EXPECT_EQ(FirstGroupKeepingNothing(plan), -1);
+  }
+  MediaFindings media = Media();
+  std::vector<PlanGroup> plan = BuildRemovalPlan(MediaExact(), MediaListing(), &media);
+  ApplyKeepRule(plan, KeepRule::Oldest, "", nullptr);
+  plan[0].members[3].checked = true;
+  EXPECT_EQ(FirstGroupKeepingNothing(plan), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -36,7 +37,25 @@ void WriteTo(DWORD standardHandle, const std::string& text) {
 
 namespace {
 
-void Scan(const char* root, bool recursive, ScanProgress& progress, ScanOutcome& outcome) {
+// The media search after the exact one, through the same reads; its failure is the scan's.
+void SearchMedia(ScanOutcome& outcome, FileSystem& access, const FinderControl& control) {
+  outcome.media = FindMediaGroups(outcome.files, outcome.report, access, control);
+  outcome.mediaSearched = true;
+  if (!outcome.media.failure.empty()) {
+    outcome.report = DuplicateReport();
+    outcome.report.failure = outcome.media.failure;
+    return;
+  }
+  outcome.report.counts = outcome.media.counts;
+  outcome.report.unreadable.insert(outcome.report.unreadable.end(),
+                                   outcome.media.unreadable.begin(),
+                                   outcome.media.unreadable.end());
+  std::sort(outcome.report.unreadable.begin(), outcome.report.unreadable.end(),
+            [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+}
+
+void Scan(const char* root, bool recursive, bool media, ScanProgress& progress,
+          ScanOutcome& outcome) {
   std::vector<UnreadableFile> unreadable;
   ListWindowsFolder(root, recursive, &progress.cancel, &progress.filesListed, outcome.files,
                     unreadable);
@@ -44,8 +63,10 @@ void Scan(const char* root, bool recursive, ScanProgress& progress, ScanOutcome&
   control.cancel = &progress.cancel;
   control.context = &progress;
   control.report = OnFinderProgress;
-  RecordingFiles reading(&outcome.identities);
-  outcome.report = FindDuplicates(outcome.files, reading, control);
+  RecordingFiles access(&outcome.identities);
+  outcome.report = FindDuplicates(outcome.files, access, control);
+  if (!outcome.report.failure.empty()) return;
+  if (media && !progress.cancel.load()) SearchMedia(outcome, access, control);
   if (!outcome.report.failure.empty()) return;
   if (progress.cancel.load()) outcome.report.cancelled = true;
   outcome.report.unreadable.insert(outcome.report.unreadable.begin(), unreadable.begin(),
@@ -54,12 +75,12 @@ void Scan(const char* root, bool recursive, ScanProgress& progress, ScanOutcome&
 
 }  // namespace
 
-ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress) {
+ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress, bool media) {
   ScanOutcome outcome;
   // The listing and the finder's report can run out of memory too: the scan then ends with the
   // reason, and what it had gathered is let go so that the reason can be shown.
   try {
-    Scan(root, recursive, progress, outcome);
+    Scan(root, recursive, media, progress, outcome);
   } catch (const std::bad_alloc&) {
     outcome = ScanOutcome();
     outcome.report.failure = "out of memory";
@@ -89,7 +110,11 @@ std::string RefusalLine(const TakenFolder& folder) {
   return std::string("Orsett: ") + FolderRefusalText(folder.refusal) + "\n  " + name + "\n";
 }
 
-int RunListCommand(const std::vector<std::wstring>& arguments) {
+int RunListCommand(const std::vector<std::wstring>& given) {
+  // --media may end the line: the same recordings with other metadata too.
+  std::vector<std::wstring> arguments = given;
+  bool media = arguments.size() >= 3 && arguments.back() == L"--media";
+  if (media) arguments.pop_back();
   // The window's reading of FOLDER [N] (ChooseStartFolder), except that a script names the folder
   // as one argument: it is taken whole, commas and all.
   std::vector<std::wstring> rest(arguments.begin() + 1, arguments.end());
@@ -102,23 +127,25 @@ int RunListCommand(const std::vector<std::wstring>& arguments) {
   }
   char root[260];
   if (!usable || !FullFolderPath(folder.path, root)) {
-    WriteTo(STD_ERROR_HANDLE, "usage: Orsett.exe --list FOLDER [1|0]\n");
+    WriteTo(STD_ERROR_HANDLE, "usage: Orsett.exe --list FOLDER [1|0] [--media]\n");
     return 2;
   }
   bool recursive = choice.number != 0;
   ScanProgress progress;
-  ScanOutcome outcome = ScanChosenFolder(root, recursive, progress);
+  ScanOutcome outcome = ScanChosenFolder(root, recursive, progress, media);
   if (!outcome.report.failure.empty()) {
     WriteTo(STD_ERROR_HANDLE,
             "Orsett: the scan could not finish: " + outcome.report.failure + "\n");
     return kOrsettScanFailed;
   }
   try {
-    WriteTo(STD_OUTPUT_HANDLE, orsett::FormatTextReport(outcome.report, TextPaths::Windows));
+    WriteTo(STD_OUTPUT_HANDLE,
+            orsett::FormatTextReport(outcome.report, TextPaths::Windows,
+                                     outcome.mediaSearched ? &outcome.media : nullptr));
     WriteTo(STD_ERROR_HANDLE, FormatUnreadableLines(outcome.report, TextPaths::Windows));
   } catch (...) {
     WriteTo(STD_ERROR_HANDLE, "Orsett: the scan could not finish: out of memory\n");
     return kOrsettScanFailed;
   }
-  return 0;
+  return outcome.report.unreadable.empty() ? kOrsettDone : kOrsettSomeUnreadable;
 }

@@ -10,6 +10,7 @@
 
 #include "duplicate_finder.h"
 #include "listing_windows.h"
+#include "media_groups.h"
 #include "recording_files_windows.h"
 
 // Shared between the scanning thread and whoever watches it.
@@ -27,12 +28,16 @@ struct ScanOutcome {
   std::vector<ListedFile> files;
   DuplicateReport report;       // the listing's unreadable entries first; failure set: nothing else
   OpenedIdentities identities;  // every file the finder compared
+  bool mediaSearched = false;   // media holds the media groups and copies
+  MediaFindings media;
 };
 
-// root is a full path without a trailing separator.
-ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress);
+// root is a full path without a trailing separator; media asks for the media groups too.
+ScanOutcome ScanChosenFolder(const char* root, bool recursive, ScanProgress& progress,
+                             bool media = false);
 
-// Orsett.exe --list FOLDER [1|0] (arguments: those after the program's name, "--list" first):
+// Orsett.exe --list FOLDER [1|0] [--media] (arguments: those after the program's name, "--list"
+// first):
 // the report on standard output, the unreadable on standard error; 0, or 2 for a usage error
 // or a folder refused (a name that is not exact, see TakeFolder), or kOrsettScanFailed when the
 // scan could not finish, each said on standard error.

@@ -24,16 +24,45 @@ Subfolders ListSubfolders(const char* dir, const WalkRoot& root, const StopTest&
 }
 
 void WalkFolder(const char* dir, const WalkRoot& root, WalkOrder order, bool intoSubfolders,
-                const StopTest& stopped, const FolderVisitor& visit) {
+                const StopTest& stopped, const FolderVisitor& visit);
+
+// Subfolders first: each subfolder is walked as the listing names it, while the listing of every
+// folder above it stays open, and counts as entered once its walk is done.
+void WalkSubfoldersFirst(const char* dir, const WalkRoot& root, bool intoSubfolders,
+                         const StopTest& stopped, const FolderVisitor& visit) {
+  Subfolders entered;
+  if (intoSubfolders) {
+    entered.listed = ForEachEntry(
+        dir, "*.*", ListedKinds::Folders, root, stopped, [&](const FolderEntry& entry) {
+          if (entry.path[0] == '\0') {
+            entered.overlongNames.emplace_back(entry.name);
+            return;
+          }
+          WalkFolder(entry.path, root, WalkOrder::SubfoldersFirst, intoSubfolders, stopped, visit);
+          entered.paths.emplace_back(entry.path);
+        });
+  }
+  visit({dir, entered.paths, entered.overlongNames, entered.listed});
+}
+
+// Folder first: the folder's subfolders are listed, the folder is visited, then each is walked.
+void WalkFolderFirst(const char* dir, const WalkRoot& root, bool intoSubfolders,
+                     const StopTest& stopped, const FolderVisitor& visit) {
   Subfolders subfolders;
   if (intoSubfolders) subfolders = ListSubfolders(dir, root, stopped);
-  WalkedFolder folder = {dir, subfolders.paths, subfolders.overlongNames, subfolders.listed};
-  if (order == WalkOrder::FolderFirst) visit(folder);
+  visit({dir, subfolders.paths, subfolders.overlongNames, subfolders.listed});
   for (const std::string& subfolder : subfolders.paths) {
     if (stopped()) break;
-    WalkFolder(subfolder.c_str(), root, order, intoSubfolders, stopped, visit);
+    WalkFolder(subfolder.c_str(), root, WalkOrder::FolderFirst, intoSubfolders, stopped, visit);
   }
-  if (order == WalkOrder::SubfoldersFirst) visit(folder);
+}
+
+void WalkFolder(const char* dir, const WalkRoot& root, WalkOrder order, bool intoSubfolders,
+                const StopTest& stopped, const FolderVisitor& visit) {
+  if (order == WalkOrder::SubfoldersFirst)
+    WalkSubfoldersFirst(dir, root, intoSubfolders, stopped, visit);
+  else
+    WalkFolderFirst(dir, root, intoSubfolders, stopped, visit);
 }
 
 }  // namespace

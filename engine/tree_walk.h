@@ -27,10 +27,13 @@ struct WalkedFolder {
 using FolderVisitor = std::function<void(const WalkedFolder&)>;
 
 // Walks dir (root's path or a path inside it): with intoSubfolders every folder below it too,
-// depth first, each one listed once and before the walk enters any of them, so that only one
-// listing is open at a time. stopped is tested before each entry (ForEachEntry) and before each
-// subfolder is entered; once true no further folder is entered. A folder already entered is
-// still handed to visit in SubfoldersFirst order, so that its visitor decides what a Stop
-// leaves undone. dir itself is visited even when it cannot be listed.
+// depth first, each folder listed once. SubfoldersFirst walks each subfolder as the listing names
+// it, so the listings nest: while a subfolder is walked, the listing of every folder above it
+// stays open, and a subfolder counts as entered once its walk is done. FolderFirst lists a
+// folder's subfolders before it visits the folder, then walks them. stopped is tested before each
+// entry (ForEachEntry) and before each subfolder is entered; once true no further folder is
+// entered. A folder already entered is still handed to visit in SubfoldersFirst order, so that
+// its visitor decides what a Stop leaves undone. dir itself is visited even when it cannot be
+// listed.
 void WalkTree(const char* dir, const WalkRoot& root, WalkOrder order, bool intoSubfolders,
               const StopTest& stopped, const FolderVisitor& visit);

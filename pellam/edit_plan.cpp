@@ -281,10 +281,8 @@ bool NextAudioFollowsStream(const AudioView& view, const Window& ahead) {
   return false;
 }
 
-// Follows each tag kept as the checker will see the output.
-void JudgeKept(RepairRules& rules, uint64_t index, const TagRecord& tag, bool keep,
-               const Window& ahead) {
-  AudioJudge& judge = rules.judge;
+// Follows each tag an output keeps as the checker will see the output's audio.
+void JudgeAudio(AudioJudge& judge, uint64_t index, const TagRecord& tag, bool keep) {
   for (AudioView* view : {&judge.every, &judge.aligned}) view->typeFlipped.push_back(false);
   bool unalignedMp3 = keep && tag.type == kAudioTag && !tag.encrypted &&
                       IsMp3Format(tag.codecAsChecked) && !HasMp3FrameHeader(tag);
@@ -296,6 +294,13 @@ void JudgeKept(RepairRules& rules, uint64_t index, const TagRecord& tag, bool ke
   }
   for (AudioView* view : {&judge.every, &judge.aligned})
     FollowAudio(*view, judge.videoCodec, index, tag);
+}
+
+void JudgeKept(RepairRules& rules, uint64_t index, const TagRecord& tag, bool keep,
+               const Window& ahead) {
+  AudioJudge& judge = rules.judge;
+  JudgeAudio(judge, index, tag, keep);
+  if (!keep || tag.encrypted || tag.type != kAudioTag) return;
   // A video frame typed audio is missing from the video: the pictures after it wait for the next
   // keyframe (which tags go is decided at the end, this only spares the pictures after it).
   if (judge.every.track.suspectPending && judge.every.suspect == index &&
@@ -324,30 +329,51 @@ bool IsSuspectIn(const AudioView& view, uint64_t index) {
   return view.track.suspectPending && view.suspect == index;
 }
 
+// Whether the end may still leave out a kept tag as a video tag typed audio.
+bool IsOpenTag(const AudioJudge& judge, uint64_t index, const TagRecord& tag) {
+  return tag.type == kAudioTag &&
+         (IsSuspectIn(judge.every, index) || IsSuspectIn(judge.aligned, index));
+}
+
+// Adds a kept tag to chunks at time: an open tag in a chunk of its own.
+void TallyInChunks(std::vector<TallyChunk>& chunks, const AudioJudge& judge, uint64_t index,
+                   const TagRecord& tag, bool open, uint32_t time) {
+  if (open) {
+    TallyChunk alone;
+    alone.openTag = index;
+    TallyOutputTag(alone.every, tag, time);
+    chunks.push_back(std::move(alone));
+    chunks.emplace_back();
+    return;
+  }
+  TallyChunk& chunk = chunks.back();
+  TallyOutputTag(chunk.every, tag, time);
+  if (!judge.unalignedMp3[index]) TallyOutputTag(chunk.withoutUnalignedMp3, tag, time);
+}
+
+// The chunks in order, with the tags the end kept.
+void AppendChunks(PartTally& into, const std::vector<TallyChunk>& chunks,
+                  const std::vector<bool>& keep, bool unalignedMp3LeftOut, uint32_t timeBase) {
+  for (const TallyChunk& chunk : chunks) {
+    if (chunk.openTag != UINT64_MAX) {
+      if (keep[chunk.openTag]) AppendTally(into, chunk.every, timeBase);
+    } else {
+      AppendTally(into, unalignedMp3LeftOut ? chunk.withoutUnalignedMp3 : chunk.every, timeBase);
+    }
+  }
+}
+
 // Adds a kept tag to the chunks, at the time the output gives it.
 void TallyKept(RepairRules& rules, uint64_t index, const TagRecord& tag) {
   if (rules.tallyLost) return;
   uint32_t time = PartTimestamp(PartPlan(), tag.timestamp, rules.offset);
-  const AudioJudge& judge = rules.judge;
-  bool unalignedMp3 = judge.unalignedMp3[index];
-  bool open = tag.type == kAudioTag &&
-              (IsSuspectIn(judge.every, index) || IsSuspectIn(judge.aligned, index));
-  if (open) {
-    if (++rules.openTags > kMostOpenTags) {
-      rules.tallyLost = true;
-      std::vector<TallyChunk>().swap(rules.chunks);
-      return;
-    }
-    TallyChunk alone;
-    alone.openTag = index;
-    TallyOutputTag(alone.every, tag, time);
-    rules.chunks.push_back(std::move(alone));
-    rules.chunks.emplace_back();
+  bool open = IsOpenTag(rules.judge, index, tag);
+  if (open && ++rules.openTags > kMostOpenTags) {
+    rules.tallyLost = true;
+    std::vector<TallyChunk>().swap(rules.chunks);
     return;
   }
-  TallyChunk& chunk = rules.chunks.back();
-  TallyOutputTag(chunk.every, tag, time);
-  if (!unalignedMp3) TallyOutputTag(chunk.withoutUnalignedMp3, tag, time);
+  TallyInChunks(rules.chunks, rules.judge, index, tag, open, time);
 }
 
 void NoteForRepair(RepairRules& rules, const TagRecord& tag, const Window& ahead, EditPlan& plan) {
@@ -390,34 +416,28 @@ void LeaveOutAfterAll(EditPlan& plan, uint64_t index) {
 // With the whole stream seen: the video tags typed audio go, and the MP3 tags without a frame
 // header when the stream is one that aligns frames with tags (in either version of the output,
 // so that the output holds none the checker could count).
-void LeaveOutJudgedAudio(RepairRules& rules, EditPlan& plan) {
-  AudioJudge& judge = rules.judge;
+// Returns whether the MP3 tags without a frame header went.
+bool LeaveOutJudgedAudio(const AudioJudge& judge, uint64_t count, EditPlan& plan) {
   bool withoutUnaligned =
       UnalignedMp3TagsAreDamage(judge.aligned.mp3Aligned, judge.aligned.mp3Unaligned) ||
       UnalignedMp3TagsAreDamage(judge.every.mp3Aligned, judge.every.mp3Unaligned);
-  rules.unalignedMp3LeftOut = withoutUnaligned;
   const AudioView& view = withoutUnaligned ? judge.aligned : judge.every;
-  for (uint64_t index = 0; index < rules.count; index++) {
+  for (uint64_t index = 0; index < count; index++) {
     if (view.typeFlipped[index] || (withoutUnaligned && judge.unalignedMp3[index]))
       LeaveOutAfterAll(plan, index);
   }
+  return withoutUnaligned;
 }
 
 void FinishRepair(RepairRules& rules, EditPlan& plan) {
-  LeaveOutJudgedAudio(rules, plan);
+  rules.unalignedMp3LeftOut = LeaveOutJudgedAudio(rules.judge, rules.count, plan);
   if (plan.framesKept == 0) return;
   PartPlan whole;
   whole.begin = 0;
   whole.end = rules.count;
   whole.beginOffset = rules.firstOffset;
   // The open tags the end kept go in at their places.
-  for (const TallyChunk& chunk : rules.chunks) {
-    if (chunk.openTag != UINT64_MAX) {
-      if (plan.keep[chunk.openTag]) AppendTally(whole.tally, chunk.every);
-    } else {
-      AppendTally(whole.tally, rules.unalignedMp3LeftOut ? chunk.withoutUnalignedMp3 : chunk.every);
-    }
-  }
+  AppendChunks(whole.tally, rules.chunks, plan.keep, rules.unalignedMp3LeftOut, 0);
   plan.tallied = !rules.tallyLost;
   plan.parts.push_back(std::move(whole));
 }
@@ -459,7 +479,9 @@ struct CutPoint {
   std::vector<TagRecord> leading;  // the latest video and audio configurations before index
   // The smallest frame time from here to the next cut point: the time base of a part from here.
   uint32_t earliestAfter = UINT32_MAX;
-  PartTally tally;  // the tags from here to the next cut point, at their times in the input
+  // The tags from here to the next cut point, at their times in the input, in chunks as repair
+  // keeps them: the audio rules decide some tags' fate only at the end.
+  std::vector<TallyChunk> chunks;
 };
 
 // The cut points of one kind, gathered while the walk goes by: a few hundred bytes per keyframe.
@@ -480,6 +502,9 @@ struct SplitRules {
   uint32_t lastTimestamp = 0;
   CutList byVideo;
   CutList byAudio;
+  AudioJudge judge;  // the parts are kept clear of the audio rules as repair's output is
+  size_t openTags = 0;
+  bool tallyLost = false;
 };
 
 // Audio frames are cut points only while no video is seen; of them one is kept per this share of
@@ -514,12 +539,24 @@ void AddCutPoint(CutList& cuts, const CutPoint& point, const SplitLimit& limit) 
   }
   cuts.points.push_back(point);
   cuts.points.back().earliestAfter = UINT32_MAX;
+  cuts.points.back().chunks.assign(1, TallyChunk());
+}
+
+// Past too many open tags no cut point keeps a tally, as in repair.
+void LoseSplitTally(SplitRules& rules) {
+  rules.tallyLost = true;
+  for (CutList* cuts : {&rules.byVideo, &rules.byAudio}) {
+    for (CutPoint& point : cuts->points) std::vector<TallyChunk>().swap(point.chunks);
+  }
 }
 
 void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditPlan& plan) {
   bool keep = IsCopied(tag);
   plan.keep.push_back(keep);
   CountFrame(plan, tag, keep);
+  JudgeAudio(rules.judge, index, tag, keep);
+  bool open = keep && IsOpenTag(rules.judge, index, tag);
+  if (open && !rules.tallyLost && ++rules.openTags > kMostOpenTags) LoseSplitTally(rules);
   CutPoint& running = rules.running;
   running.index = index;
   running.offset = tag.offset;
@@ -534,7 +571,8 @@ void NoteForSplit(SplitRules& rules, uint64_t index, const TagRecord& tag, EditP
     if (keep && tag.frame)
       cuts->points.back().earliestAfter =
           std::min(cuts->points.back().earliestAfter, tag.timestamp);
-    if (keep) TallyOutputTag(cuts->points.back().tally, tag, tag.timestamp);
+    if (keep && !rules.tallyLost)
+      TallyInChunks(cuts->points.back().chunks, rules.judge, index, tag, open, tag.timestamp);
   }
   rules.lastTimestamp = tag.timestamp;
   if (!keep) return;
@@ -558,6 +596,8 @@ struct CutLine {
   const std::vector<CutPoint>& points;
   const CutPoint& end;
   const SplitLimit& limit;
+  const std::vector<bool>& keep;
+  bool unalignedMp3LeftOut;
 
   size_t size() const { return points.size(); }
   const CutPoint& At(size_t i) const { return i < points.size() ? points[i] : end; }
@@ -600,7 +640,9 @@ PartPlan PartBetween(const CutLine& line, size_t from, size_t to) {
   for (size_t i = from; i < to; i++) earliest = std::min(earliest, line.points[i].earliestAfter);
   part.timeBase = earliest == UINT32_MAX ? 0 : earliest;
   for (const TagRecord& tag : part.leading) TallyOutputTag(part.tally, tag, 0);
-  for (size_t i = from; i < to; i++) AppendTally(part.tally, line.points[i].tally, part.timeBase);
+  for (size_t i = from; i < to; i++)
+    AppendChunks(part.tally, line.points[i].chunks, line.keep, line.unalignedMp3LeftOut,
+                 part.timeBase);
   return part;
 }
 
@@ -637,13 +679,14 @@ std::vector<PartPlan> EvenParts(const CutLine& line) {
 }
 
 void FinishSplit(SplitRules& rules, uint64_t count, EditPlan& plan) {
+  bool unalignedMp3LeftOut = LeaveOutJudgedAudio(rules.judge, count, plan);
   if (plan.framesKept == 0) return;
   CutList& cuts = rules.anyVideoFrame ? rules.byVideo : rules.byAudio;
   CutPoint end = rules.running;
   end.index = count;
   end.timestamp = rules.lastTimestamp;
-  plan.parts = EvenParts(CutLine{cuts.points, end, rules.limit});
-  plan.tallied = true;
+  plan.parts = EvenParts(CutLine{cuts.points, end, rules.limit, plan.keep, unalignedMp3LeftOut});
+  plan.tallied = !rules.tallyLost;
 }
 
 SplitRules StartSplit(SplitLimit limit) {

@@ -80,7 +80,8 @@ struct SplitLimit {
 // Cuts at video keyframes (at audio frames when there is no video) into the fewest parts that
 // stay within the limit where the cut points allow it, each cut at the cut point nearest to an
 // even share of the rest, so that the parts are of even length or size; a stretch between two
-// cut points larger than the limit becomes a part of its own. Every media tag is kept.
+// cut points larger than the limit becomes a part of its own. Every media tag is kept but the
+// audio tags repair leaves out for the checker's rules judged against the stream around a tag.
 EditPlan PlanSplit(const ByteSource& source, SplitLimit limit);
 EditPlan PlanSplit(const TagList& list, SplitLimit limit);
 

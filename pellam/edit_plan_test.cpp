@@ -613,4 +613,31 @@ TEST(TallyRules, SplitTalliesEveryPartAtItsOwnTimes) {
   }
 }
 
+TEST(TallyRules, SplitTalliesWhatTheAudioRulesKeep) {
+  const std::vector<uint8_t> flipped = {0x27, 0x01, 0x00, 0x00, 0x00};
+  struct Case {
+    const char* name;
+    TagList list;
+    uint64_t leftOut;
+  };
+  const Case cases[] = {
+      {"MP3 tags without a header left out", WithUnalignedMp3(2), 2},
+      {"MP3 tags without a header kept", WithUnalignedMp3(3), 0},
+      {"a video tag typed audio left out",
+       AudioAfterAKeyframe({flipped, kAacHead, kAacHead, flipped, kAacHead, kAacHead}), 1},
+      {"a real format change kept", AudioAfterAKeyframe({kAacHead, kAacHead, flipped, flipped}), 0},
+  };
+  for (const Case& c : cases) {
+    for (SplitLimit limit : {SplitLimit{SplitUnit::kMilliseconds, 200}, SplitLimit{}}) {
+      limit.amount += limit.unit == SplitUnit::kBytes ? 2000 : 0;
+      EditPlan plan = PlanSplit(c.list, limit);
+      EXPECT_EQ(plan.framesLeftOut, c.leftOut) << c.name;
+      EXPECT_EQ(plan.framesKept + plan.framesLeftOut,
+                PlanRepair(c.list).framesKept + PlanRepair(c.list).framesLeftOut)
+          << c.name;
+      ExpectTalliedAsKept(c.name, c.list, plan);
+    }
+  }
+}
+
 }  // namespace

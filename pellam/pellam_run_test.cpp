@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -484,22 +485,83 @@ TEST(Report, TheCountsAddUpInBothLanguages) {
   EXPECT_EQ(JapaneseCounts(result), "") << "nothing written, nothing to count";
 }
 
+// Ten seconds of AAC and H.264 in which one inter frame mid-stream has its type byte flipped to
+// audio: its body reads as MP3 inside the AAC.
+Bytes WithVideoTagTypedAudio() {
+  SyntheticPlan plan;
+  plan.audioFrames = 430;
+  plan.videoFrames = 250;
+  Bytes file = BuildSyntheticFlv(plan);
+  std::vector<uint64_t> offsets = TagOffsets(file);
+  for (size_t i = offsets.size() / 2; i < offsets.size(); i++) {
+    if (file[offsets[i]] == kVideoTag && file[offsets[i] + 11] == 0x27) {
+      file[offsets[i]] = kAudioTag;
+      break;
+    }
+  }
+  return file;
+}
+
+// Ten seconds of MP3 and H.264 whose muxer aligns frames with tags, with three MP3 tags whose data
+// does not begin with a frame header, the last of them near the end.
+Bytes WithUnalignedMp3Tags() {
+  Bytes file;
+  AppendFlvHeader(file);
+  AppendTag(file, kVideoTag, 0, AvcBody(true, 0, 40));
+  Bytes unaligned = Mp3Body();
+  unaligned[1] = 0;
+  int a = 0;
+  int v = 0;
+  const int audioFrames = 384;
+  const int videoFrames = 250;
+  while (a < audioFrames || v < videoFrames) {
+    uint32_t audioTime = uint32_t(a * 26);
+    uint32_t videoTime = uint32_t(v * 40);
+    if (a < audioFrames && (v >= videoFrames || audioTime <= videoTime)) {
+      bool broken = a == 100 || a == 250 || a == audioFrames - 3;
+      AppendTag(file, kAudioTag, audioTime, broken ? unaligned : Mp3Body());
+      a++;
+    } else {
+      AppendTag(file, kVideoTag, videoTime, AvcBody(v % 25 == 0));
+      v++;
+    }
+  }
+  return file;
+}
+
+// The audio frames the checker calls faulty against the stream around them: another format than
+// the file's first audio frame (a video tag typed audio), or MP3 without a frame header.
+bool IsAudioTheRulesLeaveOut(const Frame& frame, const Frame& firstAudio) {
+  if (frame.type != kAudioTag) return false;
+  if ((frame.body[0] >> 4) != (firstAudio.body[0] >> 4)) return true;
+  return (frame.body[0] >> 4) == 2 && frame.body[1] != 0xFF;
+}
+
 struct SplitCase {
-  const char* fixture;
+  const char* fixture;  // in pellam/testdata, or the name of the synthetic file
   SplitLimit limit;
+  Bytes (*synthetic)() = nullptr;
+  size_t leftOut = 0;  // audio frames the audio rules leave out
 };
 
 const SplitCase kSplitCases[] = {
-    {"av.flv", {SplitUnit::kBytes, 15000}},   {"av.flv", {SplitUnit::kMilliseconds, 2000}},
-    {"video.flv", {SplitUnit::kBytes, 8000}}, {"video.flv", {SplitUnit::kMilliseconds, 1000}},
-    {"audio.flv", {SplitUnit::kBytes, 6000}}, {"audio.flv", {SplitUnit::kMilliseconds, 1500}},
+    {"av.flv", {SplitUnit::kBytes, 15000}},
+    {"av.flv", {SplitUnit::kMilliseconds, 2000}},
+    {"video.flv", {SplitUnit::kBytes, 8000}},
+    {"video.flv", {SplitUnit::kMilliseconds, 1000}},
+    {"audio.flv", {SplitUnit::kBytes, 6000}},
+    {"audio.flv", {SplitUnit::kMilliseconds, 1500}},
+    {"typed-audio.flv", {SplitUnit::kMilliseconds, 3000}, WithVideoTagTypedAudio, 1},
+    {"typed-audio.flv", {SplitUnit::kBytes, 12000}, WithVideoTagTypedAudio, 1},
+    {"unaligned-mp3.flv", {SplitUnit::kMilliseconds, 3000}, WithUnalignedMp3Tags, 3},
+    {"unaligned-mp3.flv", {SplitUnit::kBytes, 12000}, WithUnalignedMp3Tags, 3},
 };
 
 class Split : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, PartsAreCompleteFilesThatTogetherHoldEveryFrame) {
   const SplitCase& c = GetParam();
-  Bytes original = LoadPellamFixture(c.fixture);
+  Bytes original = c.synthetic != nullptr ? c.synthetic() : LoadPellamFixture(c.fixture);
   ScratchFolder folder(std::string("split-") + std::to_string(&c - kSplitCases));
   std::string input = folder / c.fixture;
   ASSERT_TRUE(WriteWholeFile(input, original));
@@ -509,7 +571,19 @@ TEST_P(Split, PartsAreCompleteFilesThatTogetherHoldEveryFrame) {
   ASSERT_EQ(result.outcome, Outcome::kSplit) << EnglishReport(result);
   ASSERT_GT(result.outputs.size(), 2u) << c.fixture;
 
-  std::vector<Frame> all = FramesOf(original);
+  std::vector<Frame> all;
+  const Frame* firstAudio = nullptr;
+  size_t leftOut = 0;
+  for (const Frame& f : FramesOf(original)) {
+    if (firstAudio == nullptr && f.type == kAudioTag) firstAudio = &f;
+    if (firstAudio != nullptr && IsAudioTheRulesLeaveOut(f, *firstAudio)) {
+      leftOut++;
+    } else {
+      all.push_back(f);
+    }
+  }
+  EXPECT_EQ(leftOut, c.leftOut) << "the audio the checker calls faulty";
+  EXPECT_EQ(result.framesLeftOut, c.leftOut);
   bool video = std::string(c.fixture) != "audio.flv";
   size_t next = 0;
   for (size_t p = 0; p < result.outputs.size(); p++) {
@@ -524,8 +598,13 @@ TEST_P(Split, PartsAreCompleteFilesThatTogetherHoldEveryFrame) {
     EXPECT_EQ(KeyframeIndexProblems(part), "") << "part " << p;
     std::vector<Frame> frames = FramesOf(part);
     ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].type, video ? kVideoTag : kAudioTag);
-    EXPECT_TRUE(frames[0].keyframe);
+    // The synthetic files put audio first where both streams hold a frame at the same time.
+    if (c.synthetic == nullptr) EXPECT_EQ(frames[0].type, video ? kVideoTag : kAudioTag);
+    auto lead = std::find_if(frames.begin(), frames.end(), [&](const Frame& f) {
+      return f.type == (video ? kVideoTag : kAudioTag);
+    });
+    ASSERT_NE(lead, frames.end());
+    EXPECT_TRUE(lead->keyframe);
     uint32_t first = UINT32_MAX;
     for (const Frame& f : frames) first = std::min(first, f.timestamp);
     EXPECT_EQ(first, 0u) << "timestamps from 0";
@@ -539,7 +618,7 @@ TEST_P(Split, PartsAreCompleteFilesThatTogetherHoldEveryFrame) {
       next++;
     }
   }
-  EXPECT_EQ(next, all.size()) << "the parts' frames are exactly the input's";
+  EXPECT_EQ(next, all.size()) << "the parts' frames are exactly the input's, but the faulty audio";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Split, testing::ValuesIn(kSplitCases));

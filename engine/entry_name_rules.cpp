@@ -82,9 +82,4 @@ bool LongNameMatchesPattern(const char* name, const char* pattern) {
   return HasExtension(name, ext);
 }
 
-bool IsLinkReparseTag(uint32_t tag) {
-  const uint32_t kNameSurrogateBit = 0x20000000;  // what IsReparseTagNameSurrogate tests
-  return tag == 0 || (tag & kNameSurrogateBit) != 0;
-}
-
 bool IsShortcutPath(const char* path) { return HasExtension(path, ".lnk"); }

@@ -1,4 +1,5 @@
-// Which folder entries a walk may hand on: rules on names and reparse tags, free of Windows calls.
+// Which folder entries a walk may hand on: rules on names, free of Windows calls (the rule on
+// reparse tags is the file layer's, file_layer/link_rule.h).
 #pragma once
 
 #include <cstdint>
@@ -22,12 +23,6 @@ bool PathHasSystemFolder(const char* path);
 // name, "*.ext" only names whose extension is exactly ".ext" (no case). Any other
 // pattern matches nothing. A listing also matches 8.3 short names; this does not.
 bool LongNameMatchesPattern(const char* name, const char* pattern);
-
-// True when a reparse point with this tag stands for another name (a link or a
-// junction), so that following it could leave the tree. Tag 0 is no valid tag
-// and counts as a link too. Other reparse points (a folder kept by a sync
-// client carries one) are ordinary entries.
-bool IsLinkReparseTag(uint32_t tag);
 
 // True when path names a shortcut file (extension ".lnk", no case).
 bool IsShortcutPath(const char* path);

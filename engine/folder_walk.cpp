@@ -10,6 +10,7 @@
 #include "base/shift_jis_path.h"
 #include "engine/entry_name_rules.h"
 #include "engine/path_join.h"
+#include "file_layer/windows_file_system.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ bool PrepareListedFolder(const char* dir, const WalkRoot& root, ListedFolder& fo
 }
 
 bool IsLinkEntry(const WIN32_FIND_DATAW& data) {
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-         IsLinkReparseTag(data.dwReserved0);
+  return IsLinkReparsePoint(data.dwFileAttributes, data.dwReserved0);
 }
 
 bool IsOfKinds(const WIN32_FIND_DATAW& data, ListedKinds kinds) {

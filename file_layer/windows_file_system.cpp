@@ -7,6 +7,7 @@
 
 #include "base/code_page_windows.h"
 #include "base/file_names.h"
+#include "file_layer/link_rule.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ bool WindowsFileSystem::RenameWithoutReplacing(const std::string& from, const st
 
 bool IsLinkReparsePoint(unsigned long attributes, unsigned long tag) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
-  return tag == 0 || IsReparseTagNameSurrogate(tag);
+  return IsLinkReparseTag(tag);
 }
 
 // Paths past MAX_PATH open only in their \\?\ form, which Windows takes literally: the / that it

@@ -538,11 +538,7 @@ void DoubleClickItem(HWND list, int item) {
   RECT bounds = {};
   bounds.left = LVIR_LABEL;
   SendMessageA(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&bounds));
-  LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
-  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(list, WM_LBUTTONUP, 0, at);
-  SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  SendMessageA(list, WM_LBUTTONUP, 0, at);
+  DoubleClickAt(list, bounds);
 }
 
 // A double click on a row starts the real Explorer on the file's folder, whose name holds a

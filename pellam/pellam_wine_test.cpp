@@ -398,11 +398,7 @@ void DoubleClickRow(HWND list, HANDLE process, int row) {
   SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote));
   ReadProcessMemory(process, remote, &bounds, sizeof bounds, nullptr);
   VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
-  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(list, WM_LBUTTONUP, 0, at);
-  SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  SendMessageA(list, WM_LBUTTONUP, 0, at);
+  DoubleClickAt(list, bounds);
 }
 
 TEST(PellamWindow, ADoubleClickOnARowShowsTheFileInItsFolder) {

@@ -200,6 +200,14 @@ BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM parameter) {
 
 }  // namespace
 
+void DoubleClickAt(HWND window, const RECT& bounds) {
+  LPARAM at = MAKELPARAM((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(window, WM_LBUTTONUP, 0, at);
+  SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageA(window, WM_LBUTTONUP, 0, at);
+}
+
 std::string WindowTextOf(HWND window) {
   char text[1024] = {};
   DWORD_PTR copied = 0;

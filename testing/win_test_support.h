@@ -71,6 +71,9 @@ bool PumpUntil(Done done, DWORD timeoutMs = 20000) {
 // a window of another process); "" when the window does not answer within a few seconds.
 std::string WindowTextOf(HWND window);
 
+// A double click as the mouse gives it, at the middle of bounds (client coordinates of window).
+void DoubleClickAt(HWND window, const RECT& bounds);
+
 // Reads until read() gives wanted or timeoutMs passes, and returns the last value read, so
 // that a test asserts on what it saw. Another process fills its windows in its own time:
 // a window can be found before its caption, its text or its results are in place.
